@@ -1,0 +1,35 @@
+// framebuffer.h — the off-screen picture and the clipping rectangle.
+//
+// One FrameBuffer of 320x200 palette indices (byte y*320 + x), allocated
+// zeroed by InitDisplay and kept for the whole run; the renderer, PutPixel
+// and the drawing library write through the global pointer.  ClipRect
+// bounds are inclusive.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace display {
+
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 200;
+constexpr int FrameBytes = ScreenWidth * ScreenHeight;
+constexpr int FontBytes = 2072;
+
+// 256 entries of red, green, blue, each 0..63.
+using Palette = std::array<uint8_t, 768>;
+
+struct ClipRectangle {
+    int16_t MinX, MaxX, MinY, MaxY;
+};
+
+extern uint8_t* FrameBuffer;   // 64000 bytes
+extern uint8_t* FontBuffer;    // 2072 bytes
+extern ClipRectangle ClipRect; // 0, 319, 0, 199
+
+// Allocates FrameBuffer and FontBuffer (once; later calls keep them).
+void InitDisplay();
+
+void PutPixel(int32_t x, int32_t y, uint8_t color);
+void ClearFrame(uint8_t* buffer);
+
+}  // namespace display

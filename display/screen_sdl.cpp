@@ -1,0 +1,205 @@
+// The display as an SDL2 window: 320x200 shown at 4:3 (960x720 at first),
+// resizable, letterboxed, nearest-neighbour.  F11 toggles full screen.
+// Presentation is paced to the display's refresh by vsync where the renderer
+// offers it, and never faster than 70 frames per second: the retrace wait
+// sleeps until the next 1/70 s tick, so no core is kept busy.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "display/screen.h"
+#include "display/picture_io.h"
+#include "platform/errors.h"
+
+namespace display {
+namespace {
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Picture = nullptr;
+uint32_t Colors[256];
+Palette Current{};
+uint8_t LastFrame[FrameBytes];
+WindowStop Stop = WindowStop::None;
+
+using Clock = std::chrono::steady_clock;
+constexpr auto Tick = std::chrono::nanoseconds(1000000000 / 70);
+Clock::time_point NextTick{};
+Clock::time_point TitleUntil{};
+bool TitleChanged = false;
+
+const char* Title = "shpview";
+
+void Present() {
+    if (!Renderer) return;
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(Picture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < ScreenHeight; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            const uint8_t* src = LastFrame + y * ScreenWidth;
+            for (int x = 0; x < ScreenWidth; ++x) row[x] = Colors[src[x]];
+        }
+        SDL_UnlockTexture(Picture);
+    }
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, Picture, nullptr, nullptr);
+    SDL_RenderPresent(Renderer);
+}
+
+bool IsModifier(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+        case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
+        case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK: case SDLK_MODE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void SetTitle(const char* text) {
+    if (Window) SDL_SetWindowTitle(Window, text);
+}
+
+void TakeScreenshot() {
+    std::string name = SaveScreenshot(LastFrame, Current);
+    if (name.empty()) {
+        SetTitle("shpview - screenshot failed");
+    } else {
+        std::string t = "shpview - saved " + name;
+        SetTitle(t.c_str());
+    }
+    TitleUntil = Clock::now() + std::chrono::seconds(2);
+    TitleChanged = true;
+}
+
+void HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            Stop = WindowStop::Closed;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) Stop = WindowStop::Closed;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Present();
+            break;
+        case SDL_KEYDOWN: {
+            SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_F11) {
+                if (!e.key.repeat) {
+                    bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+            } else if (k == SDLK_F12) {
+                if (!e.key.repeat) TakeScreenshot();
+            } else if (!IsModifier(k) && Stop == WindowStop::None) {
+                Stop = (k == SDLK_RETURN || k == SDLK_KP_ENTER) ? WindowStop::Enter : WindowStop::OtherKey;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void PumpEvents() {
+    if (!Window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (TitleChanged && Clock::now() >= TitleUntil) {
+        SetTitle(Title);
+        TitleChanged = false;
+    }
+}
+
+}  // namespace
+
+void SetGraphicsMode() {
+    if (Window) return;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        plat::RaiseFatal(1, std::string("shpview: cannot open a window: ") + SDL_GetError(), false);
+    Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (Window) {
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, 0);
+    }
+    if (Renderer) {
+        SDL_RenderSetLogicalSize(Renderer, 320, 240);
+        Picture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                    ScreenHeight);
+    }
+    if (!Picture) {
+        std::string why = SDL_GetError();
+        SetTextMode();
+        plat::RaiseFatal(1, "shpview: cannot open a window: " + why, false);
+    }
+    std::memset(LastFrame, 0, sizeof LastFrame);
+    std::memset(Colors, 0, sizeof Colors);
+    Stop = WindowStop::None;
+    NextTick = Clock::now();
+    Present();
+}
+
+void SetTextMode() {
+    if (Picture) SDL_DestroyTexture(Picture);
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    Picture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+    SDL_Quit();
+}
+
+void UploadPalette(const Palette& palette) {
+    Current = palette;
+    for (int i = 0; i < 256; ++i)
+        Colors[i] = 0xFF000000u | uint32_t(ShownComponent(palette[i * 3])) << 16 |
+                    uint32_t(ShownComponent(palette[i * 3 + 1])) << 8 | ShownComponent(palette[i * 3 + 2]);
+}
+
+void WaitVerticalRetrace() {
+    auto now = Clock::now();
+    if (NextTick > now) std::this_thread::sleep_until(NextTick);
+    now = Clock::now();
+    NextTick = (NextTick + Tick > now) ? NextTick + Tick : now + Tick;
+}
+
+void ShowFrame(const uint8_t* buffer) {
+    std::memcpy(LastFrame, buffer, FrameBytes);
+    Present();
+    PumpEvents();
+}
+
+WindowStop PollWindowStop() {
+    PumpEvents();
+    return Stop;
+}
+
+void ClearWindowStop() { Stop = WindowStop::None; }
+
+void WaitForEnter(bool (*lineReady)()) {
+    if (!Window) return;
+    SetTitle("shpview - press Enter to quit");
+    TitleChanged = false;
+    Stop = WindowStop::None;
+    for (;;) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 50)) {
+            HandleEvent(e);
+            while (SDL_PollEvent(&e)) HandleEvent(e);
+        }
+        if (Stop == WindowStop::Enter || Stop == WindowStop::Closed) return;
+        Stop = WindowStop::None;
+        if (lineReady && lineReady()) return;
+    }
+}
+
+void SetFrameSink(FrameSink, void*) {}
+
+}  // namespace display

@@ -1,0 +1,22 @@
+// console.h — standard input as the keyboard, standard output for results.
+//
+// A byte waiting on standard input (a pipe or the terminal) counts as a
+// keystroke; standard input at end of file does not.  The byte that was
+// found waiting stays the first byte of the next line read.
+#pragma once
+#include <string>
+
+namespace plat {
+
+void InitConsole();            // standard input and output become the console
+bool StdinKeyWaiting();        // never blocks
+bool StdinAtEnd();             // end of file seen on standard input
+// Reads one line (the waiting bytes are its start); returns at a newline or
+// at end of file.  The line end is not part of the result.
+std::string StdinReadLine();
+// True if a complete line (or end of file) is already available without
+// blocking; used while waiting for Enter in the window and the terminal at once.
+bool StdinLineReady();
+void WriteLine(const std::string& text);   // standard output, flushed
+
+}  // namespace plat

@@ -1,0 +1,140 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/errors.h"
+
+namespace plat {
+namespace {
+
+std::string Slashes(const std::string& name) {
+    std::string s = name;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The first entry of dir (byte order) equal to comp ignoring case.
+std::optional<std::string> MatchInDirectory(const std::string& dir, const std::string& comp) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (EqualIgnoringCase(n, comp) && (!best || n < *best)) best = n;
+    }
+    ::closedir(d);
+    return best;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveName(const std::string& name) {
+    std::string path = Slashes(name);
+    if (path.empty()) return std::nullopt;
+    if (Exists(path)) return path;
+
+    std::string out;
+    size_t pos = 0;
+    if (path[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        std::string comp = path.substr(pos, slash - pos);
+        bool last = slash == path.size();
+        if (!comp.empty()) {
+            std::string prefix = out;
+            if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+            if (comp == "." || comp == ".." || Exists(prefix + comp)) {
+                out = prefix + comp;
+            } else {
+                auto m = MatchInDirectory(out, comp);
+                if (!m) return std::nullopt;
+                out = prefix + *m;
+            }
+        }
+        if (last) break;
+        pos = slash + 1;
+    }
+    if (out.empty() || !Exists(out)) return std::nullopt;
+    return out;
+}
+
+bool FileExists(const std::string& name) {
+    auto p = ResolveName(name);
+    if (!p) return false;
+    struct stat st;
+    return ::stat(p->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool ResolvesByCaseOnly(const std::string& name) {
+    auto p = ResolveName(name);
+    return p && *p != Slashes(name);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
+    auto p = ResolveName(name);
+    if (!p) RaiseRuntimeError(ErrFileNotFound, site);
+    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseRuntimeError(errno == ENOENT || errno == ENOTDIR ? ErrFileNotFound : ErrAccessDenied, site);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        RaiseRuntimeError(ErrFileNotFound, site);
+    }
+    std::vector<uint8_t> data;
+    if (st.st_size > 0) {
+        ChargeMemory(uint64_t(st.st_size), site);
+        ReleaseMemory(uint64_t(st.st_size));
+        data.reserve(size_t(st.st_size));
+    }
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            RaiseRuntimeError(ErrReadPastEnd, site);
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return data;
+}
+
+void WriteWholeFile(const std::string& name, const std::string& data, const char* site) {
+    std::string path = Slashes(name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) RaiseRuntimeError(errno == ENOENT || errno == ENOTDIR ? ErrFileNotFound : ErrAccessDenied, site);
+    size_t n = std::fwrite(data.data(), 1, data.size(), f);
+    int closed = std::fclose(f);
+    if (n != data.size() || closed != 0) RaiseRuntimeError(ErrWriteFailed, site);
+}
+
+}  // namespace plat

@@ -1,0 +1,36 @@
+// files.h — file names and whole-file access.
+//
+// Every name the program opens, built in or taken from a scene file, goes
+// through ResolveName: "\" becomes "/", the result is used relative to the
+// current directory, and when that path does not exist it is looked up one
+// component at a time ignoring ASCII letter case (an exact match wins,
+// otherwise the first directory entry in byte order that matches).  Scene
+// sets written for a case-insensitive file system open here unchanged.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// The path to open for name, or nothing when no such file or directory exists.
+std::optional<std::string> ResolveName(const std::string& name);
+
+// True when name resolves to something that exists and is not a directory.
+bool FileExists(const std::string& name);
+
+// The resolved path when it differs from the name with "\" turned into "/"
+// only by letter case (shpcheck reports these).
+bool ResolvesByCaseOnly(const std::string& name);
+
+// Reads the whole file.  Raises run-time error 2 when the file does not
+// exist (a directory is not a file), 5 when it cannot be opened, 100 when
+// reading fails.  site names the operation in the error address.
+std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site);
+
+// Writes data to name (not resolved: the name is created as written, with
+// "\" turned into "/").  Raises run-time error 5 or 101 on failure.
+void WriteWholeFile(const std::string& name, const std::string& data, const char* site);
+
+}  // namespace plat

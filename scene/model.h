@@ -1,0 +1,133 @@
+// model.h — the scene model: a tree of SceneObjects, each owning its
+// vertices, faces and textures.
+//
+// The loader builds the tree once; the renderer reads it every frame and
+// keeps its working data inside it (WorkArray, DepthKey, the order of
+// FaceOrder, particle states, the Model of particle vertices).  Lists are
+// singly linked, appended at the tail, and own their elements.  Nothing is
+// removed while the program runs, so pointers into the model stay valid.
+// FreeObject releases a whole tree iteratively (any list length, any depth).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace scene {
+
+struct Vec3 {
+    int16_t X, Y, Z;
+};
+
+// Radius, height, angle (degrees).
+struct ParticleState {
+    int16_t Radius, Height, Angle;
+};
+
+struct SceneObject;
+
+struct Texture {
+    Texture* Next;
+    std::string Name;          // exactly as asked for and loaded
+    uint8_t Pixels[65536];     // 256 rows of 256 texels; texel (c, r) is r*256 + c
+};
+
+struct TextureList {
+    Texture* Head = nullptr;
+    Texture* Tail = nullptr;
+};
+
+struct Vertex {
+    Vertex* Next = nullptr;
+    int32_t Id = -1;
+    Vec3 Model{0, 0, 0};
+    Vec3* Work = nullptr;          // this vertex's element of WorkArray
+    SceneObject* Child = nullptr;  // sub-object hung here (owned by its face)
+    int32_t Line = 0;              // source line of the defining "point" line, 0 if none
+};
+
+enum FaceKind : int32_t {
+    FaceQuad = 0,
+    FaceSubObject = 1,
+    FacePixelCylinder = 2,
+};
+
+struct TexCoord {
+    int16_t U, V;
+};
+
+// One record for the three kinds; the fields of the other kinds stay zero.
+struct Face {
+    Face* Next = nullptr;
+    int16_t DepthKey = 0;
+    FaceKind Kind = FaceQuad;
+    int32_t Line = 0;              // source line, 0 if unknown
+
+    // FaceQuad
+    Vertex* Corners[4] = {nullptr, nullptr, nullptr, nullptr};
+    TexCoord TexCoords[4] = {};
+    Texture* Tex = nullptr;
+
+    // FaceSubObject
+    SceneObject* Child = nullptr;  // owning
+    Vec3 ChildAngles{0, 0, 0};
+    Vertex* Anchor = nullptr;
+
+    // FacePixelCylinder
+    Vec3 Offset{0, 0, 0};
+    Vec3 Orientation{0, 0, 0};
+    int32_t FirstId = 0;
+    int32_t LastId = 0;
+    Vertex* FirstParticle = nullptr;
+    Vertex* LastParticle = nullptr;
+    std::vector<ParticleState> Particles;
+    std::vector<Vec3> Velocities;
+    uint8_t Color = 0;
+    ParticleState MinState{0, 0, 0};
+    ParticleState MaxState{0, 0, 0};
+    Vec3 StartVelocity{0, 0, 0};
+};
+
+struct VertexList {
+    Vertex* Head = nullptr;
+    Vertex* Tail = nullptr;
+    int32_t Count = 0;
+};
+
+struct FaceList {
+    Face* Head = nullptr;
+    Face* Tail = nullptr;
+    int32_t Count = 0;
+};
+
+struct SceneObject {
+    VertexList Vertices;
+    FaceList Faces;
+    TextureList Textures;
+    std::vector<Vec3> WorkArray;
+    std::vector<Face*> FaceOrder;
+    Vec3 Angles{0, 0, 0};
+
+    // FindVertex's index: the first vertex of each Id among the first
+    // IndexedCount vertices of the list (extended on demand).
+    std::unordered_map<int32_t, Vertex*> VertexIndex;
+    Vertex* IndexedUpTo = nullptr;
+    int32_t IndexedCount = 0;
+};
+
+void InitVertexList(VertexList& list);   // empties the list; releases nothing
+void InitFaceList(FaceList& list);
+Vertex* NewVertex(SceneObject& obj);
+Face* NewFace(FaceList& list);
+// Appends a texture record (not yet filled) to the list.
+Texture* NewTexture(TextureList& list, const std::string& name);
+// The first vertex in list order with this Id, or nullptr.  Constant time on
+// average: an index per object, extended when vertices were added.
+Vertex* FindVertex(SceneObject& obj, int32_t id);
+void BuildObjectArrays(SceneObject& obj);
+
+// Releases everything obj owns, sub-objects included, without recursion,
+// and leaves obj empty.
+void FreeObject(SceneObject& obj);
+
+}  // namespace scene

@@ -1,0 +1,72 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "tests/support/temp_dir.h"
+
+using testsupport::InDirectory;
+using testsupport::TempDir;
+
+namespace {
+
+TEST(FileNames, BackslashesAndCaseFolding) {
+    TempDir dir;
+    dir.Write("graphics/House.pcx", "x");
+    dir.Write("Scene.shp", "y");
+    InDirectory in(dir.Path);
+    EXPECT_EQ(plat::ResolveName("GRAPHICS\\HOUSE.PCX"), "graphics/House.pcx");
+    EXPECT_EQ(plat::ResolveName("graphics/house.PCX"), "graphics/House.pcx");
+    EXPECT_EQ(plat::ResolveName("SCENE.SHP"), "Scene.shp");
+    EXPECT_EQ(plat::ResolveName("Scene.shp"), "Scene.shp");
+    EXPECT_TRUE(plat::ResolvesByCaseOnly("SCENE.SHP"));
+    EXPECT_FALSE(plat::ResolvesByCaseOnly("Scene.shp"));
+    EXPECT_FALSE(plat::ResolveName("MISSING.SHP"));
+    EXPECT_FALSE(plat::ResolveName("nodir\\House.pcx"));
+    EXPECT_FALSE(plat::ResolveName(""));
+}
+
+TEST(FileNames, ExactMatchWinsThenFirstInByteOrder) {
+    TempDir dir;
+    dir.Write("wall.pcx", "lower");
+    dir.Write("WALL.pcx", "upper");
+    dir.Write("Wall.PCX", "mixed");
+    InDirectory in(dir.Path);
+    EXPECT_EQ(plat::ResolveName("wall.pcx"), "wall.pcx");
+    EXPECT_EQ(plat::ResolveName("Wall.PCX"), "Wall.PCX");
+    // No exact match: the first entry in byte order ("WALL.pcx" < "Wall.PCX" < "wall.pcx").
+    EXPECT_EQ(plat::ResolveName("wALL.PCX"), "WALL.pcx");
+}
+
+TEST(FileNames, DirectoryIsNotAFile) {
+    TempDir dir;
+    dir.Write("sub/a.txt", "a");
+    InDirectory in(dir.Path);
+    EXPECT_TRUE(plat::ResolveName("SUB"));
+    EXPECT_FALSE(plat::FileExists("SUB"));
+    EXPECT_TRUE(plat::FileExists("SUB\\A.TXT"));
+    try {
+        plat::ReadWholeFile("sub", "T");
+        FAIL();
+    } catch (const plat::RuntimeError& e) {
+        EXPECT_EQ(e.Code, 2);
+    }
+}
+
+TEST(Files, ReadWholeFileAndMissingFile) {
+    TempDir dir;
+    dir.Write("data.bin", std::string("a\0b", 3));
+    InDirectory in(dir.Path);
+    auto d = plat::ReadWholeFile("DATA.BIN", "T");
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[1], 0);
+    try {
+        plat::ReadWholeFile("none", "T.open");
+        FAIL();
+    } catch (const plat::RuntimeError& e) {
+        EXPECT_EQ(e.Code, 2);
+        EXPECT_EQ(e.Address, plat::SiteAddress("T.open"));
+    }
+}
+
+}  // namespace

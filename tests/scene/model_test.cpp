@@ -1,0 +1,100 @@
+#include "scene/model.h"
+
+#include <gtest/gtest.h>
+
+using namespace scene;
+
+namespace {
+
+struct ObjectGuard {
+    SceneObject Obj;
+    ~ObjectGuard() { FreeObject(Obj); }
+};
+
+TEST(SceneModel, AppendKeepsOrderCountAndTail) {
+    ObjectGuard g;
+    SceneObject& o = g.Obj;
+    Vertex* a = NewVertex(o);
+    Vertex* b = NewVertex(o);
+    EXPECT_EQ(o.Vertices.Head, a);
+    EXPECT_EQ(o.Vertices.Tail, b);
+    EXPECT_EQ(a->Next, b);
+    EXPECT_EQ(o.Vertices.Count, 2);
+    EXPECT_EQ(a->Id, -1);
+    EXPECT_EQ(a->Work, nullptr);
+    EXPECT_EQ(a->Child, nullptr);
+
+    Face* f = NewFace(o.Faces);
+    EXPECT_EQ(f->Kind, FaceQuad);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(f->Corners[k], nullptr);
+        EXPECT_EQ(f->TexCoords[k].U, 0);
+    }
+    EXPECT_EQ(f->Tex, nullptr);
+    EXPECT_EQ(o.Faces.Count, 1);
+}
+
+TEST(SceneModel, FindVertexFindsTheFirstOfRepeatedIds) {
+    ObjectGuard g;
+    SceneObject& o = g.Obj;
+    EXPECT_EQ(FindVertex(o, 1), nullptr);
+    Vertex* a = NewVertex(o);
+    a->Id = 4;
+    EXPECT_EQ(FindVertex(o, 4), a);
+    Vertex* b = NewVertex(o);
+    b->Id = 4;
+    Vertex* c = NewVertex(o);
+    c->Id = 9;
+    EXPECT_EQ(FindVertex(o, 4), a);   // the earliest one
+    EXPECT_EQ(FindVertex(o, 9), c);   // added after the index was first built
+    EXPECT_EQ(FindVertex(o, 5), nullptr);
+    EXPECT_EQ(FindVertex(o, -1), nullptr);
+}
+
+TEST(SceneModel, BuildObjectArraysLinksWorkAndFaceOrder) {
+    ObjectGuard g;
+    SceneObject& o = g.Obj;
+    for (int i = 0; i < 5; ++i) NewVertex(o)->Id = i;
+    Face* f0 = NewFace(o.Faces);
+    Face* f1 = NewFace(o.Faces);
+    o.Angles = Vec3{1, 2, 3};
+    BuildObjectArrays(o);
+    ASSERT_EQ(o.WorkArray.size(), 5u);
+    int k = 0;
+    for (Vertex* v = o.Vertices.Head; v; v = v->Next, ++k) EXPECT_EQ(v->Work, &o.WorkArray[k]);
+    ASSERT_EQ(o.FaceOrder.size(), 2u);
+    EXPECT_EQ(o.FaceOrder[0], f0);
+    EXPECT_EQ(o.FaceOrder[1], f1);
+    EXPECT_EQ(o.Angles.X, 0);
+    EXPECT_EQ(o.Angles.Y, 0);
+    EXPECT_EQ(o.Angles.Z, 0);
+}
+
+TEST(SceneModel, MillionElementListsAndDeepTreesFreeWithoutRecursion) {
+    SceneObject root;
+    for (int i = 0; i < 1000000; ++i) NewVertex(root);
+    for (int i = 0; i < 1000000; ++i) NewFace(root.Faces);
+    // A chain of 100,000 nested sub-objects.
+    SceneObject* parent = &root;
+    for (int i = 0; i < 100000; ++i) {
+        Face* f = NewFace(parent->Faces);
+        f->Kind = FaceSubObject;
+        f->Child = new SceneObject;
+        parent = f->Child;
+    }
+    FreeObject(root);
+    EXPECT_EQ(root.Vertices.Count, 0);
+    EXPECT_EQ(root.Faces.Head, nullptr);
+}
+
+TEST(SceneModel, TexturesAppendAndFreeWithTheirObject) {
+    ObjectGuard g;
+    Texture* a = NewTexture(g.Obj.Textures, "A.PCX");
+    Texture* b = NewTexture(g.Obj.Textures, std::string(300, 'x'));
+    EXPECT_EQ(g.Obj.Textures.Head, a);
+    EXPECT_EQ(g.Obj.Textures.Tail, b);
+    EXPECT_EQ(a->Next, b);
+    EXPECT_EQ(b->Name.size(), 255u);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// run_program.h — runs a real binary as a user would, with a pipe on
+// standard input, extra environment, a working directory and a time limit.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProgramResult {
+    int ExitCode = -1;       // -1 when killed by a signal or the time limit
+    int Signal = 0;
+    bool TimedOut = false;
+    std::string Stdout;
+    std::string Stderr;
+};
+
+struct ProgramRun {
+    std::vector<std::string> Args;         // Args[0] is the program path
+    std::string Stdin;                     // written to the pipe, then closed
+    bool KeepStdinOpen = false;            // leave the pipe open after Stdin
+    std::string WorkDir;                   // "" = current directory
+    std::vector<std::string> Env;          // extra NAME=VALUE entries
+    double TimeoutSeconds = 60;
+};
+
+ProgramResult Run(const ProgramRun& run);
+
+// Directory of the built programs (set by CMake as SHP_BIN_DIR).
+std::string BinDir();
+
+}  // namespace testsupport

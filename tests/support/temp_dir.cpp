@@ -1,0 +1,55 @@
+#include "tests/support/temp_dir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "shpview-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    Path = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(Path, ec);
+}
+
+std::string TempDir::Write(const std::string& relative, const std::string& content) const {
+    fs::path p = fs::path(Path) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out.write(content.data(), std::streamsize(content.size()));
+    return p.string();
+}
+
+std::string TempDir::Write(const std::string& relative, const std::vector<unsigned char>& content) const {
+    return Write(relative, std::string(content.begin(), content.end()));
+}
+
+InDirectory::InDirectory(const std::string& dir) {
+    Old = fs::current_path().string();
+    fs::current_path(dir);
+}
+
+InDirectory::~InDirectory() {
+    std::error_code ec;
+    fs::current_path(Old, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace testsupport
