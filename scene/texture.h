@@ -1,0 +1,22 @@
+// texture.h — the texture store: one 256x256 Texture per object and name,
+// made from a PCX picture (a 320x200 picture is folded, any other size is
+// scaled by nearest sample).
+#pragma once
+#include <string>
+
+#include "scene/model.h"
+
+namespace display {
+struct PcxImage;
+}
+
+namespace scene {
+
+// The texture of list with exactly this name, loading it when it is not
+// there yet; nullptr when the file does not exist (nothing is added then).
+Texture* FindTexture(TextureList& list, const std::string& name);
+// True when the name resolves to a file that can be opened (not a directory).
+bool FileExists(const std::string& name);
+void BuildTexture(Texture& texture, const display::PcxImage& image);
+
+}  // namespace scene
