@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "display/screen.h"
 #include "display/picture_io.h"
@@ -32,7 +35,74 @@ bool TitleChanged = false;
 
 const char* Title = "shpview";
 
+// Two ways to the screen.  With a GPU (a DRM render node exists) an SDL
+// renderer scales the picture and presents with vsync.  Without one, GL
+// would be a software rasterizer that costs a core and tens of megabytes,
+// so the picture is scaled here straight into the window's own surface
+// (shared memory under X) and paced by the 1/70 s tick alone.
+bool UseSurface = false;
+SDL_Surface* Surface = nullptr;     // the window surface, re-fetched after a resize
+std::vector<int> SourceColumn;      // destination column -> source column
+int FitX = 0, FitY = 0, FitW = 0, FitH = 0;
+
+bool HaveRenderNode() {
+    for (int i = 128; i < 136; ++i) {
+        std::string node = "/dev/dri/renderD" + std::to_string(i);
+        if (::access(node.c_str(), F_OK) == 0) return true;
+    }
+    return false;
+}
+
+void FitSurface() {
+    Surface = SDL_GetWindowSurface(Window);
+    if (!Surface) return;
+    int w = Surface->w, h = Surface->h;
+    // The largest 4:3 rectangle, centred.
+    FitW = w;
+    FitH = w * 3 / 4;
+    if (FitH > h) {
+        FitH = h;
+        FitW = h * 4 / 3;
+    }
+    FitX = (w - FitW) / 2;
+    FitY = (h - FitH) / 2;
+    SourceColumn.resize(size_t(FitW > 0 ? FitW : 0));
+    for (int x = 0; x < FitW; ++x) SourceColumn[size_t(x)] = x * ScreenWidth / FitW;
+    SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
+}
+
+void PresentToSurface() {
+    if (!Surface) FitSurface();
+    if (!Surface || Surface->format->BytesPerPixel != 4 || FitW <= 0 || FitH <= 0) return;
+    uint32_t lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i] = SDL_MapRGB(Surface->format, uint8_t(Colors[i] >> 16), uint8_t(Colors[i] >> 8), uint8_t(Colors[i]));
+    if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
+    uint8_t* base = static_cast<uint8_t*>(Surface->pixels);
+    int lastSource = -1;
+    uint32_t* lastRow = nullptr;
+    for (int y = 0; y < FitH; ++y) {
+        int sy = y * ScreenHeight / FitH;
+        uint32_t* row = reinterpret_cast<uint32_t*>(base + size_t(FitY + y) * Surface->pitch) + FitX;
+        if (sy == lastSource) {
+            std::memcpy(row, lastRow, size_t(FitW) * 4);
+            continue;
+        }
+        const uint8_t* src = LastFrame + sy * ScreenWidth;
+        for (int x = 0; x < FitW; ++x) row[x] = lut[src[SourceColumn[size_t(x)]]];
+        lastSource = sy;
+        lastRow = row;
+    }
+    if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+    SDL_UpdateWindowSurface(Window);
+}
+
 void Present() {
+    if (!Window) return;
+    if (UseSurface) {
+        PresentToSurface();
+        return;
+    }
     if (!Renderer) return;
     void* pixels;
     int pitch;
@@ -84,6 +154,7 @@ void HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) Stop = WindowStop::Closed;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Surface = nullptr;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Present();
             break;
         case SDL_KEYDOWN: {
@@ -119,22 +190,29 @@ void PumpEvents() {
 
 void SetGraphicsMode() {
     if (Window) return;
+    const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
+    UseSurface = !HaveRenderNode() || (driver && SDL_strcasecmp(driver, "software") == 0);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (UseSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         plat::RaiseFatal(1, std::string("shpview: cannot open a window: ") + SDL_GetError(), false);
-    Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (Window) {
-        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, 0);
+    Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
+    if (Window && !UseSurface) {
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (Renderer) {
+            SDL_RenderSetLogicalSize(Renderer, 320, 240);
+            Picture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                        ScreenHeight);
+        }
+        if (!Picture) {
+            if (Renderer) SDL_DestroyRenderer(Renderer);
+            Renderer = nullptr;
+            UseSurface = true;
+        }
     }
-    if (Renderer) {
-        SDL_RenderSetLogicalSize(Renderer, 320, 240);
-        Picture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
-                                    ScreenHeight);
-    }
-    if (!Picture) {
+    if (Window && UseSurface) FitSurface();
+    if (!Window || (UseSurface ? !Surface : !Picture)) {
         std::string why = SDL_GetError();
         SetTextMode();
         plat::RaiseFatal(1, "shpview: cannot open a window: " + why, false);
@@ -153,6 +231,7 @@ void SetTextMode() {
     Picture = nullptr;
     Renderer = nullptr;
     Window = nullptr;
+    Surface = nullptr;
     SDL_Quit();
 }
 
