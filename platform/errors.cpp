@@ -50,10 +50,13 @@ int RunProgram(int (*body)(int, char**), int argc, char** argv) {
 
 namespace {
 uint64_t Charged = 0;
-}
+uint64_t Budget = MemoryBudget;
+}  // namespace
+
+void SetMemoryBudget(uint64_t bytes) { Budget = bytes; }
 
 void ChargeMemory(uint64_t bytes, const char* site) {
-    if (bytes > MemoryBudget || Charged > MemoryBudget - bytes) RaiseRuntimeError(ErrOutOfMemory, site);
+    if (bytes > Budget || Charged > Budget - bytes) RaiseRuntimeError(ErrOutOfMemory, site);
     Charged += bytes;
 }
 

@@ -53,6 +53,8 @@ int RunProgram(int (*body)(int, char**), int argc, char** argv);
 // of driving the system into swap.  Check sizes before allocating.
 constexpr uint64_t MemoryBudget = uint64_t(4) << 30;
 void ChargeMemory(uint64_t bytes, const char* site);
+// A smaller budget for harnesses that run under a memory limit of their own.
+void SetMemoryBudget(uint64_t bytes);
 void ReleaseMemory(uint64_t bytes);
 uint64_t ChargedMemory();
 

@@ -1,0 +1,66 @@
+// Writes the seed corpora of the fuzz targets: fuzz_seeds OUT_DIR creates
+// OUT_DIR/document, OUT_DIR/pcx and OUT_DIR/scene.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "display/pcx_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put(const fs::path& dir, const std::string& name, const std::string& data) {
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(data.data(), std::streamsize(data.size()));
+}
+
+std::string Picture(int w, int h, int seed) {
+    std::vector<uint8_t> pixels(size_t(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7 + i / w * 3 + seed) % 9 == 0 ? 0 : i % 5 + 1);
+    std::vector<uint8_t> palette(768);
+    for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i * 5);
+    std::vector<uint8_t> pcx = display::EncodePcx(w, h, pixels.data(), palette.data());
+    return std::string(pcx.begin(), pcx.end());
+}
+
+const char* const Scene =
+    "// seed scene\r\n"
+    "#object\r\n"
+    "  point 1 (-40, -40, 0)\r\n"
+    "  point 2 (40, -40, 0)\r\n"
+    "  point 3 (40, 40, 0)\r\n"
+    "  point 4 (-40, 40, 0)\r\n"
+    "  point 5 (0, 60, 0)\r\n"
+    "  face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"TEX.PCX\"\r\n"
+    "  face 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) TEX\r\n"
+    "  subobj 5 (0, 90, 0) \"SUB.SHP\"\r\n"
+    "  pixelcyl r2h2l2 (0, 10, 0) (0, 0, 0) 100 107 0 15 (20, 30, 0) (5, 0, 0) (10, 20, 100) (0,0,0)\r\n"
+    "  pixelcyl x (0, 0, 0) (90, 0, 0) 200 220 0 7 (20, 30, 360) (0, -30, 0) (-150, 99, 30) (0,0,0)\r\n"
+    "#end\r\n";
+
+const char* const Sub =
+    "#object\n"
+    "point 1 (0,0,0)\npoint 2 (10,0,0)\npoint 3 (10,10,0)\npoint 4 (0,10,0)\n"
+    "face 1 (0,0) 2 (63,0) 3 (63,63) 4 (0,63) \"TEX.PCX\"\n"
+    "#end\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    fs::path out = argv[1];
+    Put(out / "document", "scene.shp", Scene);
+    Put(out / "document", "blocks.txt", "begin\n x\nelse\n  begin\n  or\n  end\nend\n#a\n#b\n#c\n\x1a tail");
+    Put(out / "document", "endings.txt", std::string("a\rb\r\nc\n//x\n\t  // y\n\"quoted // text\n") + std::string(300, 'z'));
+    Put(out / "pcx", "small.pcx", Picture(16, 9, 1));
+    Put(out / "pcx", "fold.pcx", Picture(320, 200, 2));
+    Put(out / "pcx", "scale.pcx", Picture(33, 70, 3));
+    std::string sep = "\xFF\xFE";
+    Put(out / "scene", "full", std::string(Scene) + sep + Sub + sep + Picture(64, 64, 4));
+    Put(out / "scene", "empty", "#object\n#end\n" + sep + sep);
+    return 0;
+}
