@@ -1,0 +1,155 @@
+#include "tools/shprender_gif.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <cstring>
+
+namespace shprender {
+
+struct GifOutput {
+    GifFileType* File = nullptr;
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Previous;  // the picture as shown after the last frame
+    bool First = true;
+};
+
+namespace {
+
+std::string GifError(int code) {
+    const char* text = GifErrorString(code);
+    return text ? text : "GIF encoding failed";
+}
+
+bool Fail(GifOutput* gif, std::string* error) {
+    if (error) *error = GifError(gif->File ? gif->File->Error : 0);
+    return false;
+}
+
+bool PutLoopExtension(GifFileType* f) {
+    static const uint8_t app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const uint8_t loop[] = {1, 0, 0};  // sub-block 1: repeat forever
+    return EGifPutExtensionLeader(f, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(f, sizeof app, app) == GIF_OK &&
+           EGifPutExtensionBlock(f, sizeof loop, loop) == GIF_OK && EGifPutExtensionTrailer(f) == GIF_OK;
+}
+
+}  // namespace
+
+int PacedDelay(uint64_t i, int rate) {
+    // End of frame i at (i + 1) / rate seconds, rounded to centiseconds.
+    auto end = [rate](uint64_t n) { return (n * 100 * 2 + uint64_t(rate)) / (uint64_t(rate) * 2); };
+    return int(end(i + 1) - end(i));
+}
+
+GifOutput* OpenGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                   std::string* error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (error) *error = std::strerror(errno);
+        return nullptr;
+    }
+    int code = 0;
+    GifFileType* f = EGifOpenFileHandle(fd, &code);
+    if (!f) {
+        ::close(fd);
+        if (error) *error = GifError(code);
+        return nullptr;
+    }
+    auto* gif = new GifOutput;
+    gif->File = f;
+    gif->Width = width;
+    gif->Height = height;
+    gif->Previous.assign(size_t(width) * height, 0);
+    EGifSetGifVersion(f, true);
+
+    GifColorType colors[256];
+    for (int i = 0; i < 256; ++i) {
+        size_t at = size_t(i) * 3;
+        colors[i].Red = at + 2 < rgb.size() ? rgb[at] : 0;
+        colors[i].Green = at + 2 < rgb.size() ? rgb[at + 1] : 0;
+        colors[i].Blue = at + 2 < rgb.size() ? rgb[at + 2] : 0;
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colors);
+    bool ok = map && EGifPutScreenDesc(f, width, height, 8, 0, map) == GIF_OK && PutLoopExtension(f);
+    GifFreeMapObject(map);
+    if (!ok) {
+        Fail(gif, error);
+        CloseGif(gif, nullptr);
+        return nullptr;
+    }
+    return gif;
+}
+
+bool AddGifFrame(GifOutput* gif, const uint8_t* pixels, int delay, std::string* error) {
+    const int w = gif->Width, h = gif->Height;
+    uint8_t* prev = gif->Previous.data();
+
+    // The rectangle that changed (the whole picture for the first frame).
+    int left = 0, top = 0, right = w - 1, bottom = h - 1;
+    if (!gif->First) {
+        left = w, top = h, right = -1, bottom = -1;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* a = pixels + size_t(y) * w;
+            const uint8_t* b = prev + size_t(y) * w;
+            if (std::memcmp(a, b, size_t(w)) == 0) continue;
+            int x0 = 0, x1 = w - 1;
+            while (a[x0] == b[x0]) ++x0;
+            while (a[x1] == b[x1]) --x1;
+            if (x0 < left) left = x0;
+            if (x1 > right) right = x1;
+            if (top > y) top = y;
+            bottom = y;
+        }
+        if (right < 0) left = top = right = bottom = 0;  // nothing changed: one unchanged pixel
+    }
+    const int rw = right - left + 1, rh = bottom - top + 1;
+
+    // A colour that none of the changed pixels uses stands for "unchanged".
+    int transparent = -1;
+    if (!gif->First) {
+        bool used[256] = {};
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) {
+                size_t at = size_t(y) * w + x;
+                if (pixels[at] != prev[at]) used[pixels[at]] = true;
+            }
+        for (int c = 255; c >= 0 && transparent < 0; --c)
+            if (!used[c]) transparent = c;
+    }
+
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = delay;
+    gcb.TransparentColor = transparent < 0 ? NO_TRANSPARENT_COLOR : transparent;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    if (EGifPutExtension(gif->File, GRAPHICS_EXT_FUNC_CODE, 4, ext) != GIF_OK ||
+        EGifPutImageDesc(gif->File, left, top, rw, rh, false, nullptr) != GIF_OK)
+        return Fail(gif, error);
+
+    std::vector<GifPixelType> line(static_cast<size_t>(rw));
+    for (int y = top; y <= bottom; ++y) {
+        const uint8_t* a = pixels + size_t(y) * w + left;
+        const uint8_t* b = prev + size_t(y) * w + left;
+        for (int x = 0; x < rw; ++x) line[x] = (transparent >= 0 && a[x] == b[x]) ? GifPixelType(transparent) : a[x];
+        if (EGifPutLine(gif->File, line.data(), rw) != GIF_OK) return Fail(gif, error);
+    }
+    std::memcpy(prev, pixels, gif->Previous.size());
+    gif->First = false;
+    return true;
+}
+
+bool CloseGif(GifOutput* gif, std::string* error) {
+    int code = 0;
+    bool ok = EGifCloseFile(gif->File, &code) == GIF_OK;
+    if (!ok && error) *error = GifError(code);
+    delete gif;
+    return ok;
+}
+
+}  // namespace shprender

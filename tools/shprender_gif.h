@@ -1,0 +1,32 @@
+// shprender_gif.h — an animated, looping GIF written frame by frame.
+//
+// Frames after the first hold only the rectangle that changed since the
+// frame before, with the pixels that did not change made transparent, so a
+// turning scene on a still background stays small.  All frames share one
+// colour table (the palette of the first frame).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace shprender {
+
+struct GifOutput;
+
+// Opens path for a GIF of width x height; rgb is 768 bytes of 8-bit
+// components.  Returns nullptr (and the reason in error) when the file
+// cannot be created.
+GifOutput* OpenGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                   std::string* error);
+// Appends one frame of width*height indices shown for delay centiseconds.
+bool AddGifFrame(GifOutput* gif, const uint8_t* pixels, int delay, std::string* error);
+// Finishes the file and frees gif (also after a failure).
+bool CloseGif(GifOutput* gif, std::string* error);
+
+// The delay of frame i (from 0) that keeps a GIF at rate frames per second
+// as closely as whole centiseconds allow: the frames end at the nearest
+// centisecond of their exact time, so the delays alternate (1 and 2 at 70
+// frames per second) and never drift.
+int PacedDelay(uint64_t i, int rate);
+
+}  // namespace shprender
