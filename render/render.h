@@ -1,14 +1,20 @@
-// render.h — the renderer's interface to the frame loop.
+// render.h — the renderer: what the frame loop calls, and the modules
+// behind it.
+//
+//   angles.h     the sine/cosine table, NormalizeAngle, FixMul
+//   transform.h  TransformObject, RotateObject, TranslateObject, projection
+//   draw.h       DrawObject: depth keys, sort, culling, drawing
+//   raster.h     the textured-quad rasterizer
+//   shading.h    light map and vertex normals (not used by the viewer)
+//
+// Once per frame: TransformObject(root), RotateObject(root, 30, frame, 0),
+// DrawObject(root).  BuildAngleTable runs once at start-up, before all else.
 #pragma once
 #include <cstdint>
 
+#include "render/angles.h"
+#include "render/draw.h"
+#include "render/raster.h"
+#include "render/shading.h"
+#include "render/transform.h"
 #include "scene/model.h"
-
-namespace render {
-
-void BuildAngleTable();
-void TransformObject(scene::SceneObject& obj);
-void RotateObject(scene::SceneObject& obj, int16_t a, int16_t b, int16_t c);
-void DrawObject(scene::SceneObject& obj);
-
-}  // namespace render

@@ -1,0 +1,162 @@
+#include "render/draw.h"
+
+#include <utility>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "render/raster.h"
+#include "render/transform.h"
+
+namespace render {
+
+using scene::Face;
+using scene::SceneObject;
+using scene::Vertex;
+
+namespace {
+
+struct Range {
+    int32_t Lo, Hi;
+};
+
+struct DrawLevel {
+    SceneObject* Obj;
+    int32_t Next;   // the next entry of FaceOrder to draw
+};
+
+std::vector<Range> SortRanges;
+std::vector<DrawLevel> DrawLevels;
+
+inline int32_t FaceCount(const SceneObject& obj) {
+    const int32_t n = obj.Faces.Count;
+    return int32_t(obj.FaceOrder.size()) < n ? int32_t(obj.FaceOrder.size()) : n;
+}
+
+inline bool Deeper(const Face* p, const Face* q) {
+    if (!q) return false;
+    if (!p) return true;
+    return p->DepthKey > q->DepthKey;
+}
+
+inline int32_t WorkZ(const Vertex* v) { return v && v->Work ? v->Work->Z : 0; }
+
+inline bool HasWork(const Vertex* v) { return v && v->Work; }
+
+int16_t KeyOf(const Face& f) {
+    switch (f.Kind) {
+        case scene::FaceQuad:
+            return static_cast<int16_t>(WorkZ(f.Corners[0]) + WorkZ(f.Corners[1]) + WorkZ(f.Corners[2]) +
+                                        WorkZ(f.Corners[3]));
+        case scene::FaceSubObject:
+            return static_cast<int16_t>(WorkZ(f.Anchor));
+        case scene::FacePixelCylinder:
+            return f.Offset.Z;
+    }
+    return 0;
+}
+
+// Keys, projection and sort: everything before an object's faces are drawn.
+void PrepareObject(SceneObject& obj) {
+    for (Face* f = obj.Faces.Head; f; f = f->Next) f->DepthKey = KeyOf(*f);
+    for (Vertex* v = obj.Vertices.Head; v; v = v->Next) {
+        if (!v->Work) continue;
+        scene::Vec3& w = *v->Work;
+        w.X = ProjectX(w.X, w.Z);
+        w.Y = ProjectY(w.Y, w.Z);
+    }
+    SortFaces(obj);
+}
+
+void DrawQuad(const Face& f) {
+    const Vertex* const* c = f.Corners;
+    if (!HasWork(c[0]) || !HasWork(c[1]) || !HasWork(c[2]) || !HasWork(c[3]) || !f.Tex) return;
+    const scene::Vec3 &p0 = *c[0]->Work, &p1 = *c[1]->Work, &p2 = *c[2]->Work, &p3 = *c[3]->Work;
+    // Signed 32-bit with wrap-around: the products may leave 32 bits for
+    // points far off the screen.
+    const uint32_t a = uint32_t(int32_t(p1.X) - p0.X) * uint32_t(int32_t(p0.Y) - p2.Y);
+    const uint32_t b = uint32_t(int32_t(p1.Y) - p0.Y) * uint32_t(int32_t(p0.X) - p2.X);
+    const int32_t cross = static_cast<int32_t>(a - b);
+    if (cross >= 0) return;
+    const scene::TexCoord* t = f.TexCoords;
+    DrawTexturedQuad(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, t[0].U, t[0].V, t[1].U, t[1].V, t[2].U,
+                     t[2].V, t[3].U, t[3].V, f.Tex->Pixels, display::FrameBuffer);
+}
+
+void DrawParticles(const Face& f) {
+    if (ParticleCount(f) <= 0) return;
+    for (const Vertex* v = f.FirstParticle; v; v = v->Next) {
+        if (v->Work) display::PutPixel(v->Work->X, v->Work->Y, f.Color);
+        if (v == f.LastParticle) break;
+    }
+}
+
+// A sub-object is drawn only where it was placed: on an anchor that carries
+// it (a later "subobj" line on the same vertex takes the vertex over).
+inline bool Placed(const Face& f) { return f.Child && f.Anchor && f.Anchor->Child == f.Child; }
+
+}  // namespace
+
+void SortFaces(SceneObject& obj) {
+    const int32_t n = FaceCount(obj);
+    if (n <= 1) return;
+    std::vector<Face*>& a = obj.FaceOrder;
+    // The two parts of a range are sorted independently of each other, so
+    // the order they are done in does not matter; the smaller goes first to
+    // keep the stack short.
+    SortRanges.clear();
+    SortRanges.push_back({0, n - 1});
+    while (!SortRanges.empty()) {
+        const Range range = SortRanges.back();
+        SortRanges.pop_back();
+        int32_t i = range.Lo, j = range.Hi;
+        const Face* pivot = a[size_t((range.Lo + range.Hi) / 2)];
+        do {
+            while (Deeper(a[size_t(i)], pivot)) ++i;
+            while (Deeper(pivot, a[size_t(j)])) --j;
+            if (i <= j) {
+                std::swap(a[size_t(i)], a[size_t(j)]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        const bool left = range.Lo < j, right = i < range.Hi;
+        if (left && right && j - range.Lo < range.Hi - i) {
+            SortRanges.push_back({i, range.Hi});
+            SortRanges.push_back({range.Lo, j});
+        } else {
+            if (left) SortRanges.push_back({range.Lo, j});
+            if (right) SortRanges.push_back({i, range.Hi});
+        }
+    }
+}
+
+void DrawObject(SceneObject& root) {
+    DrawLevels.clear();
+    PrepareObject(root);
+    DrawLevels.push_back({&root, 0});
+    while (!DrawLevels.empty()) {
+        DrawLevel& level = DrawLevels.back();
+        if (level.Next >= FaceCount(*level.Obj)) {
+            DrawLevels.pop_back();
+            continue;
+        }
+        const Face* f = level.Obj->FaceOrder[size_t(level.Next++)];
+        if (!f) continue;
+        switch (f->Kind) {
+            case scene::FaceQuad:
+                DrawQuad(*f);
+                break;
+            case scene::FacePixelCylinder:
+                DrawParticles(*f);
+                break;
+            case scene::FaceSubObject:
+                if (Placed(*f)) {
+                    PrepareObject(*f->Child);
+                    DrawLevels.push_back({f->Child, 0});
+                }
+                break;
+        }
+    }
+}
+
+}  // namespace render

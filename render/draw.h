@@ -1,0 +1,27 @@
+// draw.h — painting an object tree into the frame buffer, back to front.
+//
+// DrawObject gives every face of an object a DepthKey (a quad: the sum of
+// its corners' working z; a sub-object: its anchor's working z; a pixel
+// cylinder: the z of its Offset), projects the object's vertices to the
+// screen, sorts FaceOrder deepest first and draws the faces in that order:
+// quads whose first three corners run clockwise on the screen through the
+// rasterizer, particles as single pixels, and each sub-object whole at its
+// face's place.  There is no depth buffer; FaceOrder keeps its order into
+// the next frame, where it is the starting order of the sort.
+//
+// Faces that cannot be drawn soundly are sorted but not drawn: a quad with
+// a missing corner (its key counts z = 0 there) or without a texture, a
+// sub-object whose anchor is missing (key 0) or carries another sub-object,
+// a pixel cylinder without particles.  The tree is walked without recursion.
+#pragma once
+#include "scene/model.h"
+
+namespace render {
+
+void DrawObject(scene::SceneObject& obj);
+
+// Sorts FaceOrder deepest first (empty entries first of all) with a
+// middle-pivot quicksort whose scans stop at keys equal to the pivot's.
+void SortFaces(scene::SceneObject& obj);
+
+}  // namespace render
