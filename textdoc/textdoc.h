@@ -2,7 +2,8 @@
 // document loading, line queries and the document dump.
 //
 // Texts are byte strings of at most 255 characters: every result that is
-// stored or compared is cut at 255 (fields at 64 or 128).  No locale, no
+// stored or compared is cut at 255 (fields at 64 or 128), and a longer
+// argument is taken as its first 255 characters.  No locale, no
 // UTF-8: every comparison is byte for byte.  A document is a tree of
 // DocLines; blocks are read and freed without recursion, so nesting depth is
 // limited by memory only.

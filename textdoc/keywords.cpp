@@ -1,0 +1,91 @@
+// The keyword table: specifications "open", "open/close" or
+// "open/middle/close", each part a list of alternatives, and the
+// classification of a line's first token by them.
+#include "textdoc/scan.h"
+
+namespace textdoc {
+
+void InitKeywordTable(KeywordTable& table) { table = KeywordTable{}; }
+
+KeywordEntry* AddKeyword(KeywordTable& table, const std::string& spec) {
+    auto* e = new KeywordEntry{nullptr, CutText(spec)};
+    if (!table.Head) table.Head = e;
+    else table.Tail->Next = e;
+    table.Tail = e;
+    return e;
+}
+
+void FreeKeywordTable(KeywordTable& table) {
+    KeywordEntry* e = table.Head;
+    while (e) {
+        KeywordEntry* next = e->Next;
+        delete e;
+        e = next;
+    }
+    table = KeywordTable{};
+}
+
+KeywordEntry* FindKeyword(const KeywordTable& table, const std::string& text) {
+    std::string_view t = CutView(text, MaxText);
+    for (KeywordEntry* e = table.Head; e; e = e->Next)
+        if (e->Text == t) return e;
+    return nullptr;
+}
+
+std::string_view OpenPartView(std::string_view spec) {
+    size_t first = spec.find('/');
+    return first == std::string_view::npos ? spec : spec.substr(0, first);
+}
+
+std::string_view MiddlePartView(std::string_view spec) {
+    size_t first = spec.find('/'), last = spec.rfind('/');
+    if (first == std::string_view::npos || first == last) return {};
+    return spec.substr(first + 1, last - first - 1);
+}
+
+std::string_view ClosePartView(std::string_view spec) {
+    size_t last = spec.rfind('/');
+    return last == std::string_view::npos ? std::string_view() : spec.substr(last + 1);
+}
+
+std::string OpenPart(const std::string& spec) { return std::string(OpenPartView(CutView(spec, MaxText))); }
+std::string MiddlePart(const std::string& spec) { return std::string(MiddlePartView(CutView(spec, MaxText))); }
+std::string ClosePart(const std::string& spec) { return std::string(ClosePartView(CutView(spec, MaxText))); }
+
+bool InListView(std::string_view word, std::string_view list) {
+    std::string_view t = TakeToken(list);
+    while (t != word && !t.empty()) {
+        t = TakeToken(list);
+        while (t == ",") t = TakeToken(list);
+    }
+    return !t.empty() && t == word;
+}
+
+bool InList(const std::string& word, const std::string& list) {
+    return InListView(CutView(word, MaxText), CutView(list, MaxText));
+}
+
+LineKind ClassifyView(const KeywordTable& table, std::string_view token, const KeywordEntry*& entry) {
+    entry = nullptr;
+    if (token.empty()) return LineEmpty;
+    for (const KeywordEntry* e = table.Head; e; e = e->Next) {
+        std::string_view spec = e->Text;
+        LineKind kind;
+        if (InListView(token, OpenPartView(spec))) kind = ClosePartView(spec).empty() ? LineNormal : LineBlock;
+        else if (InListView(token, MiddlePartView(spec))) kind = LineSubordinate;
+        else if (InListView(token, ClosePartView(spec))) kind = LineEnd;
+        else continue;
+        entry = e;
+        return kind;
+    }
+    return LineUnknown;
+}
+
+LineKind ClassifyToken(const KeywordTable& table, const std::string& token, std::string& entryText) {
+    const KeywordEntry* entry;
+    LineKind kind = ClassifyView(table, CutView(token, MaxText), entry);
+    entryText = entry ? entry->Text : std::string();
+    return kind;
+}
+
+}  // namespace textdoc
