@@ -47,17 +47,18 @@ bench: deps
 	cmake --build build-bench -j $(JOBS) --target shpbench
 	./build-bench/bench/shpbench
 
+# The prefix is given when installing, not when configuring: one build can be
+# installed anywhere.  uninstall removes what the last install from $(BUILD)
+# put in place (its manifest), and the directories it created, once empty.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(abspath $(PREFIX))
 
 uninstall:
-	@if [ -f $(BUILD)/install_manifest.txt ]; then \
-	    xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt; \
-	    echo "removed the files listed in $(BUILD)/install_manifest.txt"; \
-	else echo "nothing installed from $(BUILD)"; fi
+	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/uninstall.cmake
 
 deb: build
 	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/shpview_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench

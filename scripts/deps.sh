@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 # As root it runs apt-get itself; otherwise it prints the line to run and fails.
 PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libpng-dev libgif-dev \
-libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth man-db"
+libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth man-db \
+dpkg-dev file"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

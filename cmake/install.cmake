@@ -1,0 +1,175 @@
+# Installation and the Debian package.
+#
+#   cmake --install BUILD [--prefix DIR]   (make install [PREFIX=DIR])
+#   cmake -DMANIFEST=BUILD/install_manifest.txt -P cmake/uninstall.cmake
+#                                           (make uninstall, target uninstall)
+#   cpack -G DEB                            (make deb, in BUILD)
+#
+# The prefix is only known when the install runs (cmake --install --prefix
+# overrides the configured one), so everything that names it — the desktop
+# entry — is written then, by cmake/install_steps.cmake.  Every rule is in
+# the component "shpview": an install of that component alone (as the
+# integration test does) keeps its own manifest and leaves the one of a
+# full install alone.  Programs that are not part of this build are left
+# out, with their manual pages.
+
+include(GNUInstallDirs)
+
+set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo)
+set(SHP_DEMO_SOURCE ${CMAKE_BINARY_DIR}/demo/scene)
+set(SHP_DEMO_DEST ${CMAKE_INSTALL_DATADIR}/shpview/demo)
+set(SHP_DESKTOP_DEST ${CMAKE_INSTALL_DATADIR}/applications)
+set(SHP_ICON_SIZES 32 48 64 128 256)
+set(SHP_ICON_FRAME 30 CACHE STRING "Frame of the demo scene the application icon shows")
+
+# The targets that generate the demo scene, whatever they are called.
+get_property(SHP_DEMO_TARGETS DIRECTORY ${PROJECT_SOURCE_DIR}/demo PROPERTY BUILDSYSTEM_TARGETS)
+
+# Manual pages: roff kept next to each program, the version filled in,
+# compressed as Debian keeps them.
+set(SHP_MAN_PAGES)
+foreach(prog IN LISTS SHP_PROGRAMS)
+  if(NOT TARGET ${prog})
+    continue()
+  endif()
+  if(prog STREQUAL "shpview")
+    set(source ${PROJECT_SOURCE_DIR}/driver/${prog}.1)
+  else()
+    set(source ${PROJECT_SOURCE_DIR}/tools/${prog}.1)
+  endif()
+  set(page ${CMAKE_BINARY_DIR}/man/${prog}.1)
+  configure_file(${source} ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+                     COMMAND gzip -9 -n -k -f ${page}
+                     DEPENDS ${page}
+                     COMMENT "Compressing the manual page of ${prog}"
+                     VERBATIM)
+  list(APPEND SHP_MAN_PAGES ${page}.gz)
+  list(APPEND SHP_INSTALLED_PROGRAMS ${prog})
+endforeach()
+add_custom_target(manpages ALL DEPENDS ${SHP_MAN_PAGES})
+
+# The application icon: one frame of the demo rendered by shprender,
+# enlarged with the 4:3 correction, cropped to a square and scaled.  Without
+# a generated demo (no targets in demo/) there is nothing to render.
+set(SHP_ICONS)
+if(TARGET shprender AND SHP_DEMO_TARGETS)
+  add_executable(make_icon ${PROJECT_SOURCE_DIR}/packaging/make_icon.cpp)
+  target_link_libraries(make_icon PRIVATE PNG::PNG)
+  set(frame_dir ${CMAKE_BINARY_DIR}/packaging/frame)
+  string(REGEX REPLACE "^0*([0-9]+)$" "\\1" frame "${SHP_ICON_FRAME}")
+  string(LENGTH "${frame}" digits)
+  if(digits LESS 5)
+    math(EXPR pad "5 - ${digits}")
+    string(REPEAT "0" ${pad} zeros)
+    set(frame_name "frame-${zeros}${frame}.png")
+  else()
+    set(frame_name "frame-${frame}.png")
+  endif()
+  set(icon_args)
+  foreach(size IN LISTS SHP_ICON_SIZES)
+    set(icon ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/apps/shpview.png)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/apps)
+    list(APPEND icon_args ${size} ${icon})
+    list(APPEND SHP_ICONS ${icon})
+  endforeach()
+  add_custom_command(OUTPUT ${SHP_ICONS}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${frame_dir}
+                     COMMAND shprender --scale 4 --start ${frame} --frames 1 --out ${frame_dir} ${SHP_DEMO_SOURCE}
+                     COMMAND make_icon ${frame_dir}/${frame_name} ${icon_args}
+                     DEPENDS shprender make_icon ${SHP_DEMO_TARGETS}
+                     COMMENT "Rendering the application icon from the demo scene"
+                     VERBATIM)
+endif()
+add_custom_target(icons ALL DEPENDS ${SHP_ICONS})
+
+# The integration test installs the build: everything must be built first.
+if(TARGET integration_tests)
+  add_dependencies(integration_tests manpages icons ${SHP_DEMO_TARGETS})
+  target_compile_definitions(integration_tests PRIVATE
+    SHP_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    SHP_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
+    SHP_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()
+
+# --- install rules, in this order ------------------------------------------
+
+# First: note which of the directories the install is about to fill do not
+# exist yet; they go into the manifest so that uninstalling removes them
+# when they are empty again, and nothing that was there before.
+set(SHP_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR}
+                     ${SHP_DESKTOP_DEST} ${SHP_DEMO_DEST})
+if(SHP_ICONS)
+  foreach(size IN LISTS SHP_ICON_SIZES)
+    list(APPEND SHP_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
+install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/install_steps.cmake\")
+shp_record_new_directories(\"${SHP_INSTALL_DIRS}\" \"${SHP_DEMO_SOURCE}\" \"${SHP_DEMO_DEST}\"
+  \"${CMAKE_BINARY_DIR}\")"
+        COMPONENT shpview)
+
+foreach(prog IN LISTS SHP_INSTALLED_PROGRAMS)
+  install(TARGETS ${prog} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT shpview)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${prog}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT shpview)
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT shpview)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/scene-format.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT shpview OPTIONAL)
+
+# The demo scene as generated; screenshots the viewer saved there (F12) stay.
+install(DIRECTORY ${SHP_DEMO_SOURCE}/ DESTINATION ${SHP_DEMO_DEST} COMPONENT shpview
+        PATTERN "shpview-*.png" EXCLUDE)
+
+if(SHP_ICONS)
+  foreach(size IN LISTS SHP_ICON_SIZES)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/icons/${size}x${size}/apps/shpview.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            COMPONENT shpview)
+  endforeach()
+endif()
+
+install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/install_steps.cmake\")
+shp_install_desktop_entry(\"${PROJECT_SOURCE_DIR}/packaging/shpview.desktop\"
+  \"${SHP_DESKTOP_DEST}\" \"${CMAKE_INSTALL_BINDIR}/shpview\" \"${SHP_DEMO_DEST}\")"
+        COMPONENT shpview)
+
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing what the last install from this build put in place"
+  VERBATIM)
+
+# --- the Debian package -----------------------------------------------------
+
+set(SHPVIEW_MAINTAINER "shpview maintainers <maintainers@users.noreply.c-seed-23b71001.example>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME shpview)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${SHPVIEW_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time viewer for 320x200, 256-colour 3D scene files")
+set(CPACK_PACKAGE_DESCRIPTION
+"shpview reads a keyword-structured scene description (SCENE.SHP) with
+vertices, texture-mapped quads, sub-objects and pixel cylinders, takes its
+textures and palette from PCX pictures and shows the scene turning in a
+window.  shprender writes the same frames as PNG, GIF or raw files;
+shpcheck, shpdump and pcxinfo help people who write scenes.
+A demo scene is included.")
+# The package's install runs with DESTDIR set and the real prefix, so that
+# what is written at install time (the desktop entry) names /usr; it installs
+# the component, so that its manifest is not the one of `make install`.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};shpview;/")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)
