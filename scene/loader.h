@@ -1,6 +1,19 @@
 // loader.h — reads a scene file into a SceneObject.
+//
+// Only the first top-level "#object" block of the file is read, and only its
+// own lines (not those of blocks nested in it).  Four passes over the block,
+// always in this order: "point" lines make vertices, "face" lines textured
+// quads, "subobj" lines sub-objects (each loaded from its own scene file),
+// "pixelcyl" lines pixel cylinders.  A file without a top-level "#object"
+// gives an empty object.  Sub-objects are loaded depth first in line order,
+// before the parent's cylinders; the load keeps its pending files on a heap
+// stack, so the depth of nesting costs no call stack.  Files that name each
+// other in a cycle (compared after name resolution) stop the program with
+// the chain of names, as written, on standard output and exit code 1.
+// Missing scene files are run-time error 2; memory beyond the budget 203.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "scene/model.h"
 #include "textdoc/textdoc.h"
@@ -12,6 +25,20 @@ namespace scene {
 void RegisterSceneKeywords(textdoc::KeywordTable& table);
 
 // Fills obj from the scene file name, loading sub-objects and textures.
+// Whatever obj held before is released first.
 void LoadObject(SceneObject& obj, const std::string& name);
+
+// The passes over one "#object" line's own lines.
+void ReadPoints(const textdoc::DocLine& block, SceneObject& obj);
+void ReadFaces(const textdoc::DocLine& block, SceneObject& obj);
+
+// A sub-object face whose child still has to be loaded from File.
+struct PendingChild {
+    Face* F;
+    std::string File;
+};
+// Makes the sub-object faces, each with a new, empty child; LoadObject then
+// loads the children in this order.
+void ReadSubObjects(const textdoc::DocLine& block, SceneObject& obj, std::vector<PendingChild>& pending);
 
 }  // namespace scene

@@ -1,0 +1,72 @@
+// fields.h — the fields of the scene keyword lines, taken apart from a
+// line's parameter text.
+//
+// Fields are read from left to right; each reader consumes its field from
+// the front of the text and leaves the rest for the next one:
+//   integer  the next token as a 32-bit number (0 when it is not one)
+//   triple   a "(x, y, z)" group: up to three numbers, up to the next ")"
+//   name     the next token without one leading and one trailing '"'
+//   mode     the next token as it stands
+// Missing fields read as 0, an empty name or an empty mode.  The Parse*
+// functions read one whole line kind; Left is what remains of the text after
+// the last field (normally blank), for the scene checker.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "scene/model.h"
+
+namespace scene {
+
+int32_t ReadInteger(std::string& text);
+Vec3 ReadTriple(std::string& text);
+// quoted (optional) tells whether the token was written in double quotes.
+std::string ReadName(std::string& text, bool* quoted = nullptr);
+std::string ReadMode(std::string& text);
+
+// "point": vertex number, position.
+struct PointFields {
+    int32_t Id = 0;
+    Vec3 Position{0, 0, 0};
+    std::string Left;
+};
+
+// "face": four corners (vertex number, texture position), texture file.
+struct FaceFields {
+    int32_t Corners[4] = {0, 0, 0, 0};
+    TexCoord TexCoords[4] = {};
+    std::string Texture;
+    bool Quoted = false;
+    std::string Left;
+};
+
+// "subobj": anchor vertex number, angles, scene file.
+struct SubObjectFields {
+    int32_t Anchor = 0;
+    Vec3 Angles{0, 0, 0};
+    std::string File;
+    bool Quoted = false;
+    std::string Left;
+};
+
+// "pixelcyl": mode, offset, orientation, first and last Id, an unused
+// integer, colour, upper bounds, lower bounds, velocity, an unused triple.
+struct CylinderFields {
+    std::string Mode;
+    Vec3 Offset{0, 0, 0};
+    Vec3 Orientation{0, 0, 0};
+    int32_t FirstId = 0;
+    int32_t LastId = 0;
+    uint8_t Color = 0;
+    ParticleState MaxState{0, 0, 0};
+    ParticleState MinState{0, 0, 0};
+    Vec3 StartVelocity{0, 0, 0};
+    std::string Left;
+};
+
+PointFields ParsePoint(std::string rest);
+FaceFields ParseFace(std::string rest);
+SubObjectFields ParseSubObject(std::string rest);
+CylinderFields ParseCylinder(std::string rest);
+
+}  // namespace scene

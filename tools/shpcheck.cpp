@@ -1,0 +1,137 @@
+// shpcheck — reports what the scene loader absorbs without a word, then the
+// object tree.  Exit code 0: nothing found; 1: something found; 2: the scene
+// cannot be loaded (the reason is the last line) or the command line is wrong.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "display/pcx.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "scene/loader.h"
+#include "tools/shpcheck_scan.h"
+
+namespace {
+
+const char* const SceneFile = "SCENE.SHP";
+const char* const PaletteFile = "GRAPHICS\\HOUSE.PCX";
+
+const char* Usage =
+    "usage: shpcheck [DIR]\n"
+    "Loads the scene in DIR (default: the current directory) as shpview does and\n"
+    "reports, one line each as FILE:LINE: message, what the loader silently\n"
+    "absorbs; then prints the object tree (file, vertices, faces, textures).\n"
+    "Exit code 0: nothing found, 1: something found, 2: the scene cannot be\n"
+    "loaded (the reason is printed last).\n"
+    "  --help      this text\n"
+    "  --version   the version\n";
+
+[[noreturn]] void BadUsage(const std::string& message) {
+    plat::RaiseFatal(2, "shpcheck: " + message + "\n" + Usage, false);
+}
+
+std::string Counted(uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+uint64_t TextureCount(const scene::SceneObject& obj) {
+    uint64_t n = 0;
+    for (const scene::Texture* t = obj.Textures.Head; t; t = t->Next) ++n;
+    return n;
+}
+
+// One line per object, in load order, indented by depth (the indentation
+// stops growing at 32 levels; deeper lines carry their depth instead).
+void PrintTree(const scene::SceneObject& root, const std::vector<shpcheck::ObjectEntry>& names) {
+    constexpr size_t MaxIndent = 32;
+    struct Item {
+        const scene::SceneObject* Obj;
+        size_t Depth;
+    };
+    std::vector<Item> todo{{&root, 0}};
+    std::vector<const scene::Face*> subs;
+    size_t k = 0;
+    while (!todo.empty()) {
+        Item it = todo.back();
+        todo.pop_back();
+        std::string line(2 * std::min(it.Depth, MaxIndent), ' ');
+        if (it.Depth > MaxIndent) line += "[" + std::to_string(it.Depth) + "] ";
+        line += k < names.size() ? names[k].File : std::string("?");
+        ++k;
+        line += ": " + Counted(uint64_t(it.Obj->Vertices.Count), "vertex", "vertices") + ", " +
+                Counted(uint64_t(it.Obj->Faces.Count), "face", "faces") + ", " +
+                Counted(TextureCount(*it.Obj), "texture", "textures");
+        std::printf("%s\n", line.c_str());
+        subs.clear();
+        for (const scene::Face* f = it.Obj->Faces.Head; f; f = f->Next)
+            if (f->Kind == scene::FaceSubObject && f->Child) subs.push_back(f);
+        for (size_t i = subs.size(); i-- > 0;) todo.push_back(Item{subs[i]->Child, it.Depth + 1});
+    }
+}
+
+int CheckMain(int argc, char** argv) {
+    std::string dir;
+    bool haveDir = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s", Usage);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("shpcheck %s\n", SHPVIEW_VERSION);
+            return 0;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            BadUsage("unknown option " + arg);
+        } else {
+            if (haveDir) BadUsage("more than one scene directory: " + dir + " and " + arg);
+            dir = arg;
+            haveDir = true;
+        }
+    }
+    if (haveDir && ::chdir(dir.c_str()) != 0) BadUsage("cannot enter " + dir + ": " + std::strerror(errno));
+
+    shpcheck::Walk walk = shpcheck::WalkScene(SceneFile);
+    std::string failure = walk.Failure;
+    scene::SceneObject root;
+    bool loaded = false;
+    if (failure.empty()) {
+        try {
+            scene::LoadObject(root, SceneFile);
+            loaded = true;
+        } catch (const plat::RuntimeError& e) {
+            failure = "loading stops with " + plat::RuntimeErrorLine(e);
+        } catch (const plat::FatalError& e) {
+            failure = e.Message;
+        }
+    }
+    if (loaded) {
+        shpcheck::CheckBuiltInName(PaletteFile, walk.Findings);
+        try {
+            display::Palette palette{};
+            display::LoadPcxPalette(palette, PaletteFile);
+        } catch (const plat::RuntimeError& e) {
+            failure = std::string("the palette picture ") + PaletteFile + " cannot be read (" +
+                      plat::RuntimeErrorLine(e) + ")";
+        }
+    }
+
+    for (const shpcheck::Finding& f : walk.Findings)
+        std::printf("%s:%d: %s\n", f.File.c_str(), int(f.Line), f.Message.c_str());
+    if (loaded) PrintTree(root, walk.Objects);
+    if (!failure.empty()) {
+        std::printf("shpcheck: the scene cannot be shown: %s\n", failure.c_str());
+        std::fflush(stdout);
+        return 2;
+    }
+    std::fflush(stdout);
+    return walk.Findings.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return plat::RunProgram(CheckMain, argc, argv); }

@@ -1,0 +1,324 @@
+#include "tools/shpcheck_scan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "scene/fields.h"
+#include "scene/loader.h"
+
+namespace shpcheck {
+
+namespace {
+
+const char* const SceneKeywords[] = {"#object", "#end", "point", "face", "subobj", "pixelcyl"};
+
+std::string Lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool Blank(const std::string& s) { return textdoc::Trim(s).empty(); }
+
+// The scene keyword that token spells in other letter case, or empty.
+std::string CaseVariantOf(const std::string& token) {
+    std::string low = Lower(token);
+    for (const char* k : SceneKeywords)
+        if (low == k && token != k) return k;
+    return std::string();
+}
+
+// What a file name opens: nothing, the name itself, or a file found only by
+// ignoring letter case.
+struct NameStatus {
+    bool Exists = false;
+    bool CaseOnly = false;
+    std::string Found;
+};
+
+NameStatus LookUp(const std::string& name, bool wantFile) {
+    NameStatus s;
+    std::optional<std::string> path = plat::ResolveName(name);
+    if (!path) return s;
+    s.Exists = wantFile ? plat::FileExists(name) : true;
+    s.CaseOnly = plat::ResolvesByCaseOnly(name);
+    s.Found = *path;
+    return s;
+}
+
+std::string FileKey(const std::string& name) {
+    std::optional<std::string> path = plat::ResolveName(name);
+    if (!path) return std::string();
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(*path, ec);
+    return ec ? *path : canonical.string();
+}
+
+struct Checker {
+    const std::string& File;
+    std::vector<Finding> Found;
+    std::unordered_map<std::string, NameStatus> Names;
+
+    void Add(int32_t line, std::string message) { Found.push_back(Finding{File, line, std::move(message)}); }
+
+    const NameStatus& Name(const std::string& name) {
+        auto it = Names.find(name);
+        if (it == Names.end()) it = Names.emplace(name, LookUp(name, true)).first;
+        return it->second;
+    }
+
+    void Leftover(int32_t line, const std::string& left, const char* after, const std::string& name, bool quoted) {
+        if (Blank(left)) return;
+        std::string m = std::string("text after the ") + after + " is ignored: " + Quoted(textdoc::Trim(left));
+        if (!name.empty() && !quoted)
+            m += " (an unquoted name ends before the first \".\", \"\\\" or blank: write the whole name in double quotes)";
+        Add(line, m);
+    }
+};
+
+struct Range {
+    int64_t First, Last;
+};
+
+}  // namespace
+
+void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, std::vector<Finding>& findings,
+                   std::vector<ChildRef>& children) {
+    Checker c{file, {}, {}};
+
+    const textdoc::DocLine* block = nullptr;
+    for (const textdoc::DocLine* line = doc.Head; line; line = line->Next) {
+        if (line->Kind == textdoc::LineEmpty) continue;
+        if (line->Kind == textdoc::LineBlock && line->Token == "#object") {
+            if (!block)
+                block = line;
+            else
+                c.Add(line->Number, "a second \"#object\" block is ignored: only the first one is read");
+            continue;
+        }
+        std::string variant = CaseVariantOf(line->Token);
+        std::string m = Quoted(line->Token) + " line outside the \"#object\" block is ignored";
+        if (!variant.empty()) m += " (and keywords are case-sensitive: " + Quoted(variant) + ")";
+        c.Add(line->Number, m);
+    }
+
+    if (!block) {
+        c.Add(1, "no \"#object\" block: the object is empty");
+    } else {
+        if (!Blank(block->Rest)) c.Add(block->Number, "text after \"#object\" is ignored");
+        const textdoc::DocLine* last = block->Children.Tail;
+        if (!last || last->Kind != textdoc::LineEnd || last->Token != "#end")
+            c.Add(block->Number, "the \"#object\" block has no \"#end\": it runs to the end of the file");
+
+        std::vector<const textdoc::DocLine*> points, faces, subobjs, cylinders;
+        for (const textdoc::DocLine* line = block->Children.Head; line; line = line->Next) {
+            if (line->Kind == textdoc::LineEmpty) continue;
+            if (line->LineCut) c.Add(line->Number, "the line is longer than 255 characters and is cut there");
+            switch (line->Kind) {
+            case textdoc::LineBlock: {
+                std::string m = "nested " + Quoted(line->Token) + " block inside the object block is ignored with all its lines";
+                const textdoc::DocLine* end = line->Children.Tail;
+                if (!end || end->Kind != textdoc::LineEnd)
+                    m += "; it has no \"#end\", so it takes the rest of the file";
+                c.Add(line->Number, m);
+                continue;
+            }
+            case textdoc::LineEnd:
+                continue;
+            case textdoc::LineNormal:
+                break;
+            default: {
+                std::string variant = CaseVariantOf(line->Token);
+                if (!variant.empty())
+                    c.Add(line->Number, Quoted(line->Token) + " is not a keyword (keywords are case-sensitive: " +
+                                            Quoted(variant) + "); the line is ignored");
+                else
+                    c.Add(line->Number, "unknown keyword " + Quoted(line->Token) + "; the line is ignored");
+                continue;
+            }
+            }
+            if (line->RestCut) c.Add(line->Number, "the parameters are longer than 128 characters and are cut there");
+            if (line->Token == "point") points.push_back(line);
+            else if (line->Token == "face") faces.push_back(line);
+            else if (line->Token == "subobj") subobjs.push_back(line);
+            else if (line->Token == "pixelcyl") cylinders.push_back(line);
+        }
+
+        // Points first, as the loader reads them.
+        std::unordered_map<int32_t, int32_t> pointLine;
+        std::vector<std::pair<int32_t, int32_t>> sortedIds;  // (Id, line) of each first definition
+        for (const textdoc::DocLine* line : points) {
+            scene::PointFields p = scene::ParsePoint(line->Rest);
+            auto [it, fresh] = pointLine.emplace(p.Id, line->Number);
+            if (!fresh)
+                c.Add(line->Number, "point Id " + std::to_string(p.Id) + " is defined again (first at line " +
+                                        std::to_string(it->second) + "); every reference finds the first");
+            else
+                sortedIds.emplace_back(p.Id, line->Number);
+            c.Leftover(line->Number, p.Left, "position", "", true);
+        }
+        std::sort(sortedIds.begin(), sortedIds.end());
+
+        std::vector<scene::CylinderFields> cyl;
+        std::vector<Range> ranges;
+        for (const textdoc::DocLine* line : cylinders) {
+            cyl.push_back(scene::ParseCylinder(line->Rest));
+            ranges.push_back(Range{cyl.back().FirstId, cyl.back().LastId});
+        }
+        auto particleId = [&](int32_t id) {
+            for (const Range& r : ranges)
+                if (id >= r.First && id <= r.Last) return true;
+            return false;
+        };
+        auto undefined = [&](int32_t id) {
+            std::string m = "vertex " + std::to_string(id) + " is not defined by any \"point\" line";
+            if (particleId(id)) m += " (particle vertices do not exist yet when faces and sub-objects are read)";
+            return m;
+        };
+
+        for (const textdoc::DocLine* line : faces) {
+            scene::FaceFields f = scene::ParseFace(line->Rest);
+            for (int k = 0; k < 4; ++k)
+                if (!pointLine.count(f.Corners[k]))
+                    c.Add(line->Number, "face corner " + std::to_string(k) + ": " + undefined(f.Corners[k]) +
+                                            "; the face has no such corner");
+            if (f.Texture.empty()) {
+                c.Add(line->Number, line->RestCut ? "the face has no texture name (it starts after the cut at 128 characters)"
+                                                  : "the face has no texture name");
+            } else {
+                const NameStatus& s = c.Name(f.Texture);
+                if (!s.Exists)
+                    c.Add(line->Number, "texture file " + Quoted(f.Texture) + " does not exist; the face has no texture");
+                else if (s.CaseOnly)
+                    c.Add(line->Number, "texture file " + Quoted(f.Texture) + " is found only as " + Quoted(s.Found) +
+                                            " (letter case differs)");
+            }
+            c.Leftover(line->Number, f.Left, "texture name", f.Texture, f.Quoted);
+        }
+
+        std::unordered_map<int32_t, int32_t> anchorLine;
+        for (const textdoc::DocLine* line : subobjs) {
+            scene::SubObjectFields s = scene::ParseSubObject(line->Rest);
+            if (!pointLine.count(s.Anchor)) {
+                c.Add(line->Number, "sub-object anchor: " + undefined(s.Anchor) + "; the sub-object is never placed");
+            } else {
+                auto [it, fresh] = anchorLine.emplace(s.Anchor, line->Number);
+                if (!fresh) {
+                    c.Add(it->second, "this sub-object is never placed: line " + std::to_string(line->Number) +
+                                          " hangs another sub-object on vertex " + std::to_string(s.Anchor));
+                    it->second = line->Number;
+                }
+            }
+            if (!s.File.empty()) {
+                const NameStatus& st = c.Name(s.File);
+                if (st.Exists && st.CaseOnly)
+                    c.Add(line->Number, "sub-object file " + Quoted(s.File) + " is found only as " + Quoted(st.Found) +
+                                            " (letter case differs)");
+            }
+            c.Leftover(line->Number, s.Left, "file name", s.File, s.Quoted);
+            children.push_back(ChildRef{s.File, line->Number});
+        }
+
+        for (size_t i = 0; i < cylinders.size(); ++i) {
+            const textdoc::DocLine* line = cylinders[i];
+            const scene::CylinderFields& f = cyl[i];
+            if (f.LastId < f.FirstId) {
+                c.Add(line->Number, "the last particle Id " + std::to_string(f.LastId) + " is below the first, " +
+                                        std::to_string(f.FirstId) + ": the cylinder has no particles");
+                continue;
+            }
+            auto it = std::lower_bound(sortedIds.begin(), sortedIds.end(), std::make_pair(f.FirstId, INT32_MIN));
+            if (it != sortedIds.end() && it->first <= f.LastId)
+                c.Add(line->Number, "particle Ids " + std::to_string(f.FirstId) + " to " + std::to_string(f.LastId) +
+                                        " include the point Id " + std::to_string(it->first) + " of line " +
+                                        std::to_string(it->second));
+            c.Leftover(line->Number, f.Left, "last field", "", true);
+        }
+    }
+
+    std::stable_sort(c.Found.begin(), c.Found.end(), [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
+    findings.insert(findings.end(), c.Found.begin(), c.Found.end());
+}
+
+void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings) {
+    NameStatus s = LookUp(name, true);
+    if (s.Exists && s.CaseOnly)
+        findings.push_back(Finding{name, 1, "the file is found only as " + Quoted(s.Found) + " (letter case differs)"});
+}
+
+Walk WalkScene(const std::string& rootFile) {
+    Walk w;
+    CheckBuiltInName(rootFile, w.Findings);
+
+    struct Pending {
+        std::string File;
+        size_t Depth;
+        std::string NamedBy;  // "FILE:LINE" of the naming line, empty for the scene file
+    };
+    std::vector<Pending> todo{{rootFile, 0, ""}};
+    std::vector<std::string> pathNames, pathKeys;
+    std::unordered_set<std::string> onPath;
+    std::unordered_map<std::string, std::vector<ChildRef>> examined;
+
+    while (!todo.empty()) {
+        Pending p = std::move(todo.back());
+        todo.pop_back();
+        while (pathKeys.size() > p.Depth) {
+            onPath.erase(pathKeys.back());
+            pathKeys.pop_back();
+            pathNames.pop_back();
+        }
+        std::string where = p.NamedBy.empty() ? std::string() : p.NamedBy + ": ";
+        if (p.File.empty()) {
+            w.Failure = where + "the sub-object line names no file (run-time error 2)";
+            return w;
+        }
+        std::string key = FileKey(p.File);
+        if (key.empty() || !plat::FileExists(p.File)) {
+            w.Failure = where + "scene file " + Quoted(p.File) + " does not exist (run-time error 2)";
+            return w;
+        }
+        if (onPath.count(key)) {
+            std::string chain;
+            for (const std::string& n : pathNames) chain += n + " -> ";
+            w.Failure = where + "sub-object files form a cycle: " + chain + p.File;
+            return w;
+        }
+        pathNames.push_back(p.File);
+        pathKeys.push_back(key);
+        onPath.insert(key);
+        w.Objects.push_back(ObjectEntry{p.File, p.Depth});
+
+        auto it = examined.find(key);
+        if (it == examined.end()) {
+            textdoc::KeywordTable table;
+            scene::RegisterSceneKeywords(table);
+            textdoc::TextDocument doc;
+            try {
+                textdoc::LoadDocument(doc, table, p.File);
+            } catch (const plat::RuntimeError& e) {
+                textdoc::FreeKeywordTable(table);
+                w.Failure = where + "scene file " + Quoted(p.File) + " cannot be read (" + plat::RuntimeErrorLine(e) + ")";
+                return w;
+            }
+            textdoc::FreeKeywordTable(table);
+            std::vector<ChildRef> children;
+            CheckDocument(p.File, doc, w.Findings, children);
+            textdoc::FreeLines(doc);
+            it = examined.emplace(key, std::move(children)).first;
+        }
+        const std::vector<ChildRef>& children = it->second;
+        for (size_t i = children.size(); i-- > 0;)
+            todo.push_back(Pending{children[i].File, p.Depth + 1, p.File + ":" + std::to_string(children[i].Line)});
+    }
+    return w;
+}
+
+}  // namespace shpcheck

@@ -1,0 +1,52 @@
+// shpcheck_scan.h — the scene checker's walk over the scene files.
+//
+// WalkScene reads the scene file and every sub-object file it names, in the
+// order the loader reads them (depth first, in line order), and collects a
+// Finding for everything the loader would absorb without a word.  Each file
+// is examined once, however often it is named.  The walk keeps its pending
+// files on a heap stack, so any nesting depth is fine.  When the scene
+// cannot be loaded (a missing or unreadable scene file, a cycle of
+// sub-object files) the walk stops and Failure says why.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "textdoc/textdoc.h"
+
+namespace shpcheck {
+
+struct Finding {
+    std::string File;  // as written where it was named
+    int32_t Line;
+    std::string Message;
+};
+
+struct ObjectEntry {
+    std::string File;
+    size_t Depth;
+};
+
+struct Walk {
+    std::vector<Finding> Findings;
+    std::vector<ObjectEntry> Objects;  // every object, in load order
+    std::string Failure;
+};
+
+// A sub-object file named by a "subobj" line.
+struct ChildRef {
+    std::string File;
+    int32_t Line;
+};
+
+// The findings of one loaded scene document, in line order; children gets
+// the sub-object files it names, in load order.
+void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, std::vector<Finding>& findings,
+                   std::vector<ChildRef>& children);
+
+Walk WalkScene(const std::string& rootFile);
+
+// Findings for a file named by the program itself (the scene, the palette).
+void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings);
+
+}  // namespace shpcheck
