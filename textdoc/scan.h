@@ -3,7 +3,7 @@
 // textdoc: the public helpers in textdoc.h wrap these.
 //
 // A view passed as in/out is advanced past what was scanned; the returned
-// views point into the same bytes.  Nothing here allocates.
+// views point into the same bytes.  The scanners allocate nothing.
 #pragma once
 #include <cstdint>
 #include <string>

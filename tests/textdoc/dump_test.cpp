@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/errors.h"
@@ -59,6 +64,28 @@ TEST(DumpLines, OddKindsAndDepthWrap) {
     DumpLines(list, 254);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), DumpLinesToString(list, 254));
     FreeLines(list);
+}
+
+TEST(DumpLines, WriteFailureIsARuntimeError) {
+    Doc d;
+    LoadText(d, "#object\npoint 1\n#end\n");
+    std::fflush(stdout);
+    int saved = dup(1);
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    dup2(full, 1);
+    close(full);
+    int code = 0;
+    try {
+        DumpLines(d.D, 0);
+    } catch (const plat::RuntimeError& e) {
+        code = e.Code;
+    }
+    __fpurge(stdout);
+    std::clearerr(stdout);
+    dup2(saved, 1);
+    close(saved);
+    EXPECT_EQ(code, plat::ErrWriteFailed);
 }
 
 TEST(SaveDocument, LineSyntaxAndRoundTrip) {
