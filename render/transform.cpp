@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace render {
@@ -28,8 +29,16 @@ inline void Move(Vec3& p, const Vec3& d) {
     p.Z = Wrap(p.Z + d.Z);
 }
 
-// The nearest integer, halves to even (the default rounding mode).
-inline int32_t RoundToInt(long double q) { return static_cast<int32_t>(std::rint(q)); }
+// The nearest integer, halves to even, for |q| < 2^31.  Adding 1.5 * 2^63
+// rounds q to a whole number in the default rounding mode (nearest, halves
+// to even) and leaves that number in the low bits of the 64-bit
+// significand, so no rounding-mode switch is needed for the conversion.
+inline int32_t RoundToInt(long double q) {
+    const long double shifted = q + 0x1.8p63L;
+    uint64_t significand;
+    std::memcpy(&significand, &shifted, sizeof significand);
+    return static_cast<int32_t>(static_cast<uint32_t>(significand));
+}
 
 // One step of placing a sub-object: turn by Rot, then move by Shift, then
 // go on with step Next (-1: done).  A child's chain is its own step followed
