@@ -42,6 +42,7 @@ Texture* NewTexture(TextureList& list, const std::string& name) {
     else
         list.Tail->Next = t;
     list.Tail = t;
+    list.Index.emplace(t->Name, t);
     return t;
 }
 

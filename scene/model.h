@@ -35,6 +35,9 @@ struct Texture {
 struct TextureList {
     Texture* Head = nullptr;
     Texture* Tail = nullptr;
+    // Name -> texture, so that a lookup costs the same however many
+    // textures the object has.
+    std::unordered_map<std::string, Texture*> Index;
 };
 
 struct Vertex {
@@ -119,7 +122,7 @@ void InitVertexList(VertexList& list);   // empties the list; releases nothing
 void InitFaceList(FaceList& list);
 Vertex* NewVertex(SceneObject& obj);
 Face* NewFace(FaceList& list);
-// Appends a texture record (not yet filled) to the list.
+// Appends a texture record (not yet filled) to the list and its index.
 Texture* NewTexture(TextureList& list, const std::string& name);
 // The first vertex in list order with this Id, or nullptr.  Constant time on
 // average: an index per object, extended when vertices were added.
