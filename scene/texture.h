@@ -17,6 +17,11 @@ namespace scene {
 Texture* FindTexture(TextureList& list, const std::string& name);
 // True when the name resolves to a file that can be opened (not a directory).
 bool FileExists(const std::string& name);
+// Fills texture.Pixels from a decoded picture: a 320x200 picture is folded
+// (the unused 64x64 corner, columns and rows 192-255, is 0), any other
+// size scaled by nearest sample; a picture without pixels gives all 0.
 void BuildTexture(Texture& texture, const display::PcxImage& image);
+// The same from the picture in a file, decoded and released again.
+void BuildTexture(Texture& texture, const std::string& name);
 
 }  // namespace scene
