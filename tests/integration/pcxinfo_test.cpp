@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/integration/scene_files.h"
+#include "tests/support/run_program.h"
+
+using namespace testsupport;
+
+namespace {
+
+ProgramResult RunInfo(const std::string& dir, std::vector<std::string> args) {
+    ProgramRun run;
+    run.Args = {Program("pcxinfo")};
+    run.Args.insert(run.Args.end(), args.begin(), args.end());
+    run.WorkDir = dir;
+    run.KeepStdinOpen = true;  // the header listing must not wait for a line
+    run.TimeoutSeconds = 30;
+    return Run(run);
+}
+
+std::string Header(int xmax, int ymax, int bytesPerLine) {
+    std::string h(128, '\0');
+    h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;
+    h[8] = char(xmax & 0xFF), h[9] = char(xmax >> 8);
+    h[10] = char(ymax & 0xFF), h[11] = char(ymax >> 8);
+    h[12] = char(300 & 0xFF), h[13] = char(300 >> 8);  // HDPI
+    h[65] = 1;
+    h[66] = char(bytesPerLine & 0xFF), h[67] = char(bytesPerLine >> 8);
+    h[68] = 1;
+    return h;
+}
+
+// Entry i is (i, 255 - i, i / 2), 8 bits per component.
+std::string Palette() {
+    std::string p;
+    for (int i = 0; i < 256; ++i) p += {char(i), char(255 - i), char(i / 2)};
+    return p;
+}
+
+// 3x2: row 0 is 7 7 7, row 1 is 1 C8 C8 (lines padded to 4 bytes).
+std::string SmallPicture() {
+    return Header(2, 1, 4) + std::string("\xC3\x07\x00\x01\xC2\xC8\x09", 7) + "\x0C" + Palette();
+}
+
+std::string Listing(const std::string& name, int xmax, int ymax, int bpl, int w, int h) {
+    return name + "\n" + "Manufacturer: 10\nVersion:      5\nEncoding:     1\nBitsPerPixel: 8\n" +
+           "XMin:         0\nYMin:         0\nXMax:         " + std::to_string(xmax) +
+           "\nYMax:         " + std::to_string(ymax) + "\nHDPI:         300\nVDPI:         0\n" +
+           "NPlanes:      1\nBytesPerLine: " + std::to_string(bpl) +
+           "\nPaletteInfo:  1\nHScreenSize:  0\nVScreenSize:  0\n" + "Width:        " + std::to_string(w) +
+           "\nHeight:       " + std::to_string(h) + "\n";
+}
+
+TEST(Pcxinfo, ListsHeadersAndDecodedSizes) {
+    TempDir dir;
+    dir.Write("GRAPHICS/Small.pcx", SmallPicture());
+    // A header that claims 65535x65535 over a few bytes of data.
+    dir.Write("huge.pcx", Header(65534, 65534, 65535) + std::string(40, '\xFF'));
+    ProgramResult r = RunInfo(dir.Path, {"graphics\\SMALL.PCX", "huge.pcx"});
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stdout, Listing("graphics\\SMALL.PCX", 2, 1, 4, 3, 2) + "\n" +
+                            Listing("huge.pcx", 65534, 65534, 65535, 65535, 65535));
+    EXPECT_EQ(r.Stderr, "");
+}
+
+TEST(Pcxinfo, UnreadableFilesAreReportedAndTheRestListed) {
+    TempDir dir;
+    dir.Write("ok.pcx", SmallPicture());
+    dir.Write("short.pcx", std::string(50, '\x01'));
+    ProgramResult r = RunInfo(dir.Path, {"none.pcx", "ok.pcx", "short.pcx"});
+    EXPECT_EQ(r.ExitCode, 2);  // the first failure's run-time error
+    EXPECT_NE(r.Stderr.find("pcxinfo: cannot read none.pcx: no such file (Runtime error 2 at 0x"), std::string::npos)
+        << r.Stderr;
+    EXPECT_NE(r.Stderr.find("cannot read short.pcx: file too short (Runtime error 100"), std::string::npos)
+        << r.Stderr;
+    EXPECT_NE(r.Stdout.find("ok.pcx\nManufacturer: 10\n"), std::string::npos) << r.Stdout;
+
+    EXPECT_EQ(RunInfo(dir.Path, {"short.pcx"}).ExitCode, 100);
+}
+
+TEST(Pcxinfo, WritesAnIndexedPngWithTheFilesPalette) {
+    TempDir dir;
+    dir.Write("small.pcx", SmallPicture());
+    ProgramResult r = RunInfo(dir.Path, {"--png", "out.png", "small.pcx"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir.Path + "/out.png").c_str())) << image.message;
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+    ASSERT_EQ(image.width, 3u);
+    ASSERT_EQ(image.height, 2u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    const int index[] = {7, 7, 7, 1, 0xC8, 0xC8};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(rgb[i * 3], index[i]) << i;
+        EXPECT_EQ(rgb[i * 3 + 1], 255 - index[i]) << i;
+        EXPECT_EQ(rgb[i * 3 + 2], index[i] / 2) << i;
+    }
+
+    dir.Write("empty.pcx", Header(65535, 3, 4) + Palette());
+    ProgramResult e = RunInfo(dir.Path, {"--png=e.png", "empty.pcx"});
+    EXPECT_EQ(e.ExitCode, 1);
+    EXPECT_NE(e.Stderr.find("empty picture"), std::string::npos) << e.Stderr;
+    EXPECT_EQ(RunInfo(dir.Path, {"--png", "x.png", "missing.pcx"}).ExitCode, 2);
+}
+
+TEST(Pcxinfo, OptionsAndUsage) {
+    TempDir dir;
+    ProgramResult help = RunInfo(dir.Path, {"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Stdout.rfind("usage: pcxinfo FILE...", 0), 0u) << help.Stdout;
+    EXPECT_NE(help.Stdout.find("8 bits"), std::string::npos);
+
+    ProgramResult version = RunInfo(dir.Path, {"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Stdout, std::string("pcxinfo ") + SHPVIEW_VERSION + "\n");
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--frobnicate", "a.pcx"}, {}, {"--png"}, {"--png", "o.png", "a", "b"}}) {
+        ProgramResult r = RunInfo(dir.Path, bad);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_NE(r.Stderr.find("usage: pcxinfo"), std::string::npos) << r.Stderr;
+        EXPECT_EQ(r.Stdout, "");
+    }
+}
+
+}  // namespace
