@@ -53,7 +53,8 @@ std::optional<std::string> MatchInDirectory(const std::string& dir, const std::s
 
 std::optional<std::string> ResolveName(const std::string& name) {
     std::string path = Slashes(name);
-    if (path.empty()) return std::nullopt;
+    // No file name holds a NUL byte; the system calls would stop reading there.
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
     if (Exists(path)) return path;
 
     std::string out;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "scene/fields.h"
 #include "scene/loader.h"
+#include "scene/texture.h"
 
 namespace shpcheck {
 
@@ -43,11 +44,11 @@ struct NameStatus {
     std::string Found;
 };
 
-NameStatus LookUp(const std::string& name, bool wantFile) {
+NameStatus LookUp(const std::string& name) {
     NameStatus s;
     std::optional<std::string> path = plat::ResolveName(name);
     if (!path) return s;
-    s.Exists = wantFile ? plat::FileExists(name) : true;
+    s.Exists = scene::FileExists(name);  // as the texture store tests it
     s.CaseOnly = plat::ResolvesByCaseOnly(name);
     s.Found = *path;
     return s;
@@ -70,7 +71,7 @@ struct Checker {
 
     const NameStatus& Name(const std::string& name) {
         auto it = Names.find(name);
-        if (it == Names.end()) it = Names.emplace(name, LookUp(name, true)).first;
+        if (it == Names.end()) it = Names.emplace(name, LookUp(name)).first;
         return it->second;
     }
 
@@ -248,7 +249,7 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
 }
 
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings) {
-    NameStatus s = LookUp(name, true);
+    NameStatus s = LookUp(name);
     if (s.Exists && s.CaseOnly)
         findings.push_back(Finding{name, 1, "the file is found only as " + Quoted(s.Found) + " (letter case differs)"});
 }

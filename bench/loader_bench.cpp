@@ -1,0 +1,82 @@
+// Loading a scene of N points and N faces (every face on four points and
+// one texture), N = 100k, 200k, 400k: the time per element stays flat.
+// A second case puts the faces' vertex numbers in reverse, so a search that
+// walked the vertex list would show.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "scene/loader.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// A 2x2 picture with a grey palette, each byte literal.
+std::string SmallPicture() {
+    std::string pcx(128, '\0');
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    pcx[8] = 1, pcx[10] = 1, pcx[65] = 1, pcx[66] = 2;
+    pcx += std::string(4, '\x05');
+    pcx += '\x0c';
+    for (int i = 0; i < 256; ++i) pcx += std::string(3, char(i));
+    return pcx;
+}
+
+std::string SceneText(int n, bool reversed) {
+    std::string text = "#object\n";
+    text.reserve(size_t(n) * 90);
+    for (int i = 1; i <= n; ++i)
+        text += "  point " + std::to_string(i) + " (" + std::to_string(i % 1000) + ", " + std::to_string(i % 77) + ", 5)\n";
+    for (int i = 1; i <= n; ++i) {
+        int a = reversed ? n + 1 - i : i;
+        auto id = [&](int k) { return std::to_string((a + k - 1) % n + 1); };
+        text += "  face " + id(0) + " (0,0) " + id(1) + " (255,0) " + id(2) + " (255,255) " + id(3) + " (0,255) \"T.PCX\"\n";
+    }
+    return text + "#end\n";
+}
+
+void LoadScene(benchmark::State& state, bool reversed) {
+    const int n = int(state.range(0));
+    testsupport::TempDir dir;
+    dir.Write("T.PCX", SmallPicture());
+    dir.Write("SCENE.SHP", SceneText(n, reversed));
+    testsupport::InDirectory in(dir.Path);
+    for (auto _ : state) {
+        scene::SceneObject obj;
+        scene::LoadObject(obj, "SCENE.SHP");
+        benchmark::DoNotOptimize(obj.Vertices.Count);
+        state.PauseTiming();
+        scene::FreeObject(obj);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * int64_t(n));
+}
+
+void BM_LoadPointsAndFaces(benchmark::State& state) { LoadScene(state, false); }
+BENCHMARK(BM_LoadPointsAndFaces)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPointsAndFacesReversed(benchmark::State& state) { LoadScene(state, true); }
+BENCHMARK(BM_LoadPointsAndFacesReversed)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// One cylinder of N particles after N points.
+void BM_LoadCylinder(benchmark::State& state) {
+    const int n = int(state.range(0));
+    testsupport::TempDir dir;
+    std::string text = "#object\n";
+    for (int i = 1; i <= n; ++i) text += "point " + std::to_string(i) + " (0,0,0)\n";
+    text += "pixelcyl r8h4 (0,0,0) (0,0,0) 1 " + std::to_string(n) + " 0 15 (50,20,0) (10,-20,0) (0,5,9) (0,0,0)\n";
+    dir.Write("SCENE.SHP", text + "#end\n");
+    testsupport::InDirectory in(dir.Path);
+    for (auto _ : state) {
+        scene::SceneObject obj;
+        scene::LoadObject(obj, "SCENE.SHP");
+        benchmark::DoNotOptimize(obj.Vertices.Count);
+        state.PauseTiming();
+        scene::FreeObject(obj);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * int64_t(n));
+}
+BENCHMARK(BM_LoadCylinder)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+
+#include "tests/integration/scene_files.h"
+#include "tests/support/run_program.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FixtureScenes() { return (fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "scenes").string(); }
+
+// Copies a fixture scene into dir, with a palette picture when it has none.
+void CopyFixture(const TempDir& dir, const std::string& name) {
+    fs::copy(fs::path(FixtureScenes()) / name, dir.Path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (!fs::exists(fs::path(dir.Path) / "GRAPHICS" / "HOUSE.PCX")) dir.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
+}
+
+ProgramResult RunIn(const std::string& program, const std::string& dir, std::vector<std::string> args = {},
+                    double timeout = 30) {
+    ProgramRun run;
+    run.Args = {Program(program)};
+    run.Args.insert(run.Args.end(), args.begin(), args.end());
+    run.Stdin = "\n";
+    run.WorkDir = dir;
+    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    run.TimeoutSeconds = timeout;
+    return testsupport::Run(run);
+}
+
+TEST(LoaderProgram, CountsOfFixtureScenes) {
+    struct Case {
+        const char* Fixture;
+        const char* Counts;
+    };
+    for (Case c : {Case{"counts", "12\n1\n"}, Case{"house", "18\n8\n"}}) {
+        SCOPED_TRACE(c.Fixture);
+        TempDir dir;
+        CopyFixture(dir, c.Fixture);
+        ProgramResult r = RunIn("shpview", dir.Path);
+        EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+        EXPECT_EQ(r.Stdout, c.Counts);
+        r = RunIn("shprender", dir.Path, {"--frames", "3"});
+        EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+        EXPECT_EQ(r.Stdout, c.Counts);
+    }
+}
+
+TEST(LoaderProgram, MissingSubObjectFileIsRuntimeError2) {
+    TempDir dir;
+    CopyFixture(dir, "missing");
+    ProgramResult r = RunIn("shpview", dir.Path);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("Runtime error 2 at 0x[0-9A-F]{8}\n"))) << r.Stdout;
+}
+
+TEST(LoaderProgram, CycleStopsWithTheChain) {
+    TempDir dir;
+    CopyFixture(dir, "cycle");
+    ProgramResult r = RunIn("shpview", dir.Path, {}, 20);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stdout, "SCENE.SHP -> A.SHP -> B.SHP -> A.SHP\n");
+}
+
+TEST(LoaderProgram, AbsurdCylinderIsRuntimeError203Promptly) {
+    TempDir dir;
+    WriteScene(dir, "#object\n"
+                    "pixelcyl 0 (0,0,0) (0,0,0) 1 2000000000 0 15 (9,9,9) (0,0,0) (0,0,0) (0,0,0)\n"
+                    "#end\n");
+    auto start = std::chrono::steady_clock::now();
+    ProgramResult r = RunIn("shpview", dir.Path, {}, 20);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.ExitCode, 203);
+    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("Runtime error 203 at 0x[0-9A-F]{8}\n"))) << r.Stdout;
+    EXPECT_LT(seconds, 10);
+}
+
+TEST(LoaderProgram, ThousandNestedFilesLoadAndRender) {
+    constexpr int Depth = 1000;
+    TempDir dir;
+    WriteScene(dir, "#object\npoint 1 (0,0,0)\npoint 2 (3,0,0)\nsubobj 2 (0,10,0) \"N\\1.SHP\"\n#end\n");
+    for (int i = 1; i <= Depth; ++i) {
+        std::string body = "#object\npoint 1 (0,0,0)\npoint 2 (3,0,0)\npixelcyl 0 (0,0,0) (0,0,0) 5 6 0 15 (9,9,0) (0,0,0) (0,0,0) (0,0,0)\n";
+        if (i < Depth) body += "subobj 2 (0,10,0) \"N\\" + std::to_string(i + 1) + ".SHP\"\n";
+        dir.Write("N/" + std::to_string(i) + ".SHP", body + "#end\n");
+    }
+    ProgramResult r = RunIn("shprender", dir.Path, {"--frames", "2"}, 60);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+    EXPECT_EQ(r.Stdout, "2\n1\n");
+}
+
+TEST(LoaderProgram, HundredThousandNestedFilesLoad) {
+    constexpr int Depth = 100000;
+    TempDir dir;
+    WriteScene(dir, "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"D\\1\"\n#end\n");
+    for (int i = 1; i <= Depth; ++i) {
+        std::string body = "#object\npoint 1 (0,0,0)\n";
+        if (i < Depth) body += "subobj 1 (0,0,0) \"D\\" + std::to_string(i + 1) + "\"\n";
+        dir.Write("D/" + std::to_string(i), body + "#end\n");
+    }
+    ProgramResult r = RunIn("shpview", dir.Path, {}, 120);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+    EXPECT_EQ(r.Stdout, "1\n1\n");
+}
+
+}  // namespace

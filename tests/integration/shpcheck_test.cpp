@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "tests/integration/scene_files.h"
+#include "tests/support/run_program.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+ProgramResult Check(const std::string& dir, std::vector<std::string> args = {}) {
+    ProgramRun run;
+    run.Args = {Program("shpcheck")};
+    run.Args.insert(run.Args.end(), args.begin(), args.end());
+    run.WorkDir = dir;
+    run.TimeoutSeconds = 30;
+    return testsupport::Run(run);
+}
+
+TEST(Shpcheck, CleanSceneGivesTheTreeAndExit0) {
+    TempDir dir;
+    fs::copy(fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "scenes" / "house", dir.Path,
+             fs::copy_options::recursive);
+    ProgramResult r = Check("/", {dir.Path});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stdout,
+              "SCENE.SHP: 18 vertices, 8 faces, 1 texture\n"
+              "  PARTS\\ROOF.SHP: 6 vertices, 2 faces, 1 texture\n");
+}
+
+TEST(Shpcheck, ReportsWhatTheLoaderAbsorbs) {
+    TempDir dir;
+    WriteScene(dir, "point 9 (0,0,0)\n"
+                    "#object\n"
+                    "    point 1 (0, 0, 0)\n"
+                    "    point 2 (10, 0, 0)\n"
+                    "    point 1 (5, 5, 5)\n"
+                    "    Point 3 (0, 0, 0)\n"
+                    "    face 1 (0,0) 2 (255,0) 2 (255,255) 7 (0,255) WALL.PCX\n"
+                    "    face 1 (0,0) 2 (255,0) 2 (255,255) 1 (0,255) \"GONE.PCX\"\n"
+                    "    subobj 1 (0, 0, 0) \"part.shp\"\n"
+                    "    subobj 1 (0, 90, 0) \"PART.SHP\"\n"
+                    "    pixelcyl 0 (0,0,0) (0,0,0) 9 5 0 15 (9,9,0) (0,0,0) (0,0,0) (0,0,0)\n"
+                    "    pixelcyl 0 (0,0,0) (0,0,0) 2 4 0 15 (9,9,0) (0,0,0) (0,0,0) (0,0,0)\n"
+                    "#end\n"
+                    "#object\n"
+                    "#end\n");
+    dir.Write("WALL.PCX", PalettePicture());
+    dir.Write("PART.SHP", "point 1 (0,0,0)\n");
+    ProgramResult r = Check(dir.Path);
+    EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
+    EXPECT_EQ(r.Stdout,
+              "SCENE.SHP:1: \"point\" line outside the \"#object\" block is ignored\n"
+              "SCENE.SHP:5: point Id 1 is defined again (first at line 3); every reference finds the first\n"
+              "SCENE.SHP:6: \"Point\" is not a keyword (keywords are case-sensitive: \"point\"); the line is ignored\n"
+              "SCENE.SHP:7: face corner 3: vertex 7 is not defined by any \"point\" line; the face has no such corner\n"
+              "SCENE.SHP:7: texture file \"WALL\" does not exist; the face has no texture\n"
+              "SCENE.SHP:7: text after the texture name is ignored: \"PCX\" (an unquoted name ends before the first "
+              "\".\", \"\\\" or blank: write the whole name in double quotes)\n"
+              "SCENE.SHP:8: texture file \"GONE.PCX\" does not exist; the face has no texture\n"
+              "SCENE.SHP:9: sub-object file \"part.shp\" is found only as \"PART.SHP\" (letter case differs)\n"
+              "SCENE.SHP:9: this sub-object is never placed: line 10 hangs another sub-object on vertex 1\n"
+              "SCENE.SHP:11: the last particle Id 5 is below the first, 9: the cylinder has no particles\n"
+              "SCENE.SHP:12: particle Ids 2 to 4 include the point Id 2 of line 4\n"
+              "SCENE.SHP:14: a second \"#object\" block is ignored: only the first one is read\n"
+              "part.shp:1: \"point\" line outside the \"#object\" block is ignored\n"
+              "part.shp:1: no \"#object\" block: the object is empty\n"
+              "SCENE.SHP: 6 vertices, 6 faces, 0 textures\n"
+              "  part.shp: 0 vertices, 0 faces, 0 textures\n"
+              "  PART.SHP: 0 vertices, 0 faces, 0 textures\n");
+}
+
+TEST(Shpcheck, CutsAndOpenBlocks) {
+    TempDir cut, open;
+    WriteScene(cut, "#object\npoint 5 (1,2,3)" + std::string(300, ' ') + "\n#end\n");
+    ProgramResult r = Check(cut.Path);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stdout,
+              "SCENE.SHP:2: the line is longer than 255 characters and is cut there\n"
+              "SCENE.SHP:2: the parameters are longer than 128 characters and are cut there\n"
+              "SCENE.SHP: 1 vertex, 0 faces, 0 textures\n");
+
+    WriteScene(open, "#object\npoint 1 (0,0,0)\n#object\npoint 2 (0,0,0)\n");
+    r = Check(open.Path);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stdout,
+              "SCENE.SHP:1: the \"#object\" block has no \"#end\": it runs to the end of the file\n"
+              "SCENE.SHP:3: nested \"#object\" block inside the object block is ignored with all its lines; it has "
+              "no \"#end\", so it takes the rest of the file\n"
+              "SCENE.SHP: 1 vertex, 0 faces, 0 textures\n");
+}
+
+TEST(Shpcheck, ScenesThatCannotBeShownExit2WithTheReason) {
+    TempDir missing, cycle, noPalette;
+    WriteScene(missing, "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"NOPE.SHP\"\n#end\n");
+    ProgramResult r = Check(missing.Path);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stdout, "shpcheck: the scene cannot be shown: SCENE.SHP:3: scene file \"NOPE.SHP\" does not exist "
+                        "(run-time error 2)\n");
+
+    WriteScene(cycle, "#object\nsubobj 1 (0,0,0) \"A.SHP\"\n#end\n");
+    cycle.Write("A.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"SCENE.SHP\"\n#end\n");
+    r = Check(cycle.Path);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stdout, "SCENE.SHP:2: sub-object anchor: vertex 1 is not defined by any \"point\" line; the sub-object "
+                        "is never placed\n"
+                        "shpcheck: the scene cannot be shown: A.SHP:3: sub-object files form a cycle: SCENE.SHP -> "
+                        "A.SHP -> SCENE.SHP\n");
+
+    noPalette.Write("SCENE.SHP", "#object\n#end\n");
+    r = Check(noPalette.Path);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("SCENE\\.SHP: 0 vertices, 0 faces, 0 textures\n"
+                                                      "shpcheck: the scene cannot be shown: the palette picture "
+                                                      "GRAPHICS\\\\HOUSE\\.PCX cannot be read \\(Runtime error 2 at "
+                                                      "0x[0-9A-F]{8}\\)\n")))
+        << r.Stdout;
+}
+
+TEST(Shpcheck, CommandLine) {
+    TempDir dir;
+    WriteScene(dir, "#object\n#end\n");
+    ProgramResult r = Check(dir.Path, {"--version"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout.rfind("shpcheck ", 0), 0u);
+    r = Check(dir.Path, {"--help"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_NE(r.Stdout.find("usage: shpcheck [DIR]"), std::string::npos);
+    for (auto bad : std::vector<std::vector<std::string>>{{"--bogus"}, {"a", "b"}, {"/no/such/dir"}}) {
+        r = Check(dir.Path, bad);
+        EXPECT_EQ(r.ExitCode, 2) << bad[0];
+        EXPECT_EQ(r.Stdout, "");
+        EXPECT_NE(r.Stderr.find("usage: shpcheck"), std::string::npos);
+    }
+}
+
+}  // namespace

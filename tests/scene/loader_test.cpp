@@ -1,0 +1,384 @@
+#include "scene/loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/random.h"
+#include "tests/support/temp_dir.h"
+
+using namespace scene;
+using testsupport::InDirectory;
+using testsupport::TempDir;
+
+namespace {
+
+struct ObjectGuard {
+    SceneObject Obj;
+    ~ObjectGuard() { FreeObject(Obj); }
+};
+
+// A w x h picture of one colour (below 0xC0, so each byte stands for
+// itself), with a grey palette.
+std::string Picture(int w, int h, char colour) {
+    std::string pcx(128, '\0');
+    pcx[0] = 10;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    pcx[8] = char((w - 1) & 0xFF);
+    pcx[9] = char((w - 1) >> 8);
+    pcx[10] = char((h - 1) & 0xFF);
+    pcx[11] = char((h - 1) >> 8);
+    pcx[65] = 1;
+    pcx[66] = char(w & 0xFF);
+    pcx[67] = char(w >> 8);
+    pcx += std::string(size_t(w) * size_t(h), colour);
+    pcx += '\x0c';
+    for (int i = 0; i < 256; ++i) pcx += std::string(3, char(i));
+    return pcx;
+}
+
+std::vector<Vertex*> VertexList(const SceneObject& o) {
+    std::vector<Vertex*> v;
+    for (Vertex* p = o.Vertices.Head; p; p = p->Next) v.push_back(p);
+    return v;
+}
+std::vector<Face*> FaceList(const SceneObject& o) {
+    std::vector<Face*> v;
+    for (Face* p = o.Faces.Head; p; p = p->Next) v.push_back(p);
+    return v;
+}
+
+int RuntimeErrorOf(const std::string& dir) {
+    InDirectory in(dir);
+    ObjectGuard g;
+    try {
+        LoadObject(g.Obj, "SCENE.SHP");
+    } catch (const plat::RuntimeError& e) {
+        return e.Code;
+    }
+    return 0;
+}
+
+std::string FatalMessageOf(const std::string& dir) {
+    InDirectory in(dir);
+    ObjectGuard g;
+    try {
+        LoadObject(g.Obj, "SCENE.SHP");
+    } catch (const plat::FatalError& e) {
+        EXPECT_EQ(e.Code, 1);
+        EXPECT_TRUE(e.ToStdout);
+        return e.Message;
+    }
+    return "(loaded)";
+}
+
+TEST(SceneLoader, PointFieldVariants) {
+    TempDir dir;
+    dir.Write("SCENE.SHP",
+              "#object\n"
+              "point 1 (1, 2, 3)\n"
+              "point 2 1 2 3)\n"
+              "point 3 (1 2 3)\n"
+              "point 4 (1, 2)\n"
+              "point 5 (70000, 0, 0)\n"
+              "point 1.5 (1, 2, 3)\n"
+              "point 7 (-1,65535,+9) 10\n"
+              "point x (4, 4, 4)\n"
+              "#end\n");
+    InDirectory in(dir.Path);
+    ObjectGuard g;
+    LoadObject(g.Obj, "SCENE.SHP");
+    struct Want {
+        int32_t Id;
+        int16_t X, Y, Z;
+    };
+    const Want want[] = {{1, 1, 2, 3}, {2, 1, 2, 3}, {3, 1, 2, 3}, {4, 1, 2, 0},
+                         {5, 4464, 0, 0}, {1, 5, 1, 2}, {7, -1, -1, 9}, {0, 4, 4, 4}};
+    std::vector<Vertex*> v = VertexList(g.Obj);
+    ASSERT_EQ(v.size(), std::size(want));
+    for (size_t i = 0; i < v.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(v[i]->Id, want[i].Id);
+        EXPECT_EQ(v[i]->Model.X, want[i].X);
+        EXPECT_EQ(v[i]->Model.Y, want[i].Y);
+        EXPECT_EQ(v[i]->Model.Z, want[i].Z);
+        EXPECT_EQ(v[i]->Line, int32_t(i) + 2);
+        EXPECT_EQ(v[i]->Work, &g.Obj.WorkArray[i]);
+    }
+    EXPECT_EQ(FindVertex(g.Obj, 1), v[0]);  // the first of the repeated Id
+}
+
+TEST(SceneLoader, OnlyTheFirstBlocksOwnLinesCount) {
+    TempDir dir;
+    dir.Write("SCENE.SHP",
+              "point 50 (0,0,0)\n"
+              "#object\n"
+              "  point 1 (1,1,1)\n"
+              "  Point 2 (0,0,0)\n"
+              "  FACE 1 (0,0) 1 (0,0) 1 (0,0) 1 (0,0) X\n"
+              "  #object\n"
+              "    point 3 (0,0,0)\n"
+              "  #end\n"
+              "  face 1 (0,0) 4 (9,8,7) 1 (0,0) 5 (0,0) MISSING\n"
+              "  point 4 (2,2,2)\n"
+              "#end\n"
+              "point 60 (0,0,0)\n"
+              "#object\n"
+              "  point 70 (0,0,0)\n"
+              "#end\n");
+    InDirectory in(dir.Path);
+    ObjectGuard g;
+    LoadObject(g.Obj, "SCENE.SHP");
+    std::vector<Vertex*> v = VertexList(g.Obj);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]->Id, 1);
+    EXPECT_EQ(v[1]->Id, 4);
+    std::vector<Face*> f = FaceList(g.Obj);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0]->Line, 9);
+    // The face comes before point 4 in the file and still finds it; the
+    // missing vertex 5 and the missing picture stay none.
+    EXPECT_EQ(f[0]->Corners[0], v[0]);
+    EXPECT_EQ(f[0]->Corners[1], v[1]);
+    EXPECT_EQ(f[0]->Corners[2], v[0]);
+    EXPECT_EQ(f[0]->Corners[3], nullptr);
+    EXPECT_EQ(f[0]->TexCoords[1].U, 9);
+    EXPECT_EQ(f[0]->TexCoords[1].V, 8);
+    EXPECT_EQ(f[0]->Tex, nullptr);
+    EXPECT_EQ(g.Obj.Textures.Head, nullptr);
+    ASSERT_EQ(g.Obj.FaceOrder.size(), 1u);
+    EXPECT_EQ(g.Obj.FaceOrder[0], f[0]);
+}
+
+TEST(SceneLoader, FilesWithoutAnObjectBlockAreEmpty) {
+    for (const char* text : {"", "point 1 (0,0,0)\nface 1 (0,0) 1 (0,0) 1 (0,0) 1 (0,0) T\n", "#end\n#OBJECT\n"}) {
+        TempDir dir;
+        dir.Write("SCENE.SHP", text);
+        InDirectory in(dir.Path);
+        ObjectGuard g;
+        LoadObject(g.Obj, "SCENE.SHP");
+        EXPECT_EQ(g.Obj.Vertices.Count, 0);
+        EXPECT_EQ(g.Obj.Faces.Count, 0);
+        EXPECT_TRUE(g.Obj.WorkArray.empty());
+    }
+}
+
+TEST(SceneLoader, TextureNames) {
+    TempDir dir;
+    for (const char* name : {"WALL", "WALL.PCX", "TEX", "LONG", "LONGNAME"}) dir.Write(name, Picture(4, 4, 7));
+    const std::string corners = "1 (0,0) 1 (255,0) 1 (255,255) 1 (0,255) ";
+    std::string padded = corners + std::string(124 - corners.size(), ' ');
+    dir.Write("SCENE.SHP", "#object\n"
+                           "point 1 (0,0,0)\n"
+                           "face " + corners + "WALL.PCX\n"
+                           "face " + corners + "\"WALL.PCX\"\n"
+                           "face " + corners + "\"TEX//X.PCX\"\n"
+                           "face " + padded + "LONGNAME\n"
+                           "face " + padded + "     LONGNAME\n"
+                           "face " + corners + "\n"
+                           "face " + corners + "WALL\n" +
+                           "face " + corners + std::string("\"WALL") + '\0' + ".PCX\"\n" +
+                           "#end\n");
+    InDirectory in(dir.Path);
+    ObjectGuard g;
+    LoadObject(g.Obj, "SCENE.SHP");
+    std::vector<Face*> f = FaceList(g.Obj);
+    ASSERT_EQ(f.size(), 8u);
+    const char* want[] = {"WALL", "WALL.PCX", "TEX", "LONG", nullptr, nullptr, "WALL", nullptr};
+    for (size_t i = 0; i < f.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (!want[i]) {
+            EXPECT_EQ(f[i]->Tex, nullptr);
+        } else {
+            ASSERT_NE(f[i]->Tex, nullptr);
+            EXPECT_EQ(f[i]->Tex->Name, want[i]);
+        }
+    }
+    EXPECT_EQ(f[0]->Tex, f[6]->Tex);  // one texture per name and object
+    int textures = 0;
+    for (Texture* t = g.Obj.Textures.Head; t; t = t->Next) ++textures;
+    EXPECT_EQ(textures, 4);
+}
+
+TEST(SceneLoader, SubObjectsLoadDepthFirstWithTheirAngles) {
+    TempDir dir;
+    dir.Write("T", Picture(2, 2, 3));
+    dir.Write("SCENE.SHP", "#object\n"
+                           "subobj 2 (0, 90, 0) \"PARTS\\ARM.SHP\"\n"
+                           "point 1 (0,0,0)\n"
+                           "point 2 (5,0,0)\n"
+                           "face 1 (0,0) 2 (0,0) 1 (0,0) 2 (0,0) T\n"
+                           "subobj 2 (1, 2, 3) HAND\n"
+                           "subobj 9 (4, 5, 6) HAND\n"
+                           "#end\n");
+    dir.Write("PARTS/ARM.SHP", "#object\n"
+                               "point 1 (0,0,0)\n"
+                               "face 1 (0,0) 1 (0,0) 1 (0,0) 1 (0,0) T\n"
+                               "subobj 1 (0, 0, 45) HAND\n"
+                               "#end\n");
+    dir.Write("HAND", "#object\npoint 1 (0,0,0)\npoint 2 (0,0,0)\n#end\n");
+    InDirectory in(dir.Path);
+    ObjectGuard g;
+    LoadObject(g.Obj, "SCENE.SHP");
+    SceneObject& root = g.Obj;
+    EXPECT_EQ(root.Vertices.Count, 2);
+    EXPECT_EQ(root.Faces.Count, 4);
+    EXPECT_EQ(root.Angles.X, 0);
+    EXPECT_EQ(root.Angles.Y, 0);
+    std::vector<Face*> f = FaceList(root);
+    EXPECT_EQ(f[0]->Kind, FaceQuad);
+    ASSERT_EQ(f[1]->Kind, FaceSubObject);
+    ASSERT_EQ(f[2]->Kind, FaceSubObject);
+    ASSERT_EQ(f[3]->Kind, FaceSubObject);
+
+    SceneObject* arm = f[1]->Child;
+    EXPECT_EQ(arm->Angles.Y, 90);
+    EXPECT_EQ(arm->Vertices.Count, 1);
+    EXPECT_EQ(arm->Faces.Count, 2);
+    // Each object has its own texture list.
+    ASSERT_NE(arm->Textures.Head, nullptr);
+    EXPECT_NE(arm->Textures.Head, root.Textures.Head);
+    EXPECT_EQ(FaceList(*arm)[0]->Tex, arm->Textures.Head);
+    SceneObject* hand = FaceList(*arm)[1]->Child;
+    EXPECT_EQ(hand->Angles.Z, 45);
+    EXPECT_EQ(hand->Vertices.Count, 2);
+    EXPECT_EQ(arm->Vertices.Head->Child, hand);
+
+    // Two sub-objects on vertex 2: the vertex keeps the later one.  The one
+    // on the missing vertex 9 has no anchor but is loaded all the same.
+    Vertex* v2 = VertexList(root)[1];
+    EXPECT_EQ(f[1]->Anchor, v2);
+    EXPECT_EQ(v2->Child, f[2]->Child);
+    EXPECT_EQ(f[2]->Child->Angles.X, 1);
+    EXPECT_EQ(f[3]->Anchor, nullptr);
+    EXPECT_EQ(f[3]->Child->Angles.Z, 6);
+    EXPECT_EQ(f[3]->Child->Vertices.Count, 2);
+}
+
+TEST(SceneLoader, RandomDrawsFollowTheLoadOrder) {
+    // PCG32 from its fixed start: particle draws (radius of 0..99, height of
+    // 0..9, angle) come out as (8, 0, 285), (97, 1, 231), (39, 0, 258).
+    TempDir dir;
+    const std::string cyl = "pixelcyl 0 (0,0,0) (0,0,0) 1 1 0 15 (99,9,0) (0,0,0) (0,0,0) (0,0,0)\n";
+    dir.Write("SCENE.SHP", "#object\npoint 1 (0,0,0)\n" + cyl + cyl + "subobj 1 (0,0,0) CHILD\n#end\n");
+    dir.Write("CHILD", "#object\n" + cyl + "#end\n");
+    InDirectory in(dir.Path);
+    ObjectGuard g;
+    plat::ResetRandom();
+    LoadObject(g.Obj, "SCENE.SHP");
+    std::vector<Face*> f = FaceList(g.Obj);
+    ASSERT_EQ(f.size(), 3u);
+    const ParticleState child = FaceList(*f[0]->Child)[0]->Particles.at(0);
+    const ParticleState first = f[1]->Particles.at(0), second = f[2]->Particles.at(0);
+    EXPECT_EQ((std::vector<int>{child.Radius, child.Height, child.Angle}), (std::vector<int>{8, 0, 285}));
+    EXPECT_EQ((std::vector<int>{first.Radius, first.Height, first.Angle}), (std::vector<int>{97, 1, 231}));
+    EXPECT_EQ((std::vector<int>{second.Radius, second.Height, second.Angle}), (std::vector<int>{39, 0, 258}));
+}
+
+TEST(SceneLoader, CountsWithCylinders) {
+    TempDir dir;
+    std::string points;
+    for (int i = 1; i <= 8; ++i) points += "point " + std::to_string(i) + " (0,0,0)\n";
+    dir.Write("SCENE.SHP", "#object\n"
+                           "point 1 (0,0,0)\npoint 2 (0,0,0)\n"
+                           "pixelcyl r8h4l12 (0,0,0) (0,0,0) 1 10 0 15 (50,20,0) (10,-20,0) (0,0,0) (0,0,0)\n"
+                           "#end\n");
+    dir.Write("B.SHP", "#object\n" + points +
+                           "pixelcyl r8 (0,0,0) (0,0,0) 100 109 0 15 (50,20,0) (10,-20,0) (0,0,0) (0,0,0)\n"
+                           "pixelcyl r8 (0,0,0) (0,0,0) 3 2 0 15 (50,20,0) (10,-20,0) (0,0,0) (0,0,0)\n"
+                           "#end\n");
+    InDirectory in(dir.Path);
+    ObjectGuard g;
+    LoadObject(g.Obj, "SCENE.SHP");
+    EXPECT_EQ(g.Obj.Vertices.Count, 12);
+    EXPECT_EQ(g.Obj.Faces.Count, 1);
+    EXPECT_EQ(g.Obj.WorkArray.size(), 12u);
+
+    // Loading again into the same object starts from nothing, index included.
+    LoadObject(g.Obj, "B.SHP");
+    EXPECT_EQ(g.Obj.Vertices.Count, 18);
+    EXPECT_EQ(g.Obj.Faces.Count, 2);
+    EXPECT_EQ(VertexList(g.Obj)[8]->Id, 100);
+    EXPECT_EQ(FindVertex(g.Obj, 1), g.Obj.Vertices.Head);
+    EXPECT_EQ(FindVertex(g.Obj, 109), g.Obj.Vertices.Tail);
+    EXPECT_EQ(FindVertex(g.Obj, 10), nullptr);
+    EXPECT_EQ(FaceList(g.Obj)[1]->FirstParticle, nullptr);
+}
+
+TEST(SceneLoader, MissingFilesAreRuntimeError2) {
+    TempDir none, missingChild, noName;
+    missingChild.Write("SCENE.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"NOPE.SHP\"\n#end\n");
+    noName.Write("SCENE.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0)\n#end\n");
+    EXPECT_EQ(RuntimeErrorOf(none.Path), 2);
+    EXPECT_EQ(RuntimeErrorOf(missingChild.Path), 2);
+    EXPECT_EQ(RuntimeErrorOf(noName.Path), 2);
+}
+
+TEST(SceneLoader, CyclesStopWithTheChainAsWritten) {
+    TempDir three, self, spelled, shared;
+    three.Write("SCENE.SHP", "#object\nsubobj 1 (0,0,0) \"A.SHP\"\n#end\n");
+    three.Write("A.SHP", "#object\nsubobj 1 (0,0,0) \"B.SHP\"\n#end\n");
+    three.Write("B.SHP", "#object\nsubobj 1 (0,0,0) \"a.shp\"\n#end\n");
+    EXPECT_EQ(FatalMessageOf(three.Path), "SCENE.SHP -> A.SHP -> B.SHP -> a.shp");
+
+    self.Write("SCENE.SHP", "#object\nsubobj 1 (0,0,0) \"SCENE.SHP\"\n#end\n");
+    EXPECT_EQ(FatalMessageOf(self.Path), "SCENE.SHP -> SCENE.SHP");
+
+    spelled.Write("SCENE.SHP", "#object\nsubobj 1 (0,0,0) \"SUB\\A.SHP\"\n#end\n");
+    spelled.Write("SUB/A.SHP", "#object\nsubobj 1 (0,0,0) \"SUB\\..\\SUB\\A.SHP\"\n#end\n");
+    EXPECT_EQ(FatalMessageOf(spelled.Path), "SCENE.SHP -> SUB\\A.SHP -> SUB\\..\\SUB\\A.SHP");
+
+    // The same file twice side by side, or at two depths, is no cycle.
+    shared.Write("SCENE.SHP", "#object\nsubobj 1 (0,0,0) A\nsubobj 1 (0,0,0) A\nsubobj 1 (0,0,0) B\n#end\n");
+    shared.Write("B", "#object\nsubobj 1 (0,0,0) A\n#end\n");
+    shared.Write("A", "#object\npoint 1 (0,0,0)\n#end\n");
+    EXPECT_EQ(FatalMessageOf(shared.Path), "(loaded)");
+}
+
+TEST(SceneLoader, DeepChainsLoadWithoutRecursion) {
+    constexpr int Depth = 5000;
+    TempDir dir;
+    dir.Write("SCENE.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,7) \"F1\"\n#end\n");
+    for (int i = 1; i < Depth; ++i)
+        dir.Write("F" + std::to_string(i),
+                  "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,7) \"F" + std::to_string(i + 1) + "\"\n#end\n");
+    dir.Write("F" + std::to_string(Depth), "#object\npoint 1 (0,0,0)\n#end\n");
+    InDirectory in(dir.Path);
+    ObjectGuard g;
+    LoadObject(g.Obj, "SCENE.SHP");
+    int depth = 0;
+    for (SceneObject* o = &g.Obj; o->Faces.Head; o = o->Faces.Head->Child) {
+        ASSERT_EQ(o->Vertices.Head->Child, o->Faces.Head->Child);
+        ++depth;
+    }
+    EXPECT_EQ(depth, Depth);
+}
+
+TEST(SceneLoader, MemoryBeyondTheBudgetIsRuntimeError203) {
+    TempDir huge, textures;
+    huge.Write("SCENE.SHP", "#object\npixelcyl 0 (0,0,0) (0,0,0) 1 2000000000 0 15 (9,9,9) (0,0,0) (0,0,0) (0,0,0)\n#end\n");
+    EXPECT_EQ(RuntimeErrorOf(huge.Path), 203);
+
+    // Faces that each name the one picture in another spelling: every
+    // spelling is a texture of its own, and the budget runs out.
+    textures.Write("TEXTURES.PCX", Picture(2, 2, 1));
+    std::string text = "#object\npoint 1 (0,0,0)\n";
+    const std::string base = "TEXTURES";
+    for (int mask = 0; mask < 256; ++mask) {
+        std::string name = base;
+        for (int b = 0; b < 8; ++b)
+            if (mask & (1 << b)) name[size_t(b)] = char(name[size_t(b)] - 'A' + 'a');
+        text += "face 1 (0,0) 1 (0,0) 1 (0,0) 1 (0,0) \"" + name + ".PCX\"\n";
+    }
+    textures.Write("SCENE.SHP", text + "#end\n");
+    plat::SetMemoryBudget(plat::ChargedMemory() + (uint64_t(8) << 20));
+    int code = RuntimeErrorOf(textures.Path);
+    plat::SetMemoryBudget(plat::MemoryBudget);
+    EXPECT_EQ(code, 203);
+}
+
+}  // namespace
