@@ -22,6 +22,9 @@ set(SHP_DESKTOP_DEST ${CMAKE_INSTALL_DATADIR}/applications)
 set(SHP_ICON_SIZES 32 48 64 128 256)
 set(SHP_ICON_FRAME 30 CACHE STRING "Frame of the demo scene the application icon shows")
 
+# Pictures the README shows (checked again at every build).
+file(GLOB SHP_DOC_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.gif ${PROJECT_SOURCE_DIR}/docs/*.png)
+
 # The targets that generate the demo scene, whatever they are called.
 get_property(SHP_DEMO_TARGETS DIRECTORY ${PROJECT_SOURCE_DIR}/demo PROPERTY BUILDSYSTEM_TARGETS)
 
@@ -99,6 +102,9 @@ endif()
 # when they are empty again, and nothing that was there before.
 set(SHP_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR}
                      ${SHP_DESKTOP_DEST} ${SHP_DEMO_DEST})
+if(SHP_DOC_PICTURES)
+  list(APPEND SHP_INSTALL_DIRS ${CMAKE_INSTALL_DOCDIR}/docs)
+endif()
 if(SHP_ICONS)
   foreach(size IN LISTS SHP_ICON_SIZES)
     list(APPEND SHP_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -118,6 +124,10 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT shpview)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/scene-format.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT shpview OPTIONAL)
+# The README's pictures, where its links point.
+if(SHP_DOC_PICTURES)
+  install(FILES ${SHP_DOC_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT shpview)
+endif()
 
 # The demo scene as generated; screenshots the viewer saved there (F12) stay.
 install(DIRECTORY ${SHP_DEMO_SOURCE}/ DESTINATION ${SHP_DEMO_DEST} COMPONENT shpview
