@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "driver/driver.h"
 #include "tests/render/render_helpers.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -112,13 +113,10 @@ void Capture(const uint8_t* frame, const display::Palette&, void* context) {
     static_cast<std::vector<uint8_t>*>(context)->assign(frame, frame + 64000);
 }
 
-// Runs the scene's frames through driver::RunFrame and compares each whole
-// frame with the expected bytes.
-void CheckFrames(const std::string& name, void (*build)(SceneObject&)) {
-    rendertest::PrepareRenderer();
-    rendertest::OwnedScene s;
-    build(s.Root);
-    std::swap(driver::RootObject, s.Root);
+// Runs the frames of the named fixture through driver::RunFrame on the
+// scene in driver::RootObject and compares each whole frame with the
+// expected bytes.
+void CompareFrames(const std::string& name) {
     std::vector<uint8_t> shown;
     display::SetFrameSink(Capture, &shown);
     const std::vector<ExpectedFrame> frames = ReadFrames(name);
@@ -135,12 +133,32 @@ void CheckFrames(const std::string& name, void (*build)(SceneObject&)) {
                             << int(want.Pixels[size_t(std::max(first, 0))]);
     }
     display::SetFrameSink(nullptr, nullptr);
-    std::swap(driver::RootObject, s.Root);
     driver::FrameCounter = 0;
+}
+
+void CheckFrames(const std::string& name, void (*build)(SceneObject&)) {
+    rendertest::PrepareRenderer();
+    rendertest::OwnedScene s;
+    build(s.Root);
+    std::swap(driver::RootObject, s.Root);
+    CompareFrames(name);
+    std::swap(driver::RootObject, s.Root);
 }
 
 TEST(GoldenFrames, TexturedQuadTurning) { CheckFrames("quad", QuadScene); }
 
 TEST(GoldenFrames, CubeWithSubObjectsBackdropAndParticles) { CheckFrames("assembly", AssemblyScene); }
+
+// The scene files of the fixture directory, loaded as the viewer loads them.
+TEST(GoldenFrames, SceneFilesLoadedByTheDriver) {
+    rendertest::PrepareRenderer();
+    testsupport::InDirectory in(std::string(SHP_FIXTURES) + "/render/castle");
+    scene::FreeObject(driver::RootObject);
+    driver::LoadScene();
+    EXPECT_EQ(driver::RootObject.Vertices.Count, 70);
+    EXPECT_EQ(driver::RootObject.Faces.Count, 9);
+    CompareFrames("castle");
+    scene::FreeObject(driver::RootObject);
+}
 
 }  // namespace
