@@ -66,6 +66,7 @@ Rect CutToImage(const PcxImage& image, int64_t x1, int64_t y1, int64_t x2, int64
 void CopyRect(const PcxImage& source, const Rect& r, PcxImage& dest) {
     dest.Width = uint16_t(r.W);
     dest.Height = uint16_t(r.H);
+    dest.Rows = uint32_t(r.H);
     for (int64_t j = 0; j < r.H; ++j)
         std::memmove(dest.Pixels + size_t(j * r.W), source.Pixels + size_t(r.Y + j) * source.Width + size_t(r.X),
                      size_t(r.W));
@@ -176,6 +177,7 @@ void MirrorImage(const PcxImage& source, PcxImage& dest) {
     }
     dest.Width = source.Width;
     dest.Height = source.Height;
+    dest.Rows = source.Rows;
     for (size_t j = 0; j < h; ++j)
         std::reverse_copy(source.Pixels + j * w, source.Pixels + j * w + w, dest.Pixels + j * w);
 }
@@ -195,6 +197,7 @@ void RelocateColors(PcxImage& image, Palette& palette, int count, int base) {
         const uint8_t v = image.Pixels[i];
         image.Pixels[i] = v < count ? uint8_t(v + base) : 0;
     }
+    image.Rows = image.Height;
 }
 
 void LerpColor(ColorTriple& result, const ColorTriple& a, const ColorTriple& b, int32_t k, int32_t n) {

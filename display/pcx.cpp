@@ -49,6 +49,7 @@ PcxImage* AllocateImage(uint16_t width, uint16_t height, uint64_t charge, const 
     image->Pixels = static_cast<uint8_t*>(block) + sizeof(PcxImage);
     image->Capacity = capacity;
     image->Charged = charge;
+    image->Rows = height;
     return image;
 }
 
@@ -108,6 +109,7 @@ void DecodeLines(const PcxHeader& h, const uint8_t* p, const uint8_t* end, PcxIm
         }
     }
     if (!zeroed && y < height) std::memset(row, 0, (height - y) * width);
+    image.Rows = uint32_t(y);
 }
 
 const PcxHeader& ReadHeader(const uint8_t* data, size_t size, const char* site) {

@@ -22,7 +22,9 @@
 // without reserving memory, so a header that claims 65535x65535 on a
 // small file costs address space, not memory, and the budget of
 // plat::ChargeMemory is charged only with the rows the file's data can
-// reach (Charged).  FreeImage releases the block and its charge.  Images
+// reach (Charged).  Rows tells how far decoding got, so that readers can
+// skip the rows below, which are 0.  FreeImage releases the block and its
+// charge.  Images
 // are made only by LoadPcx, DecodePcx and CreateImage (and the drawing
 // library's routines that call them).
 //
@@ -63,6 +65,7 @@ struct PcxImage {
     uint8_t* Pixels;    // Capacity bytes, behind the record in the same block
     size_t Capacity;    // pixel bytes the block holds (at least Width * Height)
     uint64_t Charged;   // bytes charged to the memory budget for the block
+    uint32_t Rows;      // rows from the top that may hold pixels other than 0
 };
 
 // Reads the header fields from 128 bytes.

@@ -40,8 +40,13 @@ void Scale(uint8_t* t, const display::PcxImage& p) {
     uint32_t columns[Side];
     for (uint32_t c = 0; c < Side; ++c) columns[c] = c * w / Side;
     for (uint32_t r = 0; r < Side; ++r) {
-        const uint8_t* src = p.Pixels + size_t(r * h / Side) * w;
+        const uint32_t y = r * h / Side;
         uint8_t* row = t + r * Side;
+        if (y >= p.Rows) {  // below the decoded rows everything is 0
+            std::memset(row, 0, Side);
+            continue;
+        }
+        const uint8_t* src = p.Pixels + size_t(y) * w;
         for (int c = 0; c < Side; ++c) row[c] = src[columns[c]];
     }
 }

@@ -109,6 +109,7 @@ TEST(PcxDecode, WhatTheDataDoesNotReachIsZero) {
     EXPECT_EQ(d.Row(0), (Bytes{1, 2, 0, 0}));
     EXPECT_EQ(d.Row(1), (Bytes{3, 0, 0, 0}));
     EXPECT_EQ(d.Row(2), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(d.Image->Rows, 2u);  // rows below are known to be 0
     // A count byte as the very last byte has no value: it writes nothing.
     Decoded e(Picture(0, 1, 0, 0, 1, 2, {0x05, 0xC2}));
     EXPECT_EQ(e.Row(0), (Bytes{5, 0}));
@@ -141,13 +142,14 @@ TEST(PcxDecode, HugeHeaderOnSmallFileCostsInProportionToTheFile) {
         EXPECT_EQ(px[36 * 63 - 1], 0xFF);
         EXPECT_EQ(px[36 * 63], 0);
         EXPECT_EQ(px[size_t(65535) * 65535 - 1], 0);
+        EXPECT_EQ(d.Image->Rows, 1u);
     }
     EXPECT_EQ(plat::ChargedMemory(), before);
 }
 
 TEST(PcxDecode, IntoARecordTheCallerHolds) {
     Bytes store(16, 0xEE);
-    PcxImage record{0, 0, store.data(), store.size(), 0};
+    PcxImage record{0, 0, store.data(), store.size(), 0, 0};
     // 3x3 from 3 bytes of data: whatever the record held before is cleared.
     const Bytes f = Picture(0, 2, 0, 2, 1, 2, {1, 2, 3});
     DecodePcxInto(f.data(), f.size(), record);
