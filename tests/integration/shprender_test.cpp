@@ -1,0 +1,315 @@
+// shprender as a user runs it: frames of small scenes whose pixels are
+// worked out by hand, the same frames read back from PNG and GIF files,
+// the counts, run-time errors and bad command lines.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <tuple>
+
+#include "tests/integration/scene_files.h"
+#include "tests/support/run_program.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int W = 320, H = 200;
+
+ProgramResult Render(const std::string& workDir, std::vector<std::string> args) {
+    ProgramRun run;
+    run.Args = {Program("shprender")};
+    run.Args.insert(run.Args.end(), args.begin(), args.end());
+    run.WorkDir = workDir;
+    run.TimeoutSeconds = 60;
+    return testsupport::Run(run);
+}
+
+std::string RawFrame(const std::string& dir, int k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05d.raw", k);
+    return ReadFile(dir + name);
+}
+
+// Three particles on a circle of radius 40 around the y axis, at the
+// directions 0, 90 and 180 degrees, colour 77, never moving:
+// model points (40, 0, 0), (0, 0, -40) and (-40, 0, 0).
+const char* ThreeParticles =
+    "#object\r\n"
+    "pixelcyl r1l4 (0,0,0) (0,0,0) 1 3 0 77 (40,0,0) (40,0,0) (0,0,0) (0,0,0)\r\n"
+    "#end\r\n";
+
+// Where they land.  At frame 0 the scene is only tilted by 30 degrees about
+// x (sin 8192, cos 14189 in 1/16384): (40, 0, 0) stays at depth 0 and shows
+// at column 160 + round(40 * 361 / 160) = 250, row 100; (-40, 0, 0) at
+// column 70; (0, 0, -40) gets y = -(8192 * -40 >> 14) = 20 and
+// z = 14189 * -40 >> 14 = -35, so 161 - d = 396 and the row is
+// 100 + round(396 * (20 * 5/6) / 160) = 141, column 160.  At frame 90 the
+// turn about y first takes (40,0,0) to (0,0,-40), (0,0,-40) to (-40,0,0)
+// and (-40,0,0) to (0,0,40), which shows at row 100 + round(327 * (-20 * 5/6) / 160) = 66
+// (z = 14189 * 40 >> 14 = 34, d = -166).
+using Pixels = std::set<std::tuple<int, int>>;
+const Pixels AtFrame0 = {{250, 100}, {160, 141}, {70, 100}};
+const Pixels AtFrame90 = {{160, 141}, {70, 100}, {160, 66}};
+
+void ExpectOnly(const std::string& frame, const Pixels& lit, uint8_t colour, const std::string& what) {
+    ASSERT_EQ(frame.size(), size_t(W * H)) << what;
+    Pixels found;
+    for (int i = 0; i < W * H; ++i) {
+        if (frame[size_t(i)] == 0) continue;
+        EXPECT_EQ(uint8_t(frame[size_t(i)]), colour) << what;
+        found.insert({i % W, i / W});
+    }
+    EXPECT_EQ(found, lit) << what;
+}
+
+struct Png {
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Pixels;
+    std::vector<uint8_t> Palette;  // 3 bytes per entry
+};
+
+bool DecodePng(FILE* f, Png& out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png_get_bit_depth(png, info), 8);
+    out.Width = int(png_get_image_width(png, info));
+    out.Height = int(png_get_image_height(png, info));
+    png_colorp colors = nullptr;
+    int n = 0;
+    png_get_PLTE(png, info, &colors, &n);
+    for (int i = 0; i < n; ++i) out.Palette.insert(out.Palette.end(), {colors[i].red, colors[i].green, colors[i].blue});
+    out.Pixels.resize(size_t(out.Width) * out.Height);
+    for (int y = 0; y < out.Height; ++y) png_read_row(png, out.Pixels.data() + size_t(y) * out.Width, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+Png ReadPng(const std::string& path) {
+    Png out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    bool ok = DecodePng(f, out);
+    std::fclose(f);
+    return ok ? out : Png{};
+}
+
+struct Gif {
+    int Width = 0, Height = 0;
+    std::vector<std::vector<uint8_t>> Frames;  // the picture shown after each frame
+    std::vector<int> Delays;
+    std::vector<uint8_t> Palette;
+    bool Loops = false;
+};
+
+// Decodes every frame and lays it over the previous picture, as a viewer
+// shows it (the frames keep what they do not cover or leave transparent).
+Gif ReadGif(const std::string& path) {
+    Gif out;
+    int err = 0;
+    GifFileType* g = DGifOpenFileName(path.c_str(), &err);
+    if (!g) return out;
+    if (DGifSlurp(g) != GIF_OK) {
+        DGifCloseFile(g, &err);
+        return out;
+    }
+    out.Width = g->SWidth;
+    out.Height = g->SHeight;
+    if (g->SColorMap)
+        for (int i = 0; i < g->SColorMap->ColorCount; ++i) {
+            const GifColorType& c = g->SColorMap->Colors[i];
+            out.Palette.insert(out.Palette.end(), {c.Red, c.Green, c.Blue});
+        }
+    std::vector<uint8_t> canvas(size_t(out.Width) * out.Height, 0);
+    for (int i = 0; i < g->ImageCount; ++i) {
+        const SavedImage& img = g->SavedImages[i];
+        GraphicsControlBlock gcb{};
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(g, i, &gcb);
+        out.Delays.push_back(gcb.DelayTime);
+        const GifImageDesc& d = img.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                uint8_t v = img.RasterBits[size_t(y) * d.Width + x];
+                if (v != gcb.TransparentColor) canvas[size_t(d.Top + y) * out.Width + d.Left + x] = v;
+            }
+        out.Frames.push_back(canvas);
+        for (int e = 0; e < img.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& b = img.ExtensionBlocks[e];
+            if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+                std::string(reinterpret_cast<char*>(b.Bytes), 11) == "NETSCAPE2.0")
+                out.Loops = true;
+        }
+    }
+    DGifCloseFile(g, &err);
+    return out;
+}
+
+// The 4:3 enlargement: S columns per pixel, and the 240*S rows spread
+// evenly over the 200 rows of the frame.
+std::vector<uint8_t> Enlarged(const std::string& frame, int s) {
+    std::vector<uint8_t> out(size_t(W * s) * 240 * s);
+    for (int y = 0; y < 240 * s; ++y)
+        for (int x = 0; x < W * s; ++x) out[size_t(y) * W * s + x] = uint8_t(frame[size_t(y * 200 / (240 * s)) * W + x / s]);
+    return out;
+}
+
+// The palette picture of the fixture scenes holds entry i = (i, i, i), which
+// loads as i >> 2 and shows as ((i >> 2) << 2) | (i >> 6).
+std::vector<uint8_t> ShownGreys() {
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 256; ++i) rgb.insert(rgb.end(), 3, uint8_t(((i >> 2) << 2) | (i >> 6)));
+    return rgb;
+}
+
+TEST(Render, EmptySceneGivesBlackFramesTheUploadedPaletteAndTheCounts) {
+    TempDir dir;
+    WriteScene(dir, "#object\r\n#end\r\n");
+    ProgramResult r = Render(dir.Path, {"--frames", "2", "--out", "out", "--raw"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stdout, "0\n0\n");
+    EXPECT_EQ(RawFrame(dir.Path + "/out", 0), std::string(W * H, '\0'));
+    EXPECT_EQ(RawFrame(dir.Path + "/out", 1), std::string(W * H, '\0'));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path + "/out/frame-00002.raw"));
+    std::string palette = ReadFile(dir.Path + "/out/palette.raw");
+    ASSERT_EQ(palette.size(), 768u);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(uint8_t(palette[size_t(i)]), (i / 3) >> 2) << i;
+}
+
+TEST(Render, ParticlesLandWhereWorkedOutAndStartSkipsFrames) {
+    TempDir dir;
+    WriteScene(dir, ThreeParticles);
+    ProgramResult r = Render(dir.Path, {"--out", "a", "--raw"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stdout, "3\n1\n");
+    ExpectOnly(RawFrame(dir.Path + "/a", 0), AtFrame0, 77, "frame 0");
+
+    r = Render(dir.Path, {"--start", "90", "--frames", "1", "--out", "b", "--raw"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path + "/b/frame-00089.raw"));
+    ExpectOnly(RawFrame(dir.Path + "/b", 90), AtFrame90, 77, "frame 90");
+
+    // The frame counter has 16 bits: frame 65536 + 90 is drawn like frame 90.
+    r = Render(dir.Path, {"--start", "65626", "--out", "c", "--raw"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    ExpectOnly(RawFrame(dir.Path + "/c", 65626), AtFrame90, 77, "frame 65626");
+}
+
+TEST(Render, PngFramesAreTheRawFramesWithTheShownPalette) {
+    TempDir dir;
+    WriteScene(dir, ThreeParticles);
+    ASSERT_EQ(Render(dir.Path, {"--start", "89", "--frames", "2", "--out", "raw", "--raw"}).ExitCode, 0);
+    ProgramResult r = Render(dir.Path, {"--start", "89", "--frames", "2", "--out", "png"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    r = Render(dir.Path, {"--start", "90", "--out", "big", "--scale", "3"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+
+    for (int k : {89, 90}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", k);
+        Png png = ReadPng(dir.Path + "/png" + name);
+        std::string raw = RawFrame(dir.Path + "/raw", k);
+        ASSERT_EQ(png.Width, W);
+        ASSERT_EQ(png.Height, H);
+        EXPECT_EQ(std::string(png.Pixels.begin(), png.Pixels.end()), raw) << k;
+        EXPECT_EQ(png.Palette, ShownGreys());
+    }
+    Png big = ReadPng(dir.Path + "/big/frame-00090.png");
+    ASSERT_EQ(big.Width, 960);
+    ASSERT_EQ(big.Height, 720);
+    EXPECT_EQ(big.Pixels, Enlarged(RawFrame(dir.Path + "/raw", 90), 3));
+}
+
+TEST(Render, GifHoldsEveryFrameLoopsAndKeepsThePace) {
+    TempDir dir;
+    // Particles that move: the angle advances 30 degrees a frame, so every
+    // frame differs from the one before.
+    WriteScene(dir,
+               "#object\r\n"
+               "pixelcyl r1l4 (0,0,0) (0,0,0) 1 3 0 77 (40,0,0) (40,0,0) (0,0,3000) (0,0,0)\r\n"
+               "pixelcyl random (0,-20,0) (0,0,0) 10 29 0 200 (30,5,0) (10,-5,0) (0,100,500) (0,0,0)\r\n"
+               "#end\r\n");
+    ASSERT_EQ(Render(dir.Path, {"--frames", "14", "--out", "raw", "--raw"}).ExitCode, 0);
+    ProgramResult r = Render(dir.Path, {"--frames", "14", "--gif", "a.gif"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stdout, "23\n2\n");
+    r = Render(dir.Path, {"--start", "3", "--frames", "2", "--gif", "big.gif", "--scale", "2", "--gif-delay", "4"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+
+    Gif gif = ReadGif(dir.Path + "/a.gif");
+    ASSERT_EQ(gif.Width, W);
+    ASSERT_EQ(gif.Height, H);
+    ASSERT_EQ(gif.Frames.size(), 14u);
+    EXPECT_TRUE(gif.Loops);
+    EXPECT_EQ(gif.Palette, ShownGreys());
+    int total = 0;
+    for (int k = 0; k < 14; ++k) {
+        std::string raw = RawFrame(dir.Path + "/raw", k);
+        EXPECT_EQ(std::string(gif.Frames[size_t(k)].begin(), gif.Frames[size_t(k)].end()), raw) << "frame " << k;
+        EXPECT_TRUE(gif.Delays[size_t(k)] == 1 || gif.Delays[size_t(k)] == 2) << gif.Delays[size_t(k)];
+        total += gif.Delays[size_t(k)];
+    }
+    EXPECT_EQ(total, 20);  // 14 frames at 70 per second: 0.2 s
+
+    Gif big = ReadGif(dir.Path + "/big.gif");
+    ASSERT_EQ(big.Frames.size(), 2u);
+    ASSERT_EQ(big.Width, 640);
+    ASSERT_EQ(big.Height, 480);
+    EXPECT_EQ(big.Frames[1], Enlarged(RawFrame(dir.Path + "/raw", 4), 2));
+    EXPECT_EQ(big.Delays, (std::vector<int>{4, 4}));
+}
+
+TEST(Render, OutputPathsAreTakenFromTheStartingDirectory) {
+    TempDir scene, here;
+    WriteScene(scene, ThreeParticles);
+    ProgramResult r = Render(here.Path, {"--out", "frames", "--gif", "anim.gif", scene.Path});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_TRUE(std::filesystem::exists(here.Path + "/frames/frame-00000.png"));
+    EXPECT_TRUE(std::filesystem::exists(here.Path + "/anim.gif"));
+    EXPECT_FALSE(std::filesystem::exists(scene.Path + "/frames"));
+}
+
+TEST(Render, RunTimeErrorsAsInTheViewer) {
+    TempDir dir;
+    dir.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
+    ProgramResult r = Render(dir.Path, {"--out", "out"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("Runtime error 2 at 0x[0-9A-F]{8}\n"))) << r.Stdout;
+}
+
+TEST(Render, HelpVersionAndBadCommandLines) {
+    TempDir dir;
+    WriteScene(dir, "#object\r\n#end\r\n");
+    ProgramResult r = Render(dir.Path, {"--help"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout.rfind("usage: shprender", 0), 0u) << r.Stdout;
+    r = Render(dir.Path, {"--version"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout, std::string("shprender ") + SHPVIEW_VERSION + "\n");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},          {"--frames"},         {"--frames", "0"},    {"--frames", "-1"},
+        {"--frames", "2x"},   {"--start", "1e3"},   {"--scale", "0"},     {"--scale", "9"},
+        {"--raw"},            {"--gif-delay", "2"}, {"--help=yes"},       {"a", "b"},
+        {"/no/such/dir"},     {"--frames", "99999999999999999999999"},
+    };
+    for (const auto& args : bad) {
+        r = Render(dir.Path, args);
+        EXPECT_EQ(r.ExitCode, 2) << args[0];
+        EXPECT_EQ(r.Stdout, "") << args[0];
+        EXPECT_NE(r.Stderr.find("shprender: "), std::string::npos) << args[0];
+    }
+}
+
+}  // namespace
