@@ -149,16 +149,25 @@ TEST(GoldenFrames, TexturedQuadTurning) { CheckFrames("quad", QuadScene); }
 
 TEST(GoldenFrames, CubeWithSubObjectsBackdropAndParticles) { CheckFrames("assembly", AssemblyScene); }
 
-// The scene files of the fixture directory, loaded as the viewer loads them.
-TEST(GoldenFrames, SceneFilesLoadedByTheDriver) {
+// The scene files of a fixture directory, loaded as the viewer loads them.
+void CheckSceneDirectory(const std::string& name, int32_t vertices, int32_t faces) {
     rendertest::PrepareRenderer();
-    testsupport::InDirectory in(std::string(SHP_FIXTURES) + "/render/castle");
+    testsupport::InDirectory in(std::string(SHP_FIXTURES) + "/render/" + name);
     scene::FreeObject(driver::RootObject);
     driver::LoadScene();
-    EXPECT_EQ(driver::RootObject.Vertices.Count, 70);
-    EXPECT_EQ(driver::RootObject.Faces.Count, 9);
-    CompareFrames("castle");
+    EXPECT_EQ(driver::RootObject.Vertices.Count, vertices);
+    EXPECT_EQ(driver::RootObject.Faces.Count, faces);
+    CompareFrames(name);
     scene::FreeObject(driver::RootObject);
 }
+
+// Textures folded, scaled and missing, a quad with a missing corner, two
+// levels of sub-objects, particles placed evenly.
+TEST(GoldenFrames, SceneFilesLoadedByTheDriver) { CheckSceneDirectory("castle", 70, 9); }
+
+// Sub-objects on a missing vertex and two on one vertex; cylinders without
+// particles, with Ids that points already have, and with a walk that runs
+// to the end of the vertex list.
+TEST(GoldenFrames, FacesNamingWhatIsNotThere) { CheckSceneDirectory("faults", 17, 8); }
 
 }  // namespace
