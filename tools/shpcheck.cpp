@@ -123,6 +123,7 @@ int CheckMain(int argc, char** argv) {
     for (const shpcheck::Finding& f : walk.Findings)
         std::printf("%s:%d: %s\n", f.File.c_str(), int(f.Line), f.Message.c_str());
     if (loaded) PrintTree(root, walk.Objects);
+    scene::FreeObject(root);
     if (!failure.empty()) {
         std::printf("shpcheck: the scene cannot be shown: %s\n", failure.c_str());
         std::fflush(stdout);
