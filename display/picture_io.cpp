@@ -3,7 +3,10 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -67,14 +70,22 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
 }
 
 std::string SaveScreenshot(const uint8_t* frame, const Palette& palette) {
-    for (int i = 0; i < 10000; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "shpview-%04d.png", i);
-        struct stat st;
-        if (::stat(name, &st) == 0) continue;
-        std::vector<uint8_t> big = ScaleFrame(frame, 3);
-        if (!WriteIndexedPng(name, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette))) return "";
-        return name;
+    // The scene directory first; where it cannot be written (an installed
+    // demo, a read-only medium), the home directory.
+    std::vector<std::string> dirs{"."};
+    if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(home);
+    std::vector<uint8_t> big = ScaleFrame(frame, 3);
+    for (const std::string& dir : dirs) {
+        for (int i = 0; i < 10000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "shpview-%04d.png", i);
+            std::string path = dir == "." ? std::string(name) : dir + "/" + name;
+            struct stat st;
+            if (::stat(path.c_str(), &st) == 0) continue;
+            if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette))) return path;
+            ::unlink(path.c_str());
+            break;
+        }
     }
     return "";
 }
