@@ -68,6 +68,8 @@ TEST_F(Transform, ProjectionInFrontOfTheViewer) {
     EXPECT_EQ(render::ProjectX(10, 201), 1760);   // d = 1
     // 160 * 300 / 1 does not fit in 16 bits: the low 16 bits are kept.
     EXPECT_EQ(render::ProjectX(300, 201), int16_t(48160));
+    EXPECT_EQ(render::ProjectX(-32768, 201), 160);          // -5242880 + 160
+    EXPECT_EQ(render::ProjectY(-32768, 201), int16_t(-4369067 + 100));
 }
 
 TEST_F(Transform, ProjectionAtAndBehindTheViewerMagnifies) {
