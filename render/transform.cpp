@@ -175,6 +175,14 @@ int64_t ParticleCount(const Face& f) {
     return n;
 }
 
+// Every object reachable from root through Vertex::Child is visited once,
+// parents before children.  An object's particles move first, then each
+// vertex gets its model followed by the object's placement chain: the
+// child's own turn and the move by its anchor's model, then the same for
+// each object above it.  That is what transforming each child, turning it
+// by its angles and moving it by its anchor, subtree by subtree, does to
+// each of its points; objects share no state, so the order between them
+// does not matter.
 void TransformObject(SceneObject& root) {
     Steps.clear();
     PendingPlace.clear();
