@@ -57,10 +57,12 @@ bool FileExists(const std::string& name) {
     if (name.empty()) return false;
     auto path = plat::ResolveName(name);
     if (!path) return false;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on a pipe; only regular files hold pictures (a device
+    // or a pipe would never end).
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st;
-    const bool file = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return file;
 }

@@ -15,7 +15,8 @@ namespace scene {
 // The texture of list with exactly this name, loading it when it is not
 // there yet; nullptr when the file does not exist (nothing is added then).
 Texture* FindTexture(TextureList& list, const std::string& name);
-// True when the name resolves to a file that can be opened (not a directory).
+// True when the name resolves to a regular file that can be opened (not a
+// directory, a device or a pipe).
 bool FileExists(const std::string& name);
 // Fills texture.Pixels from a decoded picture: a 320x200 picture is folded
 // (the unused 64x64 corner, columns and rows 192-255, is 0), any other

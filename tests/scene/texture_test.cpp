@@ -1,6 +1,7 @@
 #include "scene/texture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -114,6 +115,10 @@ TEST_F(TextureStore, MissingFilesGiveNoTexture) {
     EXPECT_EQ(S.Obj.Textures.Head, nullptr);
     EXPECT_FALSE(FileExists(""));
     EXPECT_FALSE(FileExists("GRAPHICS"));
+    EXPECT_FALSE(FileExists("/dev/zero"));  // would never end
+    ASSERT_EQ(::mkfifo((Dir.Path + "/pipe.pcx").c_str(), 0600), 0);
+    EXPECT_FALSE(FileExists("pipe.pcx"));    // and must not block
+    EXPECT_EQ(FindTexture(S.Obj.Textures, "/dev/zero"), nullptr);
     EXPECT_TRUE(FileExists("graphics/fold.pcx"));
     // Asking again tries the file again.
     Dir.Write("later.pcx", PictureFile(4, 4));
