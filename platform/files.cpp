@@ -101,10 +101,12 @@ bool ResolvesByCaseOnly(const std::string& name) {
 std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
     auto p = ResolveName(name);
     if (!p) RaiseRuntimeError(ErrFileNotFound, site);
-    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe of that name cannot stall the open;
+    // only regular files are read (a directory or a device is not a file).
+    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) RaiseRuntimeError(errno == ENOENT || errno == ENOTDIR ? ErrFileNotFound : ErrAccessDenied, site);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         RaiseRuntimeError(ErrFileNotFound, site);
     }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/errors.h"
 #include "tests/support/temp_dir.h"
@@ -66,6 +67,24 @@ TEST(Files, ReadWholeFileAndMissingFile) {
     } catch (const plat::RuntimeError& e) {
         EXPECT_EQ(e.Code, 2);
         EXPECT_EQ(e.Address, plat::SiteAddress("T.open"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Files, PipesAndDevicesAreNotFiles) {
+    TempDir dir;
+    InDirectory in(dir.Path);
+    ASSERT_EQ(::mkfifo("PIPE.SHP", 0600), 0);
+    for (const char* name : {"PIPE.SHP", "/dev/zero"}) {
+        try {
+            plat::ReadWholeFile(name, "T");
+            FAIL() << name;
+        } catch (const plat::RuntimeError& e) {
+            EXPECT_EQ(e.Code, 2) << name;
+        }
     }
 }
 
