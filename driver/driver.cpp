@@ -62,6 +62,7 @@ void RunFrame() {
 }
 
 void FrameLoop() {
+    plat::BeginKeyPolling();
     while (!KeystrokeWaiting()) RunFrame();
 }
 

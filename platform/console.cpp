@@ -1,15 +1,35 @@
 #include "platform/console.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace plat {
 namespace {
 std::string Pending;   // bytes read ahead of the next line
 bool AtEnd = false;
+
+// The terminal's own settings while single keys are polled.
+struct termios SavedTerminal;
+volatile sig_atomic_t KeysMode = 0;
+
+void RestoreTerminal() {
+    if (KeysMode) {
+        ::tcsetattr(0, TCSANOW, &SavedTerminal);
+        KeysMode = 0;
+    }
+}
+
+void RestoreAndDie(int sig) {
+    RestoreTerminal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
 
 // Reads what is available without blocking; returns false when nothing is.
 bool ReadAvailable() {
@@ -36,6 +56,22 @@ void InitConsole() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
+void BeginKeyPolling() {
+    if (KeysMode || !::isatty(0) || ::tcgetattr(0, &SavedTerminal) != 0) return;
+    struct termios keys = SavedTerminal;
+    keys.c_lflag &= tcflag_t(~ICANON);   // a key counts at once; echo and signals stay
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    if (::tcsetattr(0, TCSANOW, &keys) != 0) return;
+    KeysMode = 1;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(RestoreTerminal);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, RestoreAndDie);
+    }
+}
+
 bool StdinKeyWaiting() {
     if (!Pending.empty()) return true;
     ReadAvailable();
@@ -51,6 +87,7 @@ bool StdinLineReady() {
 }
 
 std::string StdinReadLine() {
+    RestoreTerminal();   // the rest of the line is edited as the terminal does
     for (;;) {
         size_t nl = Pending.find('\n');
         if (nl != std::string::npos) {

@@ -9,6 +9,9 @@
 namespace plat {
 
 void InitConsole();            // standard input and output become the console
+// On a terminal: single keys count from now on, not only whole lines
+// (the terminal's settings come back for the line read and at exit).
+void BeginKeyPolling();
 bool StdinKeyWaiting();        // never blocks
 bool StdinAtEnd();             // end of file seen on standard input
 // Reads one line (the waiting bytes are its start); returns at a newline or
