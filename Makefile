@@ -44,8 +44,9 @@ fuzz: deps
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-bench -j $(JOBS) --target shpbench
+	cmake --build build-bench -j $(JOBS) --target shpbench shpbench_window shpgen
 	./build-bench/bench/shpbench
+	./build-bench/bench/shpbench_window
 
 # The prefix is given when installing, not when configuring: one build can be
 # installed anywhere.  uninstall removes what the last install from $(BUILD)

@@ -1,0 +1,102 @@
+// Whole frames of scenes loaded from files, as the viewer runs them: the
+// demo scene (build/demo/scene) and a generated scene of 10,000 quads and
+// 50,000 particles (bench/scene_gen.h).  One frame is driver::RunFrame with
+// the headless screen: transform, rotate, draw, palette upload, ShowFrame
+// (the frame sink), clear.  Also ShowFrame alone.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/scene_gen.h"
+#include "display/framebuffer.h"
+#include "display/pcx.h"
+#include "display/screen.h"
+#include "driver/driver.h"
+#include "scene/loader.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Loads the scene of dir into the driver's root object and palette.
+void LoadInto(const std::string& dir) {
+    driver::StartUp();
+    testsupport::InDirectory in(dir);
+    scene::FreeObject(driver::RootObject);
+    scene::LoadObject(driver::RootObject, "SCENE.SHP");
+    display::LoadPcxPalette(driver::ScenePalette, "GRAPHICS\\HOUSE.PCX");
+    driver::FrameCounter = 0;
+}
+
+void RunFrames(benchmark::State& state) {
+    for (auto _ : state) driver::RunFrame();
+    state.counters["vertices"] = driver::RootObject.Vertices.Count;
+    state.counters["faces"] = driver::RootObject.Faces.Count;
+    scene::FreeObject(driver::RootObject);
+}
+
+void BM_DemoSceneFrame(benchmark::State& state) {
+    const std::string dir = SHP_DEMO_SCENE_DIR;
+    if (!std::filesystem::exists(dir + "/SCENE.SHP")) {
+        state.SkipWithError("the demo scene has not been generated (build the demo_scene target)");
+        return;
+    }
+    LoadInto(dir);
+    RunFrames(state);
+}
+BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond);
+
+void BM_GeneratedSceneFrame(benchmark::State& state) {
+    testsupport::TempDir dir;
+    scenegen::LargeScene s{int(state.range(0)), int(state.range(1))};
+    std::string why;
+    if (!scenegen::WriteLargeScene(dir.Path, s, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    LoadInto(dir.Path);
+    RunFrames(state);
+}
+BENCHMARK(BM_GeneratedSceneFrame)->Args({10000, 50000})->Args({10000, 0})->Args({0, 50000})->Unit(benchmark::kMillisecond);
+
+// Loading the generated scene from its files, textures included.
+void BM_GeneratedSceneLoad(benchmark::State& state) {
+    testsupport::TempDir dir;
+    scenegen::LargeScene s{int(state.range(0)), int(state.range(1))};
+    std::string why;
+    if (!scenegen::WriteLargeScene(dir.Path, s, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    testsupport::InDirectory in(dir.Path);
+    for (auto _ : state) {
+        scene::SceneObject obj;
+        scene::LoadObject(obj, "SCENE.SHP");
+        benchmark::DoNotOptimize(obj.Vertices.Count);
+        state.PauseTiming();
+        scene::FreeObject(obj);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GeneratedSceneLoad)->Args({10000, 50000})->Unit(benchmark::kMillisecond);
+
+// Palette upload and ShowFrame of the headless screen: the hand-over to
+// the frame sink (here one that reads a pixel, as a consumer would).
+void BM_ShowFrameHeadless(benchmark::State& state) {
+    display::InitDisplay();
+    display::Palette palette{};
+    for (int i = 0; i < 768; ++i) palette[size_t(i)] = uint8_t(i % 64);
+    uint32_t seen = 0;
+    display::SetFrameSink([](const uint8_t* frame, const display::Palette& p, void* ctx) {
+        *static_cast<uint32_t*>(ctx) += frame[31999] + p[3];
+    }, &seen);
+    for (auto _ : state) {
+        display::UploadPalette(palette);
+        display::ShowFrame(display::FrameBuffer);
+    }
+    display::SetFrameSink(nullptr, nullptr);
+    benchmark::DoNotOptimize(seen);
+}
+BENCHMARK(BM_ShowFrameHeadless);
+
+}  // namespace
