@@ -7,6 +7,8 @@
 set -e
 SECONDS_EACH=${1:-300}
 B=${FUZZ_BUILD:-build-fuzz}
+mkdir -p "$B"
+B=$(cd "$B" && pwd)   # the targets change directory; every path is absolute
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -1,0 +1,88 @@
+// Any bytes as a PCX picture: decoded from memory and into an image of
+// fixed size, read as a palette, and turned into a 256x256 texture from
+// memory and from a file (as the loader does).
+// Pixels are read back at the corners of what the image claims to hold,
+// so a wrong size shows as a sanitizer report.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include "display/framebuffer.h"
+#include "display/pcx.h"
+#include "platform/errors.h"
+#include "scene/model.h"
+#include "scene/texture.h"
+
+namespace {
+
+bool Setup() {
+    char tmpl[] = "/tmp/shpview-fuzz-pcx-XXXXXX";
+    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+    plat::SetMemoryBudget(uint64_t(512) << 20);
+    return true;
+}
+
+uint32_t Corners(const display::PcxImage& image) {
+    if (!image.Width || !image.Height) return 0;
+    const size_t w = image.Width, h = image.Height;
+    if (image.Capacity < w * h) std::abort();
+    return image.Pixels[0] + image.Pixels[w - 1] + image.Pixels[(h - 1) * w] + image.Pixels[h * w - 1];
+}
+
+void CheckPalette(const display::Palette& palette) {
+    for (uint8_t v : palette)
+        if (v > 63) std::abort();  // components are 0..63
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = Setup();
+    (void)ready;
+    static scene::Texture* texture = new scene::Texture();
+    uint32_t sum = 0;
+
+    display::PcxImage* image = nullptr;
+    try {
+        display::DecodePcx(data, size, image);
+        sum += Corners(*image);
+        scene::BuildTexture(*texture, *image);
+        for (int i = 0; i < 65536; i += 4099) sum += texture->Pixels[i];
+    } catch (const plat::RuntimeError&) {
+    }
+    display::FreeImage(image);
+
+    try {
+        display::CreateImage(image, 64, 64);
+        display::DecodePcxInto(data, size, *image);
+        sum += Corners(*image);
+    } catch (const plat::RuntimeError&) {
+    }
+    display::FreeImage(image);
+
+    try {
+        display::Palette palette;
+        display::DecodePcxPalette(data, size, palette);
+        CheckPalette(palette);
+    } catch (const plat::RuntimeError&) {
+    }
+
+    try {
+        {
+            std::ofstream out("P.PCX", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        }
+        scene::BuildTexture(*texture, "P.PCX");
+        display::Palette palette;
+        display::LoadPcxPalette(palette, "P.PCX");
+        CheckPalette(palette);
+    } catch (const plat::RuntimeError&) {
+    }
+
+    static volatile uint32_t sink;
+    sink = sum;
+    plat::ReleaseMemory(plat::ChargedMemory());  // a stop halfway may leave charges behind
+    return 0;
+}
