@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ ProgramResult Run(const ProgramRun& run) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) return res;
     ::signal(SIGPIPE, SIG_IGN);
+    const auto started = std::chrono::steady_clock::now();
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in[0], 0);
@@ -86,7 +88,10 @@ ProgramResult Run(const ProgramRun& run) {
     ::close(out[0]);
     ::close(err[0]);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    res.MaxRssKb = usage.ru_maxrss;
+    res.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (WIFEXITED(status)) res.ExitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) res.Signal = WTERMSIG(status);
     return res;
