@@ -109,8 +109,8 @@ bool WriteLargeScene(const std::string& dir, const LargeScene& scene, std::strin
     if (!Put(fs::path(dir) / "GRAPHICS" / "HOUSE.PCX", house.data(), house.size(), why)) return false;
     for (int t = 0; t < 4; ++t) {
         std::vector<uint8_t> pcx = TexturePicture(t, palette);
-        if (!Put(fs::path(dir) / "GRAPHICS" / ("T" + std::to_string(t) + ".PCX"), pcx.data(), pcx.size(), why))
-            return false;
+        const char name[] = {'T', char('0' + t), '.', 'P', 'C', 'X', '\0'};
+        if (!Put(fs::path(dir) / "GRAPHICS" / name, pcx.data(), pcx.size(), why)) return false;
     }
     const std::string text = LargeSceneText(scene);
     return Put(fs::path(dir) / "SCENE.SHP", text.data(), text.size(), why);
