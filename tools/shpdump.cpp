@@ -117,6 +117,7 @@ int Main(int argc, char** argv) {
     try {
         textdoc::LoadDocument(doc, table, o.File);
     } catch (const plat::RuntimeError& e) {
+        textdoc::FreeKeywordTable(table);
         FileFailed("read", o.File, e);
     }
     textdoc::FreeKeywordTable(table);
@@ -125,6 +126,7 @@ int Main(int argc, char** argv) {
         if (o.Save) textdoc::SaveDocument(doc, o.SavePath);
         else textdoc::DumpLines(doc, 0);
     } catch (const plat::RuntimeError& e) {
+        textdoc::FreeLines(doc);
         FileFailed("write", o.Save ? o.SavePath : std::string("standard output"), e);
     }
     textdoc::FreeLines(doc);
