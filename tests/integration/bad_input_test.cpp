@@ -283,12 +283,14 @@ const Case Cases[] = {
     {"Nested100000SubObjectFilesRendered", Chain100000, Tool::Render, 0, "1\n1\n", nullptr, 120},
     {"MillionNestedBlocks", MillionNestedBlocks, Tool::Viewer, 0, "1\n0\n", nullptr},
     {"MillionNestedBlocksRendered", MillionNestedBlocks, Tool::Render, 0, "1\n0\n", nullptr},
-    {"MillionNestedBlocksChecked", MillionNestedBlocks, Tool::Check, 1, nullptr, ".*"},
+    {"MillionNestedBlocksChecked", MillionNestedBlocks, Tool::Check, 1, nullptr,
+     "SCENE.SHP: 1 vertex, 0 faces, 0 textures"},
     {"PcxHeader65535x65535On200Bytes", HugeHeader, Tool::Viewer, 0, "4\n1\n", nullptr, 10, 96},
     {"PcxHeader65535x65535On200BytesRendered", HugeHeader, Tool::Render, 0, "4\n1\n", nullptr, 10, 96},
-    {"PcxHeader65535x65535On200BytesInfo", HugeHeader, Tool::PcxInfo, 0, nullptr, ".*", 10, 96, "HUGE.PCX"},
+    {"PcxHeader65535x65535On200BytesInfo", HugeHeader, Tool::PcxInfo, 0, nullptr, "Height: +65535", 10, 96, "HUGE.PCX"},
     {"GarbageBytesAsScene", GarbageScene, Tool::Viewer, 0, "0\n0\n", nullptr},
-    {"GarbageBytesAsSceneChecked", GarbageScene, Tool::Check, 1, nullptr, ".*"},
+    {"GarbageBytesAsSceneChecked", GarbageScene, Tool::Check, 1, nullptr,
+     "SCENE.SHP: 0 vertices, 0 faces, 0 textures"},
     {"CarriageReturnsOnly", CarriageReturns, Tool::Viewer, 0, "4\n1\n", nullptr},
     {"NulBytes", NulBytes, Tool::Viewer, 0, "4\n2\n", nullptr},
     {"NulBytesRendered", NulBytes, Tool::Render, 0, "4\n2\n", nullptr},
@@ -302,7 +304,7 @@ const Case Cases[] = {
     {"TwoBillionParticlesChecked", TwoBillionParticles, Tool::Check, 2, nullptr, CannotShow, 10, 256},
     {"ParticleIdsOverTheWholeRange", EveryIdParticles, Tool::Viewer, 203, Rte203, nullptr, 10, 256},
     {"PicturesWhoseHeadersLie", OddPcx, Tool::Render, 0, "4\n7\n", nullptr, 20, 96},
-    {"PicturesWhoseHeadersLieInfo", OddPcx, Tool::PcxInfo, 0, nullptr, ".*", 20, 96, "BACKWARD.PCX"},
+    {"PicturesWhoseHeadersLieInfo", OddPcx, Tool::PcxInfo, 0, nullptr, "Height: +0", 20, 96, "BACKWARD.PCX"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }

@@ -10,7 +10,8 @@ struct ProgramResult {
     int ExitCode = -1;       // -1 when killed by a signal or the time limit
     int Signal = 0;
     bool TimedOut = false;
-    long MaxRssKb = 0;       // the child's peak resident memory
+    long MaxRssKb = 0;       // the child's peak resident memory; it counts from
+                             // the fork, so it is at least the caller's own size
     double Seconds = 0;      // wall time from start to exit
     std::string Stdout;
     std::string Stderr;
