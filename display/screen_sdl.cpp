@@ -268,11 +268,12 @@ void WaitForEnter(bool (*lineReady)()) {
     TitleChanged = false;
     Stop = WindowStop::None;
     for (;;) {
+        // Polling with a short sleep rather than SDL_WaitEventTimeout: on X11
+        // the latter leaves a wake-up aimed at the window, which can reach it
+        // after SetTextMode destroyed it and end the program with an X error.
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, 50)) {
-            HandleEvent(e);
-            while (SDL_PollEvent(&e)) HandleEvent(e);
-        }
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (Stop == WindowStop::Enter || Stop == WindowStop::Closed) return;
         Stop = WindowStop::None;
         if (lineReady && lineReady()) return;

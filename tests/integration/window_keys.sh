@@ -12,7 +12,12 @@ fi
 VIEWER=$1
 TMP=$(mktemp -d)
 trap 'exec 3>&-; kill $PID 2>/dev/null; rm -rf "$TMP"' EXIT
-fail() { echo "FAIL: $*"; cat "$TMP/out" "$TMP/err" 2>/dev/null; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    echo "--- viewer stdout:"; cat "$TMP/out" 2>/dev/null
+    echo "--- viewer stderr:"; cat "$TMP/err" 2>/dev/null
+    exit 1
+}
 
 mkdir -p "$TMP/scene/GRAPHICS"
 printf '#object\r\n point 1 (0, 0, 0)\r\n#end\r\n' > "$TMP/scene/SCENE.SHP"
