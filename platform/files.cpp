@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/errors.h"
 
@@ -84,6 +85,14 @@ std::optional<std::string> ResolveName(const std::string& name) {
     }
     if (out.empty() || !Exists(out)) return std::nullopt;
     return out;
+}
+
+std::string FileKey(const std::string& name) {
+    std::optional<std::string> path = ResolveName(name);
+    if (!path) return std::string();
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(*path, ec);
+    return ec ? *path : canonical.string();
 }
 
 bool FileExists(const std::string& name) {

@@ -17,6 +17,11 @@ namespace plat {
 // The path to open for name, or nothing when no such file or directory exists.
 std::optional<std::string> ResolveName(const std::string& name);
 
+// The file a name opens, made canonical so that two spellings of one file
+// compare equal (cycles of sub-object files are found on these); empty when
+// the name opens nothing.
+std::string FileKey(const std::string& name);
+
 // True when name resolves to something that exists and is not a directory.
 bool FileExists(const std::string& name);
 

@@ -1,6 +1,5 @@
 #include "scene/loader.h"
 
-#include <filesystem>
 #include <unordered_set>
 
 #include "platform/errors.h"
@@ -38,23 +37,13 @@ struct LoadFrame {
     size_t NextChild = 0;
 };
 
-// The file a name opens, made canonical so that two spellings of one file
-// compare equal; empty when the name opens nothing.
-std::string FileKey(const std::string& name) {
-    std::optional<std::string> path = plat::ResolveName(name);
-    if (!path) return std::string();
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(*path, ec);
-    return ec ? *path : canonical.string();
-}
-
 struct Loader {
     std::vector<LoadFrame> Stack;
     std::unordered_set<std::string> Open;  // keys of the files on the stack
 
     // Reads the file into obj up to and including its sub-object faces.
     void Begin(SceneObject& obj, const std::string& name) {
-        std::string key = FileKey(name);
+        std::string key = plat::FileKey(name);
         if (!key.empty() && Open.count(key)) {
             std::string chain;
             for (const LoadFrame& f : Stack) chain += f.Name + " -> ";

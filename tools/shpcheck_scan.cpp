@@ -54,14 +54,6 @@ NameStatus LookUp(const std::string& name) {
     return s;
 }
 
-std::string FileKey(const std::string& name) {
-    std::optional<std::string> path = plat::ResolveName(name);
-    if (!path) return std::string();
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(*path, ec);
-    return ec ? *path : canonical.string();
-}
-
 struct Checker {
     const std::string& File;
     std::vector<Finding> Found;
@@ -281,7 +273,7 @@ Walk WalkScene(const std::string& rootFile) {
             w.Failure = where + "the sub-object line names no file (run-time error 2)";
             return w;
         }
-        std::string key = FileKey(p.File);
+        std::string key = plat::FileKey(p.File);
         if (key.empty() || !plat::FileExists(p.File)) {
             w.Failure = where + "scene file " + Quoted(p.File) + " does not exist (run-time error 2)";
             return w;
