@@ -62,5 +62,19 @@ int main(int argc, char** argv) {
     std::string sep = "\xFF\xFE";
     Put(out / "scene", "full", std::string(Scene) + sep + Sub + sep + Picture(64, 64, 4));
     Put(out / "scene", "empty", "#object\n#end\n" + sep + sep);
+    // A header that claims 65535 x 65535 pixels over a few bytes of data.
+    std::string huge(128, '\0');
+    huge[0] = 10, huge[1] = 5, huge[2] = 1, huge[3] = 8;
+    huge[8] = huge[10] = '\xFE', huge[9] = huge[11] = '\xFF';
+    huge[65] = 1, huge[66] = huge[67] = '\xFF';
+    Put(out / "pcx", "huge.pcx", huge + "\xC5\x07\x01\x02\xC0\x09");
+    // Values at the ends of their ranges and placement modes that divide by zero.
+    Put(out / "scene", "extremes",
+        "#object\npoint 1 (32767,-32768,32767)\npoint 2 (-32768,32767,-32768)\npoint 2147483647 (1,1,1)\n"
+        "face 1 (32767,-32768) 2 (-32768,32767) 2147483647 (0,0) 9 (0,0) TEX\n"
+        "subobj 2 (32767,-32768,360) \"SUB.SHP\"\n"
+        "pixelcyl r-1h1l2147483647 (32767,0,-32768) (360,-360,0) 10 40 0 300 (32767,-3,0) (-32768,0,0) "
+        "(32767,-32768,32767) (0,0,0)\n#end\n" +
+        sep + "#object\npoint 1 (0,0,0)\n#end\n" + sep + huge + "\xC1\x05");
     return 0;
 }
