@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "display/framebuffer.h"
@@ -18,8 +19,12 @@
 namespace {
 
 bool Setup() {
-    char tmpl[] = "/tmp/shpview-fuzz-pcx-XXXXXX";
+    static char tmpl[] = "/tmp/shpview-fuzz-pcx-XXXXXX";
     if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(tmpl, ec);
+    });
     plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
 }

@@ -23,8 +23,12 @@ void WriteFile(const std::string& name, const std::string& data) {
 }
 
 bool Setup() {
-    char tmpl[] = "/tmp/shpview-fuzz-XXXXXX";
+    static char tmpl[] = "/tmp/shpview-fuzz-XXXXXX";
     if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(tmpl, ec);
+    });
     std::filesystem::create_directory("GRAPHICS");
     WriteFile("GRAPHICS/HOUSE.PCX", std::string(128 + 768, '\x20'));
     display::InitDisplay();
