@@ -24,6 +24,8 @@ set(SHP_ICON_FRAME 30 CACHE STRING "Frame of the demo scene the application icon
 
 # Pictures the README shows (checked again at every build).
 file(GLOB SHP_DOC_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.gif ${PROJECT_SOURCE_DIR}/docs/*.png)
+# The guides the README links to (the scene format among them).
+file(GLOB SHP_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 
 # The targets that generate the demo scene, whatever they are called.
 get_property(SHP_DEMO_TARGETS DIRECTORY ${PROJECT_SOURCE_DIR}/demo PROPERTY BUILDSYSTEM_TARGETS)
@@ -102,7 +104,7 @@ endif()
 # when they are empty again, and nothing that was there before.
 set(SHP_INSTALL_DIRS ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR}
                      ${SHP_DESKTOP_DEST} ${SHP_DEMO_DEST})
-if(SHP_DOC_PICTURES)
+if(SHP_DOC_PICTURES OR SHP_DOC_PAGES)
   list(APPEND SHP_INSTALL_DIRS ${CMAKE_INSTALL_DOCDIR}/docs)
 endif()
 if(SHP_ICONS)
@@ -122,11 +124,9 @@ foreach(prog IN LISTS SHP_INSTALLED_PROGRAMS)
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT shpview)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/scene-format.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
-        COMPONENT shpview OPTIONAL)
-# The README's pictures, where its links point.
-if(SHP_DOC_PICTURES)
-  install(FILES ${SHP_DOC_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT shpview)
+# The README's guides and pictures, where its links point.
+if(SHP_DOC_PICTURES OR SHP_DOC_PAGES)
+  install(FILES ${SHP_DOC_PAGES} ${SHP_DOC_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT shpview)
 endif()
 
 # The demo scene as generated; screenshots the viewer saved there (F12) stay.

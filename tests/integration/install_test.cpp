@@ -165,7 +165,7 @@ TEST(Install, InstallsRunnableProgramsPagesDemoAndUninstallsExactly) {
     CheckDemo(prefix.Path, scratch.Path);
     CheckDesktopEntryAndIcons(prefix.Path);
     EXPECT_TRUE(fs::exists(prefix.Path + "/share/doc/shpview/README.md"));
-    EXPECT_EQ(fs::exists(prefix.Path + "/share/doc/shpview/scene-format.md"),
+    EXPECT_EQ(fs::exists(prefix.Path + "/share/doc/shpview/docs/scene-format.md"),
               fs::exists(std::string(SHP_SOURCE_DIR) + "/docs/scene-format.md"));
 
     ProgramResult out = Uninstall();
