@@ -309,6 +309,40 @@ TEST(SceneLoader, CountsWithCylinders) {
     EXPECT_EQ(FaceList(g.Obj)[1]->FirstParticle, nullptr);
 }
 
+TEST(SceneLoader, CylinderLineLayout) {
+    // Mode, offset, orientation, first and last Id, an unused integer,
+    // colour, upper bounds, lower bounds, velocity, an unused triple.
+    TempDir dir;
+    dir.Write("SCENE.SHP", "#object\n"
+                           "point 5 (0,0,0)\n"
+                           "pixelcyl r2 (1,2,3) (10,20,30) 5 6 77 300 (40,8,0) (20,-8,7) (3,-4,5) (9,9,9)\n"
+                           "#end\n");
+    InDirectory in(dir.Path);
+    ObjectGuard g;
+    LoadObject(g.Obj, "SCENE.SHP");
+    std::vector<Face*> f = FaceList(g.Obj);
+    ASSERT_EQ(f.size(), 1u);
+    const Face& c = *f[0];
+    ASSERT_EQ(c.Kind, FacePixelCylinder);
+    EXPECT_EQ((std::vector<int>{c.Offset.X, c.Offset.Y, c.Offset.Z}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ((std::vector<int>{c.Orientation.X, c.Orientation.Y, c.Orientation.Z}), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(c.FirstId, 5);
+    EXPECT_EQ(c.LastId, 6);
+    EXPECT_EQ(c.Color, 44);  // 300 mod 256
+    EXPECT_EQ((std::vector<int>{c.MaxState.Radius, c.MaxState.Height, c.MaxState.Angle}), (std::vector<int>{40, 8, 359}));
+    EXPECT_EQ((std::vector<int>{c.MinState.Radius, c.MinState.Height, c.MinState.Angle}), (std::vector<int>{20, -8, 7}));
+    EXPECT_EQ((std::vector<int>{c.StartVelocity.X, c.StartVelocity.Y, c.StartVelocity.Z}), (std::vector<int>{3, -4, 5}));
+    // Radius span 21 placed evenly in two: 20 + 21 * 1 / 3 and 20 + 21 * 2 / 3.
+    ASSERT_EQ(c.Particles.size(), 2u);
+    EXPECT_EQ(c.Particles[0].Radius, 27);
+    EXPECT_EQ(c.Particles[1].Radius, 34);
+    for (const Vec3& v : c.Velocities) EXPECT_EQ((std::vector<int>{v.X, v.Y, v.Z}), (std::vector<int>{3, -4, 5}));
+    std::vector<Vertex*> v = VertexList(g.Obj);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(c.FirstParticle, v[1]);
+    EXPECT_EQ(c.LastParticle, v[2]);
+}
+
 TEST(SceneLoader, MissingFilesAreRuntimeError2) {
     TempDir none, missingChild, noName;
     missingChild.Write("SCENE.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"NOPE.SHP\"\n#end\n");
