@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "scene/loader.h"
-#include "tests/support/temp_dir.h"
+#include "bench/load_timing.h"
 
 namespace {
 
@@ -40,15 +39,7 @@ void LoadScene(benchmark::State& state, bool reversed) {
     testsupport::TempDir dir;
     dir.Write("T.PCX", SmallPicture());
     dir.Write("SCENE.SHP", SceneText(n, reversed));
-    testsupport::InDirectory in(dir.Path);
-    for (auto _ : state) {
-        scene::SceneObject obj;
-        scene::LoadObject(obj, "SCENE.SHP");
-        benchmark::DoNotOptimize(obj.Vertices.Count);
-        state.PauseTiming();
-        scene::FreeObject(obj);
-        state.ResumeTiming();
-    }
+    benchsupport::TimeSceneLoads(state, dir.Path);
     state.SetItemsProcessed(state.iterations() * 2 * int64_t(n));
 }
 
@@ -66,15 +57,7 @@ void BM_LoadCylinder(benchmark::State& state) {
     for (int i = 1; i <= n; ++i) text += "point " + std::to_string(i) + " (0,0,0)\n";
     text += "pixelcyl r8h4 (0,0,0) (0,0,0) 1 " + std::to_string(n) + " 0 15 (50,20,0) (10,-20,0) (0,5,9) (0,0,0)\n";
     dir.Write("SCENE.SHP", text + "#end\n");
-    testsupport::InDirectory in(dir.Path);
-    for (auto _ : state) {
-        scene::SceneObject obj;
-        scene::LoadObject(obj, "SCENE.SHP");
-        benchmark::DoNotOptimize(obj.Vertices.Count);
-        state.PauseTiming();
-        scene::FreeObject(obj);
-        state.ResumeTiming();
-    }
+    benchsupport::TimeSceneLoads(state, dir.Path);
     state.SetItemsProcessed(state.iterations() * 2 * int64_t(n));
 }
 BENCHMARK(BM_LoadCylinder)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);

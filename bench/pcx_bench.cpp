@@ -64,9 +64,7 @@ void BM_BuildTexture(benchmark::State& state) {
 BENCHMARK(BM_BuildTexture)->Args({320, 200})->Args({1024, 1024});
 
 // Decode and build together, as the texture store does for each new file.
-void BM_DecodeAndBuild(benchmark::State& state) {
-    const int w = int(state.range(0)), h = int(state.range(1));
-    const std::vector<uint8_t> file = PictureFile(w, h);
+void DecodeAndBuildLoop(benchmark::State& state, const std::vector<uint8_t>& file) {
     auto texture = std::make_unique<scene::Texture>();
     for (auto _ : state) {
         display::PcxImage* image = nullptr;
@@ -75,6 +73,12 @@ void BM_DecodeAndBuild(benchmark::State& state) {
         display::FreeImage(image);
         benchmark::DoNotOptimize(texture->Pixels[0]);
     }
+}
+
+void BM_DecodeAndBuild(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const std::vector<uint8_t> file = PictureFile(w, h);
+    DecodeAndBuildLoop(state, file);
     state.SetBytesProcessed(int64_t(state.iterations()) * w * h);
 }
 BENCHMARK(BM_DecodeAndBuild)->Args({320, 200})->Args({1024, 1024});
@@ -85,14 +89,7 @@ void BM_DecodeHugeHeader(benchmark::State& state) {
     file[65] = 1;
     file[66] = 0xFF, file[67] = 0xFF;
     for (int i = 0; i < 4096; ++i) file.push_back(uint8_t(i & 0x7F));
-    auto texture = std::make_unique<scene::Texture>();
-    for (auto _ : state) {
-        display::PcxImage* image = nullptr;
-        display::DecodePcx(file.data(), file.size(), image);
-        scene::BuildTexture(*texture, *image);
-        display::FreeImage(image);
-        benchmark::DoNotOptimize(texture->Pixels[0]);
-    }
+    DecodeAndBuildLoop(state, file);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
 }
 BENCHMARK(BM_DecodeHugeHeader);

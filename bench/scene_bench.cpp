@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/load_timing.h"
 #include "bench/scene_gen.h"
 #include "display/framebuffer.h"
 #include "display/pcx.h"
@@ -26,6 +27,17 @@ void LoadInto(const std::string& dir) {
     scene::LoadObject(driver::RootObject, "SCENE.SHP");
     display::LoadPcxPalette(driver::ScenePalette, "GRAPHICS\\HOUSE.PCX");
     driver::FrameCounter = 0;
+}
+
+// Writes the generated scene of the benchmark's arguments (quads,
+// particles) into dir; false, with the benchmark marked skipped, when it
+// cannot.
+bool WriteGeneratedScene(benchmark::State& state, const std::string& dir) {
+    scenegen::LargeScene s{int(state.range(0)), int(state.range(1))};
+    std::string why;
+    if (scenegen::WriteLargeScene(dir, s, &why)) return true;
+    state.SkipWithError(why.c_str());
+    return false;
 }
 
 void RunFrames(benchmark::State& state) {
@@ -48,12 +60,7 @@ BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond);
 
 void BM_GeneratedSceneFrame(benchmark::State& state) {
     testsupport::TempDir dir;
-    scenegen::LargeScene s{int(state.range(0)), int(state.range(1))};
-    std::string why;
-    if (!scenegen::WriteLargeScene(dir.Path, s, &why)) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    if (!WriteGeneratedScene(state, dir.Path)) return;
     LoadInto(dir.Path);
     RunFrames(state);
 }
@@ -62,21 +69,8 @@ BENCHMARK(BM_GeneratedSceneFrame)->Args({10000, 50000})->Args({10000, 0})->Args(
 // Loading the generated scene from its files, textures included.
 void BM_GeneratedSceneLoad(benchmark::State& state) {
     testsupport::TempDir dir;
-    scenegen::LargeScene s{int(state.range(0)), int(state.range(1))};
-    std::string why;
-    if (!scenegen::WriteLargeScene(dir.Path, s, &why)) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    testsupport::InDirectory in(dir.Path);
-    for (auto _ : state) {
-        scene::SceneObject obj;
-        scene::LoadObject(obj, "SCENE.SHP");
-        benchmark::DoNotOptimize(obj.Vertices.Count);
-        state.PauseTiming();
-        scene::FreeObject(obj);
-        state.ResumeTiming();
-    }
+    if (!WriteGeneratedScene(state, dir.Path)) return;
+    benchsupport::TimeSceneLoads(state, dir.Path);
 }
 BENCHMARK(BM_GeneratedSceneLoad)->Args({10000, 50000})->Unit(benchmark::kMillisecond);
 

@@ -22,7 +22,9 @@ namespace {
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Picture = nullptr;
-uint32_t Colors[256];
+uint32_t Colors[256];          // ARGB, for the renderer's texture
+uint32_t SurfaceColors[256];   // the same in the window surface's format
+bool ColorsSet = false;        // Colors hold the conversion of Current
 Palette Current{};
 uint8_t LastFrame[FrameBytes];
 WindowStop Stop = WindowStop::None;
@@ -53,6 +55,13 @@ bool HaveRenderNode() {
     return false;
 }
 
+void MapSurfaceColors() {
+    if (!Surface) return;
+    for (int i = 0; i < 256; ++i)
+        SurfaceColors[i] =
+            SDL_MapRGB(Surface->format, uint8_t(Colors[i] >> 16), uint8_t(Colors[i] >> 8), uint8_t(Colors[i]));
+}
+
 void FitSurface() {
     Surface = SDL_GetWindowSurface(Window);
     if (!Surface) return;
@@ -69,14 +78,12 @@ void FitSurface() {
     SourceColumn.resize(size_t(FitW > 0 ? FitW : 0));
     for (int x = 0; x < FitW; ++x) SourceColumn[size_t(x)] = x * ScreenWidth / FitW;
     SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
+    MapSurfaceColors();
 }
 
 void PresentToSurface() {
     if (!Surface) FitSurface();
     if (!Surface || Surface->format->BytesPerPixel != 4 || FitW <= 0 || FitH <= 0) return;
-    uint32_t lut[256];
-    for (int i = 0; i < 256; ++i)
-        lut[i] = SDL_MapRGB(Surface->format, uint8_t(Colors[i] >> 16), uint8_t(Colors[i] >> 8), uint8_t(Colors[i]));
     if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
     uint8_t* base = static_cast<uint8_t*>(Surface->pixels);
     int lastSource = -1;
@@ -89,7 +96,7 @@ void PresentToSurface() {
             continue;
         }
         const uint8_t* src = LastFrame + sy * ScreenWidth;
-        for (int x = 0; x < FitW; ++x) row[x] = lut[src[SourceColumn[size_t(x)]]];
+        for (int x = 0; x < FitW; ++x) row[x] = SurfaceColors[src[SourceColumn[size_t(x)]]];
         lastSource = sy;
         lastRow = row;
     }
@@ -219,6 +226,8 @@ void SetGraphicsMode() {
     }
     std::memset(LastFrame, 0, sizeof LastFrame);
     std::memset(Colors, 0, sizeof Colors);
+    std::memset(SurfaceColors, 0, sizeof SurfaceColors);
+    ColorsSet = false;
     Stop = WindowStop::None;
     NextTick = Clock::now();
     Present();
@@ -236,10 +245,15 @@ void SetTextMode() {
 }
 
 void UploadPalette(const Palette& palette) {
+    // The driver uploads the same palette every frame; convert it only
+    // when it changes.
+    if (ColorsSet && palette == Current) return;
     Current = palette;
     for (int i = 0; i < 256; ++i)
         Colors[i] = 0xFF000000u | uint32_t(ShownComponent(palette[i * 3])) << 16 |
                     uint32_t(ShownComponent(palette[i * 3 + 1])) << 8 | ShownComponent(palette[i * 3 + 2]);
+    MapSurfaceColors();
+    ColorsSet = true;
 }
 
 void WaitVerticalRetrace() {
@@ -279,7 +293,5 @@ void WaitForEnter(bool (*lineReady)()) {
         if (lineReady && lineReady()) return;
     }
 }
-
-void SetFrameSink(FrameSink, void*) {}
 
 }  // namespace display

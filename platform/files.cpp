@@ -98,8 +98,13 @@ std::string FileKey(const std::string& name) {
 bool FileExists(const std::string& name) {
     auto p = ResolveName(name);
     if (!p) return false;
+    // Opened as ReadWholeFile opens it: non-blocking, regular files only.
+    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
     struct stat st;
-    return ::stat(p->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return file;
 }
 
 bool ResolvesByCaseOnly(const std::string& name) {
@@ -121,6 +126,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
     }
     std::vector<uint8_t> data;
     if (st.st_size > 0) {
+        // The bytes are only held during the caller's parsing: check that
+        // they fit the budget, without keeping them charged.
         ChargeMemory(uint64_t(st.st_size), site);
         ReleaseMemory(uint64_t(st.st_size));
         data.reserve(size_t(st.st_size));

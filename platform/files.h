@@ -22,7 +22,8 @@ std::optional<std::string> ResolveName(const std::string& name);
 // the name opens nothing.
 std::string FileKey(const std::string& name);
 
-// True when name resolves to something that exists and is not a directory.
+// True when name resolves to a regular file that can be opened (not a
+// directory, a device or a pipe): what ReadWholeFile can read.
 bool FileExists(const std::string& name);
 
 // The resolved path when it differs from the name with "\" turned into "/"

@@ -1,6 +1,7 @@
 #include "scene/model.h"
 
 #include "platform/errors.h"
+#include "platform/lists.h"
 
 namespace scene {
 
@@ -8,27 +9,19 @@ void InitVertexList(VertexList& list) { list = VertexList{}; }
 
 void InitFaceList(FaceList& list) { list = FaceList{}; }
 
-template <typename List, typename Elem>
-static void Append(List& list, Elem* e) {
-    if (!list.Head)
-        list.Head = e;
-    else
-        list.Tail->Next = e;
-    list.Tail = e;
-    ++list.Count;
-}
-
 Vertex* NewVertex(SceneObject& obj) {
     plat::ChargeMemory(sizeof(Vertex), "NewVertex");
     Vertex* v = new Vertex;
-    Append(obj.Vertices, v);
+    plat::AppendAtTail(obj.Vertices, v);
+    ++obj.Vertices.Count;
     return v;
 }
 
 Face* NewFace(FaceList& list) {
     plat::ChargeMemory(sizeof(Face), "NewFace");
     Face* f = new Face;
-    Append(list, f);
+    plat::AppendAtTail(list, f);
+    ++list.Count;
     return f;
 }
 
@@ -37,17 +30,13 @@ Texture* NewTexture(TextureList& list, const std::string& name) {
     Texture* t = new Texture;
     t->Next = nullptr;
     t->Name = name.size() > 255 ? name.substr(0, 255) : name;
-    if (!list.Head)
-        list.Head = t;
-    else
-        list.Tail->Next = t;
-    list.Tail = t;
+    plat::AppendAtTail(list, t);
     list.Index.emplace(t->Name, t);
     return t;
 }
 
 Vertex* FindVertex(SceneObject& obj, int32_t id) {
-    if (obj.IndexedCount != obj.Vertices.Count || obj.IndexedCount == 0) {
+    if (obj.IndexedCount != obj.Vertices.Count) {
         Vertex* v = obj.IndexedUpTo ? obj.IndexedUpTo->Next : obj.Vertices.Head;
         for (; v; v = v->Next) {
             obj.VertexIndex.emplace(v->Id, v);

@@ -1,9 +1,5 @@
 #include "scene/texture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "display/pcx.h"
@@ -53,19 +49,7 @@ void Scale(uint8_t* t, const display::PcxImage& p) {
 
 }  // namespace
 
-bool FileExists(const std::string& name) {
-    if (name.empty()) return false;
-    auto path = plat::ResolveName(name);
-    if (!path) return false;
-    // Not blocking on a pipe; only regular files hold pictures (a device
-    // or a pipe would never end).
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return file;
-}
+bool FileExists(const std::string& name) { return plat::FileExists(name); }
 
 void BuildTexture(Texture& texture, const display::PcxImage& image) {
     if (image.Width == 0 || image.Height == 0) {

@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/lists.h"
 #include "textdoc/scan.h"
 
 namespace textdoc {
@@ -24,9 +25,7 @@ DocLine* NewLine() {
 
 DocLine* AppendLine(LineList& list) {
     DocLine* line = NewLine();
-    if (!list.Head) list.Head = line;
-    else list.Tail->Next = line;
-    list.Tail = line;
+    plat::AppendAtTail(list, line);
     return line;
 }
 

@@ -1,6 +1,7 @@
 // The keyword table: specifications "open", "open/close" or
 // "open/middle/close", each part a list of alternatives, and the
 // classification of a line's first token by them.
+#include "platform/lists.h"
 #include "textdoc/scan.h"
 
 namespace textdoc {
@@ -9,9 +10,7 @@ void InitKeywordTable(KeywordTable& table) { table = KeywordTable{}; }
 
 KeywordEntry* AddKeyword(KeywordTable& table, const std::string& spec) {
     auto* e = new KeywordEntry{nullptr, CutText(spec)};
-    if (!table.Head) table.Head = e;
-    else table.Tail->Next = e;
-    table.Tail = e;
+    plat::AppendAtTail(table, e);
     return e;
 }
 
