@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace textdoc;
-    static const char* const specs[2][5] = {{"#object/#end", "point", "face", "subobj", "pixelcyl"},
+    static const char* const rules[2][5] = {{"#object/#end", "point", "face", "subobj", "pixelcyl"},
                                             {"begin/else,or/end", "x,y/", "#a/#b/#c", "q", "p/q"}};
-    for (auto& set : specs) {
+    for (auto& set : rules) {
         KeywordTable table;
         InitKeywordTable(table);
         for (const char* s : set) AddKeyword(table, s);

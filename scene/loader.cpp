@@ -12,7 +12,7 @@ namespace scene {
 
 void RegisterSceneKeywords(textdoc::KeywordTable& table) {
     textdoc::InitKeywordTable(table);
-    for (const char* spec : {"#object/#end", "point", "face", "subobj", "pixelcyl"}) textdoc::AddKeyword(table, spec);
+    for (const char* rule : {"#object/#end", "point", "face", "subobj", "pixelcyl"}) textdoc::AddKeyword(table, rule);
 }
 
 namespace {

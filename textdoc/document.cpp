@@ -54,10 +54,10 @@ namespace {
 constexpr uint8_t IndentTabWidth = 4;
 constexpr uint8_t EndOfFileByte = 26;
 
-// A block being read: the list its lines go to and its specification.
+// A block being read: the list its lines go to and its keyword rule.
 struct OpenBlock {
     LineList* List;
-    std::string_view Spec;
+    std::string_view Rule;
 };
 
 }  // namespace
@@ -96,11 +96,11 @@ void LoadDocumentFromBytes(TextDocument& doc, const KeywordTable& table, const u
                 into = &line->Children;
             } else if (!open.empty()) {
                 OpenBlock& block = open.back();
-                if (line->Kind == LineSubordinate && InListView(line->Token, MiddlePartView(block.Spec))) {
+                if (line->Kind == LineSubordinate && InListView(line->Token, MiddlePartView(block.Rule))) {
                     // The block's own list ends; what follows belongs to the middle line.
                     block.List = &line->Children;
                     into = block.List;
-                } else if (line->Kind == LineEnd && InListView(line->Token, ClosePartView(block.Spec))) {
+                } else if (line->Kind == LineEnd && InListView(line->Token, ClosePartView(block.Rule))) {
                     open.pop_back();
                     into = open.empty() ? &top : open.back().List;
                 }

@@ -1,4 +1,4 @@
-// The keyword table: specifications "open", "open/close" or
+// The keyword table: rules "open", "open/close" or
 // "open/middle/close", each part a list of alternatives, and the
 // classification of a line's first token by them.
 #include "platform/lists.h"
@@ -8,8 +8,8 @@ namespace textdoc {
 
 void InitKeywordTable(KeywordTable& table) { table = KeywordTable{}; }
 
-KeywordEntry* AddKeyword(KeywordTable& table, const std::string& spec) {
-    auto* e = new KeywordEntry{nullptr, CutText(spec)};
+KeywordEntry* AddKeyword(KeywordTable& table, const std::string& rule) {
+    auto* e = new KeywordEntry{nullptr, CutText(rule)};
     plat::AppendAtTail(table, e);
     return e;
 }
@@ -31,25 +31,25 @@ KeywordEntry* FindKeyword(const KeywordTable& table, const std::string& text) {
     return nullptr;
 }
 
-std::string_view OpenPartView(std::string_view spec) {
-    size_t first = spec.find('/');
-    return first == std::string_view::npos ? spec : spec.substr(0, first);
+std::string_view OpenPartView(std::string_view rule) {
+    size_t first = rule.find('/');
+    return first == std::string_view::npos ? rule : rule.substr(0, first);
 }
 
-std::string_view MiddlePartView(std::string_view spec) {
-    size_t first = spec.find('/'), last = spec.rfind('/');
+std::string_view MiddlePartView(std::string_view rule) {
+    size_t first = rule.find('/'), last = rule.rfind('/');
     if (first == std::string_view::npos || first == last) return {};
-    return spec.substr(first + 1, last - first - 1);
+    return rule.substr(first + 1, last - first - 1);
 }
 
-std::string_view ClosePartView(std::string_view spec) {
-    size_t last = spec.rfind('/');
-    return last == std::string_view::npos ? std::string_view() : spec.substr(last + 1);
+std::string_view ClosePartView(std::string_view rule) {
+    size_t last = rule.rfind('/');
+    return last == std::string_view::npos ? std::string_view() : rule.substr(last + 1);
 }
 
-std::string OpenPart(const std::string& spec) { return std::string(OpenPartView(CutView(spec, MaxText))); }
-std::string MiddlePart(const std::string& spec) { return std::string(MiddlePartView(CutView(spec, MaxText))); }
-std::string ClosePart(const std::string& spec) { return std::string(ClosePartView(CutView(spec, MaxText))); }
+std::string OpenPart(const std::string& rule) { return std::string(OpenPartView(CutView(rule, MaxText))); }
+std::string MiddlePart(const std::string& rule) { return std::string(MiddlePartView(CutView(rule, MaxText))); }
+std::string ClosePart(const std::string& rule) { return std::string(ClosePartView(CutView(rule, MaxText))); }
 
 bool InListView(std::string_view word, std::string_view list) {
     std::string_view t = TakeToken(list);
@@ -68,11 +68,11 @@ LineKind ClassifyView(const KeywordTable& table, std::string_view token, const K
     entry = nullptr;
     if (token.empty()) return LineEmpty;
     for (const KeywordEntry* e = table.Head; e; e = e->Next) {
-        std::string_view spec = e->Text;
+        std::string_view rule = e->Text;
         LineKind kind;
-        if (InListView(token, OpenPartView(spec))) kind = ClosePartView(spec).empty() ? LineNormal : LineBlock;
-        else if (InListView(token, MiddlePartView(spec))) kind = LineSubordinate;
-        else if (InListView(token, ClosePartView(spec))) kind = LineEnd;
+        if (InListView(token, OpenPartView(rule))) kind = ClosePartView(rule).empty() ? LineNormal : LineBlock;
+        else if (InListView(token, MiddlePartView(rule))) kind = LineSubordinate;
+        else if (InListView(token, ClosePartView(rule))) kind = LineEnd;
         else continue;
         entry = e;
         return kind;

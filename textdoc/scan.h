@@ -34,9 +34,9 @@ std::string_view TakeComment(std::string_view& line);
 uint32_t TakeIndent(std::string_view& line, uint8_t tabWidth);
 std::string_view TrimView(std::string_view text);
 
-std::string_view OpenPartView(std::string_view spec);
-std::string_view MiddlePartView(std::string_view spec);
-std::string_view ClosePartView(std::string_view spec);
+std::string_view OpenPartView(std::string_view rule);
+std::string_view MiddlePartView(std::string_view rule);
+std::string_view ClosePartView(std::string_view rule);
 bool InListView(std::string_view word, std::string_view list);
 // The kind of token and the entry that decided it (none for LineEmpty and
 // LineUnknown).

@@ -48,7 +48,7 @@ enum LineKind : int32_t {
 
 struct KeywordEntry {
     KeywordEntry* Next = nullptr;
-    std::string Text;
+    std::string Text;   // the rule: KEY, OPEN/CLOSE or OPEN/MIDDLE/CLOSE
 };
 
 struct KeywordTable {
@@ -57,12 +57,12 @@ struct KeywordTable {
 };
 
 void InitKeywordTable(KeywordTable& table);
-KeywordEntry* AddKeyword(KeywordTable& table, const std::string& spec);
+KeywordEntry* AddKeyword(KeywordTable& table, const std::string& rule);
 void FreeKeywordTable(KeywordTable& table);
 KeywordEntry* FindKeyword(const KeywordTable& table, const std::string& text);
-std::string OpenPart(const std::string& spec);
-std::string MiddlePart(const std::string& spec);
-std::string ClosePart(const std::string& spec);
+std::string OpenPart(const std::string& rule);
+std::string MiddlePart(const std::string& rule);
+std::string ClosePart(const std::string& rule);
 bool InList(const std::string& word, const std::string& list);
 LineKind ClassifyToken(const KeywordTable& table, const std::string& token, std::string& entryText);
 

@@ -14,13 +14,13 @@
 namespace {
 
 const char* Usage =
-    "usage: shpdump [--keyword SPEC]... [--save OUT] FILE\n"
+    "usage: shpdump [--keyword RULE]... [--save OUT] FILE\n"
     "Loads FILE with the structured text reader and prints each line as it was\n"
     "read: kind (N keyword, B block, S middle, E end, _ no token, U unknown),\n"
     "indentation, token, rest and comment, separated by \" - \".\n"
-    "  --keyword SPEC  read with SPEC instead of the scene keywords (#object/#end,\n"
+    "  --keyword RULE  read with RULE instead of the scene keywords (#object/#end,\n"
     "                  point, face, subobj, pixelcyl); repeat for more, in order.\n"
-    "                  SPEC is KEY, OPEN/CLOSE or OPEN/MIDDLE/CLOSE; a part may\n"
+    "                  RULE is KEY, OPEN/CLOSE or OPEN/MIDDLE/CLOSE; a part may\n"
     "                  list alternatives separated by commas (if,when/else/end)\n"
     "  --save OUT      write the document back to OUT (CR LF line ends) instead\n"
     "                  of printing it\n"

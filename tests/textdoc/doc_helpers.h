@@ -11,9 +11,9 @@ namespace textdoc_testing {
 // A keyword table that frees itself.
 struct Table {
     textdoc::KeywordTable T;
-    explicit Table(std::initializer_list<const char*> specs) {
+    explicit Table(std::initializer_list<const char*> rules) {
         textdoc::InitKeywordTable(T);
-        for (const char* s : specs) textdoc::AddKeyword(T, s);
+        for (const char* s : rules) textdoc::AddKeyword(T, s);
     }
     ~Table() { textdoc::FreeKeywordTable(T); }
     Table(const Table&) = delete;

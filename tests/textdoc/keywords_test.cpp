@@ -9,9 +9,9 @@ using textdoc_testing::Table;
 
 namespace {
 
-TEST(KeywordSpec, Parts) {
+TEST(KeywordRule, Parts) {
     struct Case {
-        const char* Spec;
+        const char* Rule;
         const char* Open;
         const char* Middle;
         const char* Close;
@@ -26,13 +26,13 @@ TEST(KeywordSpec, Parts) {
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OpenPart(c.Spec), c.Open) << c.Spec;
-        EXPECT_EQ(MiddlePart(c.Spec), c.Middle) << c.Spec;
-        EXPECT_EQ(ClosePart(c.Spec), c.Close) << c.Spec;
+        EXPECT_EQ(OpenPart(c.Rule), c.Open) << c.Rule;
+        EXPECT_EQ(MiddlePart(c.Rule), c.Middle) << c.Rule;
+        EXPECT_EQ(ClosePart(c.Rule), c.Close) << c.Rule;
     }
 }
 
-TEST(KeywordSpec, InList) {
+TEST(KeywordRule, InList) {
     struct Case {
         const char* Word;
         const char* List;
