@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "display/pcx.h"
-#include "display/pcx_writer.h"
+#include "image/pcx.h"
+#include "image/pcx_writer.h"
 #include "scene/model.h"
 #include "scene/texture.h"
 
@@ -31,17 +31,17 @@ std::vector<uint8_t> Painted(int w, int h) {
 
 std::vector<uint8_t> PictureFile(int w, int h) {
     const std::vector<uint8_t> px = Painted(w, h);
-    return display::EncodePcx(w, h, px.data(), nullptr);
+    return image::EncodePcx(w, h, px.data(), nullptr);
 }
 
 void BM_DecodePcx(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     const std::vector<uint8_t> file = PictureFile(w, h);
     for (auto _ : state) {
-        display::PcxImage* image = nullptr;
-        display::DecodePcx(file.data(), file.size(), image);
+        image::PcxImage* image = nullptr;
+        image::DecodePcx(file.data(), file.size(), image);
         benchmark::DoNotOptimize(image->Pixels[image->Capacity - 1]);
-        display::FreeImage(image);
+        image::FreeImage(image);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * w * h);
     state.counters["file_bytes"] = double(file.size());
@@ -51,14 +51,14 @@ BENCHMARK(BM_DecodePcx)->Args({320, 200})->Args({1024, 1024});
 void BM_BuildTexture(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     const std::vector<uint8_t> file = PictureFile(w, h);
-    display::PcxImage* image = nullptr;
-    display::DecodePcx(file.data(), file.size(), image);
+    image::PcxImage* image = nullptr;
+    image::DecodePcx(file.data(), file.size(), image);
     auto texture = std::make_unique<scene::Texture>();
     for (auto _ : state) {
         scene::BuildTexture(*texture, *image);
         benchmark::DoNotOptimize(texture->Pixels[65535]);
     }
-    display::FreeImage(image);
+    image::FreeImage(image);
     state.SetBytesProcessed(int64_t(state.iterations()) * 65536);
 }
 BENCHMARK(BM_BuildTexture)->Args({320, 200})->Args({1024, 1024});
@@ -67,10 +67,10 @@ BENCHMARK(BM_BuildTexture)->Args({320, 200})->Args({1024, 1024});
 void DecodeAndBuildLoop(benchmark::State& state, const std::vector<uint8_t>& file) {
     auto texture = std::make_unique<scene::Texture>();
     for (auto _ : state) {
-        display::PcxImage* image = nullptr;
-        display::DecodePcx(file.data(), file.size(), image);
+        image::PcxImage* image = nullptr;
+        image::DecodePcx(file.data(), file.size(), image);
         scene::BuildTexture(*texture, *image);
-        display::FreeImage(image);
+        image::FreeImage(image);
         benchmark::DoNotOptimize(texture->Pixels[0]);
     }
 }

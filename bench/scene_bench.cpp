@@ -11,7 +11,7 @@
 #include "bench/load_timing.h"
 #include "bench/scene_gen.h"
 #include "display/framebuffer.h"
-#include "display/pcx.h"
+#include "image/pcx.h"
 #include "display/screen.h"
 #include "driver/driver.h"
 #include "scene/loader.h"
@@ -25,7 +25,7 @@ void LoadInto(const std::string& dir) {
     testsupport::InDirectory in(dir);
     scene::FreeObject(driver::RootObject);
     scene::LoadObject(driver::RootObject, "SCENE.SHP");
-    display::LoadPcxPalette(driver::ScenePalette, "GRAPHICS\\HOUSE.PCX");
+    image::LoadPcxPalette(driver::ScenePalette, "GRAPHICS\\HOUSE.PCX");
     driver::FrameCounter = 0;
 }
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "display/pcx_writer.h"
+#include "image/pcx_writer.h"
 
 namespace scenegen {
 namespace {
@@ -42,7 +42,7 @@ std::vector<uint8_t> TexturePicture(int t, const std::vector<uint8_t>& palette) 
         const int u = i & 255, v = i >> 8;
         pixels[size_t(i)] = uint8_t(((u >> 4) + (v >> 4)) % 5 == 0 ? 0 : 16 + 40 * t + ((u ^ v) & 31));
     }
-    return display::EncodePcx(256, 256, pixels.data(), palette.data());
+    return image::EncodePcx(256, 256, pixels.data(), palette.data());
 }
 
 bool Put(const std::filesystem::path& path, const void* data, size_t size, std::string* why) {
@@ -105,7 +105,7 @@ bool WriteLargeScene(const std::string& dir, const LargeScene& scene, std::strin
     }
     const std::vector<uint8_t> palette = ScenePalette();
     std::vector<uint8_t> dot(16, 1);
-    std::vector<uint8_t> house = display::EncodePcx(4, 4, dot.data(), palette.data());
+    std::vector<uint8_t> house = image::EncodePcx(4, 4, dot.data(), palette.data());
     if (!Put(fs::path(dir) / "GRAPHICS" / "HOUSE.PCX", house.data(), house.size(), why)) return false;
     for (int t = 0; t < 4; ++t) {
         std::vector<uint8_t> pcx = TexturePicture(t, palette);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "demo/demo_art.h"
-#include "display/pcx_writer.h"
+#include "image/pcx_writer.h"
 
 namespace demo {
 namespace {
@@ -409,7 +409,7 @@ void WriteFile(const std::filesystem::path& path, const void* data, size_t size)
 void WritePicture(const std::filesystem::path& path, const Picture& p, const std::array<uint8_t, 768>& palette) {
     uint8_t pal8[768];
     for (int i = 0; i < 768; ++i) pal8[i] = uint8_t((palette[size_t(i)] << 2) | (palette[size_t(i)] >> 4));
-    std::vector<uint8_t> pcx = display::EncodePcx(p.Width, p.Height, p.Pixels.data(), pal8);
+    std::vector<uint8_t> pcx = image::EncodePcx(p.Width, p.Height, p.Pixels.data(), pal8);
     WriteFile(path, pcx.data(), pcx.size());
 }
 

@@ -8,15 +8,17 @@
 #include <array>
 #include <cstdint>
 
+#include "image/picture.h"
+
 namespace display {
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 200;
-constexpr int FrameBytes = ScreenWidth * ScreenHeight;
+constexpr int ScreenWidth = image::FrameWidth;
+constexpr int ScreenHeight = image::FrameHeight;
+using image::FrameBytes;
 constexpr int FontBytes = 2072;
 
-// 256 entries of red, green, blue, each 0..63.
-using Palette = std::array<uint8_t, 768>;
+using image::Palette;
+using image::ShownComponent;
 
 struct ClipRectangle {
     int16_t MinX, MaxX, MinY, MaxY;

@@ -2,7 +2,6 @@
 // screen_sdl.cpp (a window, linked into shpview) and screen_headless.cpp
 // (no window; frames go to a sink; tests and shprender).
 //
-// Palette components are 0..63 and are shown as (v << 2) | (v >> 4).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,11 +28,6 @@ void ClearWindowStop();
 // pressed or the window closes, or lineReady() says a line came on standard
 // input.  The title says that Enter quits.  Headless: returns at once.
 void WaitForEnter(bool (*lineReady)());
-
-// One 8-bit palette entry as shown on the screen.
-inline uint8_t ShownComponent(uint8_t v) {
-    return uint8_t(((v & 63) << 2) | ((v & 63) >> 4));
-}
 
 // Headless only: every ShowFrame hands the buffer and the palette last
 // uploaded to the sink.  Defined by screen_headless.cpp.

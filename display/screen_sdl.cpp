@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "display/screen.h"
-#include "display/picture_io.h"
+#include "image/picture_io.h"
 #include "platform/errors.h"
 
 namespace display {
@@ -143,7 +143,7 @@ void SetTitle(const char* text) {
 }
 
 void TakeScreenshot() {
-    std::string name = SaveScreenshot(LastFrame, Current);
+    std::string name = image::SaveScreenshot(LastFrame, Current);
     if (name.empty()) {
         SetTitle("shpview - screenshot failed");
     } else {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "display/pcx.h"
+#include "image/pcx.h"
 #include "display/screen.h"
 #include "platform/console.h"
 #include "render/render.h"
@@ -47,7 +47,7 @@ void StartUp() {
 void LoadScene() {
     display::SetGraphicsMode();
     scene::LoadObject(RootObject, "SCENE.SHP");
-    display::LoadPcxPalette(ScenePalette, "GRAPHICS\\HOUSE.PCX");
+    image::LoadPcxPalette(ScenePalette, "GRAPHICS\\HOUSE.PCX");
 }
 
 void RunFrame() {

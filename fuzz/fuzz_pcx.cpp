@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "display/framebuffer.h"
-#include "display/pcx.h"
+#include "image/pcx.h"
 #include "platform/errors.h"
 #include "scene/model.h"
 #include "scene/texture.h"
@@ -29,7 +29,7 @@ bool Setup() {
     return true;
 }
 
-uint32_t Corners(const display::PcxImage& image) {
+uint32_t Corners(const image::PcxImage& image) {
     if (!image.Width || !image.Height) return 0;
     const size_t w = image.Width, h = image.Height;
     if (image.Capacity < w * h) std::abort();
@@ -49,27 +49,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static scene::Texture* texture = new scene::Texture();
     uint32_t sum = 0;
 
-    display::PcxImage* image = nullptr;
+    image::PcxImage* image = nullptr;
     try {
-        display::DecodePcx(data, size, image);
+        image::DecodePcx(data, size, image);
         sum += Corners(*image);
         scene::BuildTexture(*texture, *image);
         for (int i = 0; i < 65536; i += 4099) sum += texture->Pixels[i];
     } catch (const plat::RuntimeError&) {
     }
-    display::FreeImage(image);
+    image::FreeImage(image);
 
     try {
-        display::CreateImage(image, 64, 64);
-        display::DecodePcxInto(data, size, *image);
+        image::CreateImage(image, 64, 64);
+        image::DecodePcxInto(data, size, *image);
         sum += Corners(*image);
     } catch (const plat::RuntimeError&) {
     }
-    display::FreeImage(image);
+    image::FreeImage(image);
 
     try {
         display::Palette palette;
-        display::DecodePcxPalette(data, size, palette);
+        image::DecodePcxPalette(data, size, palette);
         CheckPalette(palette);
     } catch (const plat::RuntimeError&) {
     }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         scene::BuildTexture(*texture, "P.PCX");
         display::Palette palette;
-        display::LoadPcxPalette(palette, "P.PCX");
+        image::LoadPcxPalette(palette, "P.PCX");
         CheckPalette(palette);
     } catch (const plat::RuntimeError&) {
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/pcx_writer.h"
+#include "image/pcx_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,7 @@ std::string Picture(int w, int h, int seed) {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 7 + i / w * 3 + seed) % 9 == 0 ? 0 : i % 5 + 1);
     std::vector<uint8_t> palette(768);
     for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i * 5);
-    std::vector<uint8_t> pcx = display::EncodePcx(w, h, pixels.data(), palette.data());
+    std::vector<uint8_t> pcx = image::EncodePcx(w, h, pixels.data(), palette.data());
     return std::string(pcx.begin(), pcx.end());
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "display/pcx.h"
+#include "image/pcx.h"
 #include "platform/files.h"
 
 namespace scene {
@@ -12,14 +12,14 @@ constexpr int Side = 256;
 
 // Frees the decoded picture however the build ends.
 struct ImageGuard {
-    display::PcxImage* Image = nullptr;
-    ~ImageGuard() { display::FreeImage(Image); }
+    image::PcxImage* Image = nullptr;
+    ~ImageGuard() { image::FreeImage(Image); }
 };
 
 // A 320x200 picture: columns 0-255 of rows 0-191 as they are, then the
 // top 192 rows of the 64-column strip on the right as three 64x64 blocks
 // side by side in rows 192-255.
-void Fold(uint8_t* t, const display::PcxImage& p) {
+void Fold(uint8_t* t, const image::PcxImage& p) {
     const uint8_t* src = p.Pixels;
     for (int r = 0; r < 192; ++r) std::memcpy(t + r * Side, src + r * 320, Side);
     for (int r = 192; r < Side; ++r) {
@@ -31,7 +31,7 @@ void Fold(uint8_t* t, const display::PcxImage& p) {
 }
 
 // Nearest sample with truncation: texel (c, r) = pixel (c*W/256, r*H/256).
-void Scale(uint8_t* t, const display::PcxImage& p) {
+void Scale(uint8_t* t, const image::PcxImage& p) {
     const uint32_t w = p.Width, h = p.Height;
     uint32_t columns[Side];
     for (uint32_t c = 0; c < Side; ++c) columns[c] = c * w / Side;
@@ -51,7 +51,7 @@ void Scale(uint8_t* t, const display::PcxImage& p) {
 
 bool FileExists(const std::string& name) { return plat::FileExists(name); }
 
-void BuildTexture(Texture& texture, const display::PcxImage& image) {
+void BuildTexture(Texture& texture, const image::PcxImage& image) {
     if (image.Width == 0 || image.Height == 0) {
         std::memset(texture.Pixels, 0, sizeof texture.Pixels);
     } else if (image.Width == 320 && image.Height == 200) {
@@ -63,7 +63,7 @@ void BuildTexture(Texture& texture, const display::PcxImage& image) {
 
 void BuildTexture(Texture& texture, const std::string& name) {
     ImageGuard picture;
-    display::LoadPcx(picture.Image, name);
+    image::LoadPcx(picture.Image, name);
     BuildTexture(texture, *picture.Image);
 }
 
@@ -81,7 +81,7 @@ Texture* FindTexture(TextureList& list, const std::string& asked) {
     // Decode before the record joins the list, so a file that fails to
     // load leaves the list as it was.
     ImageGuard picture;
-    display::LoadPcx(picture.Image, name);
+    image::LoadPcx(picture.Image, name);
     Texture* t = NewTexture(list, name);
     BuildTexture(*t, *picture.Image);
     return t;

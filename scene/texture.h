@@ -6,7 +6,7 @@
 
 #include "scene/model.h"
 
-namespace display {
+namespace image {
 struct PcxImage;
 }
 
@@ -21,7 +21,7 @@ bool FileExists(const std::string& name);
 // Fills texture.Pixels from a decoded picture: a 320x200 picture is folded
 // (the unused 64x64 corner, columns and rows 192-255, is 0), any other
 // size scaled by nearest sample; a picture without pixels gives all 0.
-void BuildTexture(Texture& texture, const display::PcxImage& image);
+void BuildTexture(Texture& texture, const image::PcxImage& image);
 // The same from the picture in a file, decoded and released again.
 void BuildTexture(Texture& texture, const std::string& name);
 

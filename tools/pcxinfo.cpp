@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "display/pcx.h"
-#include "display/picture_io.h"
+#include "image/pcx.h"
+#include "image/picture_io.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -49,32 +49,32 @@ void ReportFailure(const std::string& name, const plat::RuntimeError& e) {
 
 // Prints one file; returns 0 or the run-time error's number.
 int Describe(const std::string& name) {
-    display::PcxImage* image = nullptr;
+    image::PcxImage* image = nullptr;
     try {
-        display::LoadPcx(image, name);
+        image::LoadPcx(image, name);
     } catch (const plat::RuntimeError& e) {
         ReportFailure(name, e);
         return e.Code;
     }
     std::printf("%s\n", name.c_str());
     std::fflush(stdout);
-    display::DumpPcxHeader(false);
+    image::DumpPcxHeader(false);
     std::printf("Width:        %u\nHeight:       %u\n", unsigned(image->Width), unsigned(image->Height));
     std::fflush(stdout);
-    display::FreeImage(image);
+    image::FreeImage(image);
     return 0;
 }
 
 int WritePng(const std::string& out, const std::string& name) {
-    display::PcxImage* image = nullptr;
+    image::PcxImage* image = nullptr;
     std::vector<uint8_t> rgb;
     try {
         const std::vector<uint8_t> data = plat::ReadWholeFile(name, "pcxinfo.read");
-        display::DecodePcx(data.data(), data.size(), image);
+        image::DecodePcx(data.data(), data.size(), image);
         if (data.size() < 768) plat::RaiseRuntimeError(plat::ErrReadPastEnd, "pcxinfo.palette");
         rgb.assign(data.end() - 768, data.end());
     } catch (const plat::RuntimeError& e) {
-        display::FreeImage(image);
+        image::FreeImage(image);
         ReportFailure(name, e);
         return e.Code;
     }
@@ -85,12 +85,12 @@ int WritePng(const std::string& out, const std::string& name) {
         status = 1;
     } else {
         std::string error;
-        if (!display::WriteIndexedPng(out, image->Width, image->Height, image->Pixels, rgb, &error)) {
+        if (!image::WriteIndexedPng(out, image->Width, image->Height, image->Pixels, rgb, &error)) {
             std::fprintf(stderr, "pcxinfo: cannot write %s: %s\n", out.c_str(), error.c_str());
             status = 1;
         }
     }
-    display::FreeImage(image);
+    image::FreeImage(image);
     return status;
 }
 

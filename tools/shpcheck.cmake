@@ -1,5 +1,4 @@
 # shpcheck: reports what the scene loader absorbs silently, then the object tree.
-file(GLOB SHPCHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shpcheck*.cpp)
-add_executable(shpcheck ${SHPCHECK_SOURCES})
-target_link_libraries(shpcheck PRIVATE scene display_headless)
+add_executable(shpcheck ${CMAKE_CURRENT_SOURCE_DIR}/shpcheck.cpp ${CMAKE_CURRENT_SOURCE_DIR}/shpcheck_scan.cpp)
+target_link_libraries(shpcheck PRIVATE scene image)
 target_include_directories(shpcheck PRIVATE ${PROJECT_SOURCE_DIR})

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
-#include "display/pcx.h"
+#include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "scene/loader.h"
@@ -113,7 +113,7 @@ int CheckMain(int argc, char** argv) {
         shpcheck::CheckBuiltInName(PaletteFile, walk.Findings);
         try {
             display::Palette palette{};
-            display::LoadPcxPalette(palette, PaletteFile);
+            image::LoadPcxPalette(palette, PaletteFile);
         } catch (const plat::RuntimeError& e) {
             failure = std::string("the palette picture ") + PaletteFile + " cannot be read (" +
                       plat::RuntimeErrorLine(e) + ")";

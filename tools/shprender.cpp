@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "display/picture_io.h"
+#include "image/picture_io.h"
 #include "display/screen.h"
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "tools/shprender_gif.h"
+#include "image/gif_writer.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ struct Writer {
     const Options* Opt = nullptr;
     uint64_t Shown = 0;  // frames shown so far
     bool PaletteWritten = false;
-    shprender::GifOutput* Gif = nullptr;
+    image::GifOutput* Gif = nullptr;
     uint64_t GifFrames = 0;
     std::vector<uint8_t> GifRgb;
     std::vector<uint8_t> Scaled;
@@ -189,13 +189,13 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
     const uint8_t* picture = frame;
     int width = display::ScreenWidth, height = display::ScreenHeight;
     if (opt.Scale > 0 && (!opt.Raw || !opt.GifPath.empty())) {
-        w.Scaled = display::ScaleFrame(frame, opt.Scale);
+        w.Scaled = image::ScaleFrame(frame, opt.Scale);
         picture = w.Scaled.data();
-        width = display::ScaledWidth(opt.Scale);
-        height = display::ScaledHeight(opt.Scale);
+        width = image::ScaledWidth(opt.Scale);
+        height = image::ScaledHeight(opt.Scale);
     }
     std::vector<uint8_t> rgb;
-    if (!opt.OutDir.empty() && !opt.Raw) rgb = display::ShownPalette(palette);
+    if (!opt.OutDir.empty() && !opt.Raw) rgb = image::ShownPalette(palette);
 
     if (!opt.OutDir.empty()) {
         if (opt.Raw) {
@@ -206,18 +206,18 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
             WriteBytes(FramePath(opt, k, "raw"), frame, display::FrameBytes);
         } else {
             std::string path = FramePath(opt, k, "png"), why;
-            if (!display::WriteIndexedPng(path, width, height, picture, rgb, &why)) OutputFailed(path, why);
+            if (!image::WriteIndexedPng(path, width, height, picture, rgb, &why)) OutputFailed(path, why);
         }
     }
     if (!opt.GifPath.empty()) {
         std::string why;
         if (!w.Gif) {
-            w.Gif = shprender::OpenGif(opt.GifPath, width, height, display::ShownPalette(palette), &why);
+            w.Gif = image::OpenGif(opt.GifPath, width, height, image::ShownPalette(palette), &why);
             if (!w.Gif) OutputFailed(opt.GifPath, why);
         }
-        int delay = opt.GifDelay ? opt.GifDelay : shprender::PacedDelay(w.GifFrames, 70);
+        int delay = opt.GifDelay ? opt.GifDelay : image::PacedDelay(w.GifFrames, 70);
         ++w.GifFrames;
-        if (!shprender::AddGifFrame(w.Gif, picture, delay, &why)) OutputFailed(opt.GifPath, why);
+        if (!image::AddGifFrame(w.Gif, picture, delay, &why)) OutputFailed(opt.GifPath, why);
     }
 }
 
@@ -249,9 +249,9 @@ int RenderMain(int argc, char** argv) {
 
     if (writer.Gif) {
         std::string why;
-        shprender::GifOutput* gif = writer.Gif;
+        image::GifOutput* gif = writer.Gif;
         writer.Gif = nullptr;
-        if (!shprender::CloseGif(gif, &why)) OutputFailed(opt.GifPath, why);
+        if (!image::CloseGif(gif, &why)) OutputFailed(opt.GifPath, why);
     }
     display::SetTextMode();
     plat::WriteLine(std::to_string(driver::RootObject.Vertices.Count));

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "display/picture_io.h"
+#include "image/picture_io.h"
 #include "display/screen.h"
 
 using namespace display;
+using namespace image;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "display/pcx.h"
-#include "display/pcx_writer.h"
+#include "image/pcx.h"
+#include "image/pcx_writer.h"
 #include "platform/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,7 +23,7 @@ std::vector<uint8_t> PictureFile(int w, int h) {
     std::vector<uint8_t> px(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = Mark(x, y);
-    return display::EncodePcx(w, h, px.data(), nullptr);
+    return image::EncodePcx(w, h, px.data(), nullptr);
 }
 
 struct Store {
@@ -81,7 +81,7 @@ TEST_F(TextureStore, ScalesEveryOtherSize) {
 }
 
 TEST_F(TextureStore, EmptyPictureGivesAnAllZeroTexture) {
-    Dir.Write("empty.pcx", display::EncodePcx(0, 5, nullptr, nullptr));
+    Dir.Write("empty.pcx", image::EncodePcx(0, 5, nullptr, nullptr));
     Texture* t = FindTexture(S.Obj.Textures, "empty.pcx");
     ASSERT_NE(t, nullptr);
     for (uint8_t v : t->Pixels) ASSERT_EQ(v, 0);
@@ -146,11 +146,11 @@ TEST(TextureBuild, HugeHeaderOnASmallFileBuildsCheaply) {
     f[66] = f[67] = 0xFF;
     f.push_back(0xC9);
     f.push_back(3);
-    display::PcxImage* image = nullptr;
-    display::DecodePcx(f.data(), f.size(), image);
+    image::PcxImage* image = nullptr;
+    image::DecodePcx(f.data(), f.size(), image);
     auto texture = std::make_unique<Texture>();
     BuildTexture(*texture, *image);
-    display::FreeImage(image);
+    image::FreeImage(image);
     EXPECT_EQ(texture->Pixels[0], 3);  // pixel (0, 0)
     EXPECT_EQ(texture->Pixels[1], 0);  // pixel (255, 0)
     EXPECT_EQ(texture->Pixels[256], 0);

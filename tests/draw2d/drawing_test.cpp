@@ -1,4 +1,4 @@
-#include "display/drawing.h"
+#include "draw2d/drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include "platform/random.h"
 #include "tests/support/temp_dir.h"
 
+using namespace draw2d;
 using namespace display;
+using namespace image;
 
 namespace {
 

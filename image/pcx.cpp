@@ -1,4 +1,4 @@
-#include "display/pcx.h"
+#include "image/pcx.h"
 
 #include <sys/mman.h>
 
@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
-namespace display {
+namespace image {
 namespace {
 
 PcxHeader Current{};
@@ -227,4 +227,4 @@ void DumpPcxHeader(bool waitForLine) {
     if (waitForLine) plat::StdinReadLine();
 }
 
-}  // namespace display
+}  // namespace image

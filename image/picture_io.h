@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "display/framebuffer.h"
+#include "image/picture.h"
 
-namespace display {
+namespace image {
 
 // The 256 colours as shown, 8 bits per component ((v << 2) | (v >> 4)).
 std::vector<uint8_t> ShownPalette(const Palette& palette);
@@ -29,4 +29,4 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
 // the 4:3 correction.  Returns the path written, or "" on failure.
 std::string SaveScreenshot(const uint8_t* frame, const Palette& palette);
 
-}  // namespace display
+}  // namespace image

@@ -1,8 +1,8 @@
-#include "display/pcx_writer.h"
+#include "image/pcx_writer.h"
 
 #include <cstring>
 
-namespace display {
+namespace image {
 namespace {
 
 void PutWord(std::vector<uint8_t>& out, size_t at, unsigned v) {
@@ -52,4 +52,4 @@ std::vector<uint8_t> EncodePcx(int width, int height, const uint8_t* pixels, con
     return out;
 }
 
-}  // namespace display
+}  // namespace image

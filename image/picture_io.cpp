@@ -1,4 +1,4 @@
-#include "display/picture_io.h"
+#include "image/picture_io.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/screen.h"
+#include "image/picture.h"
 
-namespace display {
+namespace image {
 
 std::vector<uint8_t> ShownPalette(const Palette& palette) {
     std::vector<uint8_t> rgb(768);
@@ -24,7 +24,7 @@ std::vector<uint8_t> ScaleFrame(const uint8_t* frame, int s) {
     int w = ScaledWidth(s), h = ScaledHeight(s);
     std::vector<uint8_t> out(size_t(w) * h);
     for (int r = 0; r < h; ++r) {
-        const uint8_t* src = frame + (r * ScreenHeight / h) * ScreenWidth;
+        const uint8_t* src = frame + (r * FrameHeight / h) * FrameWidth;
         uint8_t* dst = out.data() + size_t(r) * w;
         for (int x = 0; x < w; ++x) dst[x] = src[x / s];
     }
@@ -90,4 +90,4 @@ std::string SaveScreenshot(const uint8_t* frame, const Palette& palette) {
     return "";
 }
 
-}  // namespace display
+}  // namespace image

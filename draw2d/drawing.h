@@ -28,9 +28,17 @@
 #include <string>
 
 #include "display/framebuffer.h"
-#include "display/pcx.h"
+#include "image/pcx.h"
 
-namespace display {
+namespace draw2d {
+
+using display::ClipRect;
+using display::FrameBuffer;
+using display::FrameBytes;
+using display::Palette;
+using display::ScreenHeight;
+using display::ScreenWidth;
+using image::PcxImage;
 
 // Red, green, blue on the 0-255 scale.
 struct ColorTriple {
@@ -99,4 +107,4 @@ void InitStars(const std::string& kind, int count, std::span<Star> stars);
 void MoveStars(const std::string& kind, int count, int16_t speed, std::span<Star> stars);
 void DrawStars(const std::string& style, int count, uint8_t farColor, uint8_t nearColor, std::span<const Star> stars);
 
-}  // namespace display
+}  // namespace draw2d

@@ -1,4 +1,4 @@
-#include "display/pcx.h"
+#include "image/pcx.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "display/pcx_writer.h"
+#include "image/pcx_writer.h"
 #include "platform/errors.h"
 #include "tests/support/temp_dir.h"
 
-using namespace display;
+using namespace image;
 
 namespace {
 

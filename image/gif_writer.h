@@ -1,4 +1,4 @@
-// shprender_gif.h — an animated, looping GIF written frame by frame.
+// gif_writer.h — an animated, looping GIF written frame by frame.
 //
 // Frames after the first hold only the rectangle that changed since the
 // frame before, with the pixels that did not change made transparent, so a
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace shprender {
+namespace image {
 
 struct GifOutput;
 
@@ -29,4 +29,4 @@ bool CloseGif(GifOutput* gif, std::string* error);
 // frames per second) and never drift.
 int PacedDelay(uint64_t i, int rate);
 
-}  // namespace shprender
+}  // namespace image

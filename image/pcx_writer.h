@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace display {
+namespace image {
 
 // pixels: width*height palette indices, row-major.  palette: 768 bytes of
 // 8-bit components as they go into the file (the reader shifts them right by 2).
 std::vector<uint8_t> EncodePcx(int width, int height, const uint8_t* pixels, const uint8_t* palette);
 
-}  // namespace display
+}  // namespace image

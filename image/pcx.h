@@ -36,9 +36,9 @@
 #include <cstdint>
 #include <string>
 
-#include "display/framebuffer.h"
+#include "image/picture.h"
 
-namespace display {
+namespace image {
 
 // The first 128 bytes of a file; multi-byte fields little-endian, unsigned.
 struct PcxHeader {
@@ -102,4 +102,4 @@ std::string FormatPcxHeader(const PcxHeader& h);
 // waitForLine is set, reads and discards one line of standard input.
 void DumpPcxHeader(bool waitForLine = true);
 
-}  // namespace display
+}  // namespace image

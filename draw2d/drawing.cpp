@@ -1,4 +1,4 @@
-#include "display/drawing.h"
+#include "draw2d/drawing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,12 @@
 #include "platform/files.h"
 #include "platform/random.h"
 
-namespace display {
+namespace draw2d {
+
+using display::FontBuffer;
+using display::FontBytes;
+using display::InitDisplay;
+using display::PutPixel;
 
 uint8_t VisibleScreen[FrameBytes];
 
@@ -372,4 +377,4 @@ void DrawStars(const std::string& style, int count, uint8_t farColor, uint8_t ne
     }
 }
 
-}  // namespace display
+}  // namespace draw2d

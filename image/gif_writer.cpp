@@ -1,4 +1,4 @@
-#include "tools/shprender_gif.h"
+#include "image/gif_writer.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace shprender {
+namespace image {
 
 struct GifOutput {
     GifFileType* File = nullptr;
@@ -152,4 +152,4 @@ bool CloseGif(GifOutput* gif, std::string* error) {
     return ok;
 }
 
-}  // namespace shprender
+}  // namespace image
