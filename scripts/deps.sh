@@ -14,7 +14,8 @@ done
 if [ "$(id -u)" = 0 ]; then
     echo "installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q && apt-get install -y -q --no-install-recommends $missing
+    apt-get -o DPkg::Lock::Timeout=600 update -q &&
+        apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $missing
     exit $?
 fi
 echo "missing packages:$missing" >&2

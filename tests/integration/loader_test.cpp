@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FixtureScenes() { return (fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "scenes").string(); }
+std::string FixtureScenes() { return (fs::path(SHP_FIXTURES) / "scenes").string(); }
 
 // Copies a fixture scene into dir, with a palette picture when it has none.
 void CopyFixture(const TempDir& dir, const std::string& name) {

@@ -22,7 +22,7 @@ ProgramResult Check(const std::string& dir, std::vector<std::string> args = {}) 
 
 TEST(Shpcheck, CleanSceneGivesTheTreeAndExit0) {
     TempDir dir;
-    fs::copy(fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "scenes" / "house", dir.Path,
+    fs::copy(fs::path(SHP_FIXTURES) / "scenes" / "house", dir.Path,
              fs::copy_options::recursive);
     ProgramResult r = Check("/", {dir.Path});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
