@@ -244,13 +244,17 @@ struct Builder {
             AddQuads(*cur.Obj, cur.Node);
             if (Options.Particles) AddParticles(*cur.Obj, cur.Node);
             std::vector<Pending> children;
+            int ordinal = 0;
             for (const Face* f = cur.Obj->Faces.Head; f; f = f->Next) {
                 if (f->Kind != scene::FaceSubObject) continue;
+                ++ordinal;
                 if (!Placed(*f)) {
                     ++Out.UndrawnSubObjects;
                     continue;
                 }
-                const std::string name = Out.Nodes[size_t(cur.Node)].Name + "." + std::to_string(f->Line);
+                // Named after the "subobj" line in the parent's file.
+                const std::string name = Out.Nodes[size_t(cur.Node)].Name + "." +
+                                         (f->Line ? std::to_string(f->Line) : "#" + std::to_string(ordinal));
                 const int child = NewNode(name, cur.Node);
                 Node& n = Out.Nodes[size_t(child)];
                 n.Translation = ToExportAxes(f->Anchor->Model, Options.Scale);
