@@ -1,6 +1,7 @@
 #include "tools/shpexport_files.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,12 +77,26 @@ void StageFile(Staging& staging, const std::string& name, const std::string& byt
 void StageWrittenFile(Staging& staging, const std::string& name) { staging.Names.push_back(name); }
 
 void CommitStaging(Staging& staging) {
-    while (!staging.Names.empty()) {
-        const std::string name = staging.Names.front();
+    // A directory in the way of any file stops the export before a single
+    // file is put in place.
+    for (const std::string& name : staging.Names) {
+        struct stat st;
         const std::string target = staging.Dir + "/" + name;
-        if (std::rename((staging.Scratch + "/" + name).c_str(), target.c_str()) != 0) Fail(target, errno);
-        staging.Names.erase(staging.Names.begin());
+        if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail(target, EISDIR);
     }
+    // Should a rename still fail, the files of this export that are in
+    // place already are taken away again: an export is there whole or not.
+    std::vector<std::string> placed;
+    for (const std::string& name : staging.Names) {
+        const std::string target = staging.Dir + "/" + name;
+        if (std::rename((staging.Scratch + "/" + name).c_str(), target.c_str()) != 0) {
+            const int err = errno;
+            for (const std::string& done : placed) ::unlink(done.c_str());
+            Fail(target, err);
+        }
+        placed.push_back(target);
+    }
+    staging.Names.clear();
 }
 
 namespace {
