@@ -15,7 +15,7 @@
 
 include(GNUInstallDirs)
 
-set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo)
+set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo shpexport)
 set(SHP_DEMO_SOURCE ${CMAKE_BINARY_DIR}/demo/scene)
 set(SHP_DEMO_DEST ${CMAKE_INSTALL_DATADIR}/shpview/demo)
 set(SHP_DESKTOP_DEST ${CMAKE_INSTALL_DATADIR}/applications)
@@ -166,7 +166,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 "shpview reads a keyword-structured scene description (SCENE.SHP) with
 vertices, texture-mapped quads, sub-objects and pixel cylinders, takes its
 textures and palette from PCX pictures and shows the scene turning in a
-window.  shprender writes the same frames as PNG, GIF or raw files;
+window.  shprender writes the same frames as PNG, GIF or raw files,
+shpexport the scene as glTF 2.0 or OBJ;
 shpcheck, shpdump and pcxinfo help people who write scenes.
 A demo scene is included.")
 # The package's install runs with DESTDIR set and the real prefix, so that

@@ -168,12 +168,19 @@ void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const 
 }
 
 void Summarise(const shpexport::ExportScene& scene, const Options& opt) {
-    std::fprintf(stderr,
-                 "shpexport: wrote %s: %zu nodes, %zu meshes, %lld triangles, %zu materials, %zu textures, "
-                 "%lld particles%s\n",
-                 opt.Out.c_str(), scene.Nodes.size(), scene.Meshes.size(), static_cast<long long>(scene.TriangleCount),
-                 scene.Materials.size(), scene.Pictures.size(), static_cast<long long>(scene.ParticleCount),
-                 scene.TurnSamples.empty() || opt.Form == Format::Obj ? "" : ", one turn animated");
+    if (opt.Form == Format::Obj) {
+        std::fprintf(stderr, "shpexport: wrote %s: frame %u, %lld triangles, %zu textures\n", opt.Out.c_str(),
+                     unsigned(opt.Export.Frame), static_cast<long long>(scene.TriangleCount), scene.Pictures.size());
+    } else {
+        const std::string pose = scene.TurnSamples.empty() ? "posed at frame " + std::to_string(opt.Export.Frame)
+                                                           : std::string("one turn animated");
+        std::fprintf(stderr,
+                     "shpexport: wrote %s: %zu nodes, %zu meshes, %lld triangles drawn, %zu materials, %zu textures, "
+                     "%lld particles, %s\n",
+                     opt.Out.c_str(), scene.Nodes.size(), scene.Meshes.size(),
+                     static_cast<long long>(scene.TriangleCount), scene.Materials.size(), scene.Pictures.size(),
+                     static_cast<long long>(scene.ParticleCount), pose.c_str());
+    }
     if (scene.UndrawnQuads || scene.UndrawnSubObjects)
         std::fprintf(stderr, "shpexport: left out what the viewer never draws: %lld quads, %lld sub-objects\n",
                      static_cast<long long>(scene.UndrawnQuads), static_cast<long long>(scene.UndrawnSubObjects));
@@ -183,7 +190,10 @@ int ExportMain(int argc, char** argv) {
     Options opt;
     const int code = ParseOptions(argc, argv, opt);
     if (code >= 0) return code;
-    if (opt.Form == Format::Obj) opt.Export.Animation = false;
+    if (opt.Form == Format::Obj) {
+        opt.Export.Animation = false;
+        opt.Export.Particles = false;
+    }
 
     // OUT is taken from where we were started, not from the scene.
     std::error_code ec;
