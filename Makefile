@@ -62,6 +62,7 @@ uninstall:
 	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/uninstall.cmake
 
 deb: build
+	@if [ -n "$(MAINTAINER)" ]; then cmake -DSHPVIEW_MAINTAINER="$(MAINTAINER)" $(BUILD); fi
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/shpview_*.deb
 

@@ -45,6 +45,10 @@ int PacedDelay(uint64_t i, int rate) {
     return int(end(i + 1) - end(i));
 }
 
+uint64_t DueFrame(uint64_t j, int rate, int delay) {
+    return uint64_t((unsigned __int128)j * unsigned(delay) * unsigned(rate) / 100);
+}
+
 GifOutput* OpenGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                    std::string* error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -178,6 +178,28 @@ void LoadPcxInto(PcxImage& image, const std::string& name) {
     DecodePcxInto(data.data(), data.size(), image);
 }
 
+uint32_t PcxCompleteLines(const PcxHeader& h, const uint8_t* data, size_t size) {
+    const uint32_t lineLength = LineLength(h), height = PcxHeight(h);
+    if (lineLength == 0) return height;
+    const uint8_t *p = data, *end = data + size;
+    uint32_t y = 0;
+    for (; y < height; ++y) {
+        uint32_t x = 0;
+        while (x < lineLength && p < end) {
+            const uint8_t value = *p++;
+            if ((value & 0xC0) != 0xC0) {
+                ++x;
+            } else {
+                if (p == end) break;  // a count byte without its value
+                ++p;
+                x += value & 0x3Fu;
+            }
+        }
+        if (x < lineLength) break;
+    }
+    return y;
+}
+
 void CreateImage(PcxImage*& image, uint16_t width, uint16_t height) {
     image = AllocateImage(width, height, BlockBytes(size_t(width) * height), "CreateImage");
 }

@@ -133,7 +133,7 @@ TEST(Shpcheck, CommandLine) {
         r = Check(dir.Path, bad);
         EXPECT_EQ(r.ExitCode, 2) << bad[0];
         EXPECT_EQ(r.Stdout, "");
-        EXPECT_NE(r.Stderr.find("usage: shpcheck"), std::string::npos);
+        EXPECT_NE(r.Stderr.find("Try 'shpcheck --help'."), std::string::npos) << r.Stderr;
     }
 }
 
