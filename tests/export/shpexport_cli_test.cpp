@@ -157,9 +157,9 @@ TEST(ShpexportTest, ASceneThatStopsLoadingStopsTheExportAsItStopsTheViewer) {
     WriteScene(cycle, "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"A.SHP\"\n#end\n");
     cycle.Write("A.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"SCENE.SHP\"\n#end\n");
     for (const TempDir* dir : {&missing, &cycle}) {
-        TempDir out;
+        TempDir out, frames;
         ProgramRun render;
-        render.Args = {Program("shprender"), dir->Path};
+        render.Args = {Program("shprender"), "--raw", "--out", frames.Path, dir->Path};
         const ProgramResult viewer = testsupport::Run(render);
         ASSERT_NE(viewer.ExitCode, 0);
         const ProgramResult r = Export(out.Path, {dir->Path, "a.glb"});
