@@ -10,6 +10,7 @@
 #include "image/pcx.h"
 #include "display/screen.h"
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -108,7 +109,7 @@ int ViewerMain(int argc, char** argv) {
             return 2;
         }
         if (::chdir(arg.c_str()) != 0) {
-            std::fprintf(stderr, "shpview: cannot enter %s: %s\n", arg.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "shpview: cannot enter %s: %s\n", arg.c_str(), plat::ReasonText(errno).c_str());
             return 2;
         }
     }

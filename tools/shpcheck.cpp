@@ -93,7 +93,7 @@ int CheckMain(int argc, char** argv) {
             haveDir = true;
         }
     }
-    if (haveDir && ::chdir(dir.c_str()) != 0) BadUsage("cannot enter " + dir + ": " + std::strerror(errno));
+    if (haveDir && ::chdir(dir.c_str()) != 0) BadUsage("cannot enter " + dir + ": " + plat::ReasonText(errno));
 
     shpcheck::Walk walk = shpcheck::WalkScene(SceneFile);
     std::string failure = walk.Failure;

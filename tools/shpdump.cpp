@@ -53,21 +53,10 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const char* name
     return true;
 }
 
-const char* Reason(int code) {
-    switch (code) {
-        case plat::ErrFileNotFound: return "no such file";
-        case plat::ErrAccessDenied: return "access denied";
-        case plat::ErrReadPastEnd: return "read failed";
-        case plat::ErrWriteFailed: return "write failed";
-        case plat::ErrOutOfMemory: return "out of memory";
-    }
-    return "failed";
-}
-
 // The run-time error as a message of this tool; the exit code stays its number.
 [[noreturn]] void FileFailed(const char* what, const std::string& name, const plat::RuntimeError& e) {
     plat::RaiseFatal(e.Code,
-                     std::string("shpdump: cannot ") + what + " " + name + ": " + Reason(e.Code) + " (" +
+                     std::string("shpdump: cannot ") + what + " " + name + ": " + e.Reason + " (" +
                          plat::RuntimeErrorLine(e) + ")",
                      false);
 }
