@@ -31,19 +31,9 @@ const char* Usage =
     plat::RaiseFatal(2, "pcxinfo: " + message + "\n" + Usage, false);
 }
 
-const char* Reason(int code) {
-    switch (code) {
-        case plat::ErrFileNotFound: return "no such file";
-        case plat::ErrAccessDenied: return "access denied";
-        case plat::ErrReadPastEnd: return "file too short";
-        case plat::ErrOutOfMemory: return "out of memory";
-    }
-    return "read failed";
-}
-
 void ReportFailure(const std::string& name, const plat::RuntimeError& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), Reason(e.Code),
+    std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), e.Reason.c_str(),
                  plat::RuntimeErrorLine(e).c_str());
 }
 
