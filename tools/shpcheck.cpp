@@ -104,7 +104,7 @@ int CheckMain(int argc, char** argv) {
             scene::LoadObject(root, SceneFile);
             loaded = true;
         } catch (const plat::RuntimeError& e) {
-            failure = "loading stops with " + plat::RuntimeErrorLine(e);
+            failure = shpcheck::StopReason(e);
         } catch (const plat::FatalError& e) {
             failure = e.Message;
         }
@@ -115,8 +115,7 @@ int CheckMain(int argc, char** argv) {
             display::Palette palette{};
             image::LoadPcxPalette(palette, PaletteFile);
         } catch (const plat::RuntimeError& e) {
-            failure = std::string("the palette picture ") + PaletteFile + " cannot be read (" +
-                      plat::RuntimeErrorLine(e) + ")";
+            failure = std::string("the palette picture ") + shpcheck::StopReason(e);
         }
     }
 

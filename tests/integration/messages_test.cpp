@@ -123,17 +123,10 @@ TEST_P(Stops, StandardOutputKeepsItsLineAndStandardErrorSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(EveryStop, Stops, ::testing::ValuesIn(AllStops),
                          [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.Name); });
 
-// Mode 000 stops nobody who runs as root, so as root the program runs as
-// the user nobody (setpriv), which the file then refuses.
-std::vector<std::string> AsAnotherUser() {
-    if (::geteuid() != 0) return {};
-    if (::access("/usr/bin/setpriv", X_OK) != 0) return {"skip"};
-    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-}
-
 TEST(UnreadableFiles, AreRefusedNotMissing) {
-    std::vector<std::string> as = AsAnotherUser();
-    if (!as.empty() && as[0] == "skip") GTEST_SKIP() << "running as root without setpriv";
+    bool possible = false;
+    std::vector<std::string> as = AsUnprivilegedUser(possible);
+    if (!possible) GTEST_SKIP() << "running as root without setpriv";
     TempDir dir;
     WriteScene(dir, Object(std::string(Quad) + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"WALL.PCX\"\n"));
     dir.Write("WALL.PCX", PalettePicture());
