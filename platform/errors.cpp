@@ -78,17 +78,32 @@ std::string PlaceText(const ErrorPlace& p) {
     return p.NamedIn.empty() ? std::string() : p.NamedIn + line;
 }
 
-FileScope::FileScope(const std::string& file) : Saved(Place) { Place.File = file; }
-FileScope::~FileScope() { Place = std::move(Saved); }
+// The scopes move the parts they change aside and back, so that marking
+// every line of a scene costs no copies of the names.
+FileScope::FileScope(const std::string& file) {
+    Saved.File = std::move(Place.File);
+    Place.File = file;
+}
+FileScope::~FileScope() { Place.File = std::move(Saved.File); }
 
-LineScope::LineScope(const std::string& sceneFile, int32_t line) : Saved(Place) {
+LineScope::LineScope(const std::string& sceneFile, int32_t line) : Whole(true) {
+    Saved = std::move(Place);
     Place = ErrorPlace{std::string(), sceneFile, line};
 }
-LineScope::LineScope(int32_t line) : Saved(Place) {
+LineScope::LineScope(int32_t line) : Whole(false) {
+    Saved.File = std::move(Place.File);
     Place.File.clear();
+    Saved.Line = Place.Line;
     Place.Line = line;
 }
-LineScope::~LineScope() { Place = std::move(Saved); }
+LineScope::~LineScope() {
+    if (Whole) {
+        Place = std::move(Saved);
+    } else {
+        Place.File = std::move(Saved.File);
+        Place.Line = Saved.Line;
+    }
+}
 
 // ---- raising and reporting ----------------------------------------------------
 

@@ -72,6 +72,7 @@ struct LineScope {
     LineScope(const LineScope&) = delete;
     LineScope& operator=(const LineScope&) = delete;
     ErrorPlace Saved;
+    bool Whole;  // the scene file was set too
 };
 
 // ---- raising and reporting ----------------------------------------------------

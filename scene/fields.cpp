@@ -62,16 +62,19 @@ std::string Shown(Vec3 v, bool texture) {
 struct FieldReader {
     std::string& Text;
     FieldReadings* Out;
+    int Corner = -1;     // the face corner being read, which the field names
     bool Ended = false;  // a missing field has been listed
 
-    void Add(const std::string& field, const std::string& written, const std::string& value,
+    // Names are made only for the list, so the loader's reading stays as cheap as it was.
+    void Add(const char* field, const std::string& written, const std::string& value,
              const std::string& note = std::string()) {
-        Out->push_back(FieldReading{field, written, value, note});
+        std::string name = Corner < 0 ? field : "corner " + std::to_string(Corner) + " " + field;
+        Out->push_back(FieldReading{std::move(name), written, value, note});
     }
 
     // True when nothing is left for the field; the first such field that is
     // used is listed.
-    bool Missing(const std::string& before, const std::string& field, const std::string& value, bool used) {
+    bool Missing(const std::string& before, const char* field, const std::string& value, bool used) {
         if (!textdoc::Trim(before).empty()) return false;
         if (used && !Ended) {
             Add(field, std::string(), value);
@@ -81,7 +84,7 @@ struct FieldReader {
     }
 
     // eightBits: the field keeps the low 8 bits (a colour).
-    int32_t Integer(const std::string& field, bool eightBits = false, bool used = true) {
+    int32_t Integer(const char* field, bool eightBits = false, bool used = true) {
         if (!Out) return ReadInteger(Text);
         const std::string before = Text;
         const std::string token = textdoc::NextToken(Text);
@@ -95,7 +98,7 @@ struct FieldReader {
 
     // A texture position takes 2 or 3 numbers (the third has no effect),
     // every other triple 3.
-    Vec3 Triple(const std::string& field, bool texture = false, bool used = true) {
+    Vec3 Triple(const char* field, bool texture = false, bool used = true) {
         if (!Out) return ReadTriple(Text);
         const std::string before = Text;
         const Vec3 v = ReadTriple(Text);
@@ -135,7 +138,7 @@ struct FieldReader {
         return v;
     }
 
-    std::string Mode(const std::string& field) {
+    std::string Mode(const char* field) {
         if (!Out) return ReadMode(Text);
         const std::string before = Text;
         const std::string token = ReadMode(Text);
@@ -163,9 +166,9 @@ FaceFields ParseFace(std::string rest, FieldReadings* readings) {
     FaceFields f;
     FieldReader r{rest, readings};
     for (int k = 0; k < 4; ++k) {
-        const std::string corner = "corner " + std::to_string(k);
-        f.Corners[k] = r.Integer(corner + " vertex number");
-        Vec3 t = r.Triple(corner + " texture position", true);
+        r.Corner = k;
+        f.Corners[k] = r.Integer("vertex number");
+        Vec3 t = r.Triple("texture position", true);
         f.TexCoords[k] = TexCoord{t.X, t.Y};
     }
     f.Texture = ReadName(rest, &f.Quoted);
