@@ -128,19 +128,23 @@ TEST(UnreadableFiles, AreRefusedNotMissing) {
     std::vector<std::string> as = AsUnprivilegedUser(possible);
     if (!possible) GTEST_SKIP() << "running as root without setpriv";
     TempDir dir;
-    WriteScene(dir, Object(std::string(Quad) + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"WALL.PCX\"\n"));
+    WriteScene(dir, Object(std::string(Quad) + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"WALL.PCX\"\n" +
+                           "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"FOLDER\"\n"));
     dir.Write("WALL.PCX", PalettePicture());
+    dir.Write("FOLDER/x", "");
     ASSERT_EQ(::chmod(dir.Path.c_str(), 0777), 0);  // shprender writes its frames here
     ASSERT_EQ(::chmod((dir.Path + "/GRAPHICS").c_str(), 0755), 0);
     for (const char* f : {"/GRAPHICS/HOUSE.PCX", "/SCENE.SHP"}) ASSERT_EQ(::chmod((dir.Path + f).c_str(), 0644), 0);
     ASSERT_EQ(::chmod((dir.Path + "/WALL.PCX").c_str(), 0), 0);
-    // An unreadable texture leaves the face without a texture, as a missing one.
+    // An unreadable texture, or a directory, leaves the face without a
+    // texture, as a missing one does.
     ProgramResult r = RunIn("shprender", dir.Path, as);
     if (r.ExitCode != 0 && r.Stderr.find("ermission denied") != std::string::npos &&
         r.Stderr.find("WALL.PCX") == std::string::npos)
         GTEST_SKIP() << "the other user cannot run the built programs here: " << r.Stderr;
     EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
-    EXPECT_EQ(r.Stdout, "4\n1\n");
+    EXPECT_EQ(r.Stdout, "4\n2\n");
+    EXPECT_EQ(r.Stderr, "");
 
     ASSERT_EQ(::chmod((dir.Path + "/SCENE.SHP").c_str(), 0), 0);
     for (const char* program : {"shpview", "shprender"}) {
