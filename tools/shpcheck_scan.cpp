@@ -10,7 +10,6 @@
 #include "platform/files.h"
 #include "scene/fields.h"
 #include "scene/loader.h"
-#include "scene/texture.h"
 
 namespace shpcheck {
 
@@ -53,8 +52,8 @@ NameStatus LookUp(const std::string& name) {
         s.Problem = ENOENT;
         return s;
     }
-    s.Exists = scene::FileExists(name);  // as the texture store tests it
-    s.Problem = plat::OpenProblem(name);
+    s.Problem = plat::OpenProblem(name);  // the texture store's test: FileExists
+    s.Exists = s.Problem == 0;
     s.CaseOnly = plat::ResolvesByCaseOnly(name);
     s.Found = *path;
     return s;
