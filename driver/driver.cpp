@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "platform/console.h"
 #include "platform/options.h"
+#include "platform/errors.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -95,7 +96,7 @@ int ViewerMain(int argc, char** argv) {
     if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
     if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        plat::UsageError(usage, "cannot enter " + dir + ": " + std::strerror(errno));
+        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
     StartUp();
     LoadScene();
     FrameLoop();

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstring>
+
+#include "platform/errors.h"
 
 namespace image {
 
@@ -53,7 +54,7 @@ GifOutput* OpenGif(const std::string& path, int width, int height, const std::ve
                    std::string* error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (error) *error = std::strerror(errno);
+        if (error) *error = plat::ReasonText(errno);
         return nullptr;
     }
     int code = 0;

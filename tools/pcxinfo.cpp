@@ -37,19 +37,9 @@ const plat::ProgramUsage Program{"pcxinfo", Usage};
 constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX file
 constexpr size_t PaletteSection = 769;   // the byte 12 and 768 palette bytes
 
-const char* Reason(int code) {
-    switch (code) {
-        case plat::ErrFileNotFound: return "no such file";
-        case plat::ErrAccessDenied: return "access denied";
-        case plat::ErrReadPastEnd: return "file too short";
-        case plat::ErrOutOfMemory: return "out of memory";
-    }
-    return "read failed";
-}
-
 void ReportFailure(const std::string& name, const plat::RuntimeError& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), Reason(e.Code),
+    std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), e.Reason.c_str(),
                  plat::RuntimeErrorLine(e).c_str());
 }
 

@@ -77,7 +77,7 @@ int CheckMain(int argc, char** argv) {
     if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
     if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        plat::UsageError(usage, "cannot enter " + dir + ": " + std::strerror(errno));
+        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
 
     shpcheck::Walk walk = shpcheck::WalkScene(SceneFile);
     std::string failure = walk.Failure;
@@ -88,7 +88,7 @@ int CheckMain(int argc, char** argv) {
             scene::LoadObject(root, SceneFile);
             loaded = true;
         } catch (const plat::RuntimeError& e) {
-            failure = "loading stops with " + plat::RuntimeErrorLine(e);
+            failure = shpcheck::StopReason(e);
         } catch (const plat::FatalError& e) {
             failure = e.Message;
         }
@@ -99,8 +99,7 @@ int CheckMain(int argc, char** argv) {
             display::Palette palette{};
             image::LoadPcxPalette(palette, PaletteFile);
         } catch (const plat::RuntimeError& e) {
-            failure = std::string("the palette picture ") + PaletteFile + " cannot be read (" +
-                      plat::RuntimeErrorLine(e) + ")";
+            failure = std::string("the palette picture ") + shpcheck::StopReason(e);
         }
     }
 

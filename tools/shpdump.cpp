@@ -82,28 +82,17 @@ std::string RuleFault(const std::string& rule) {
     return "";
 }
 
-const char* CodeReason(int code) {
-    switch (code) {
-        case plat::ErrFileNotFound: return "no such file";
-        case plat::ErrAccessDenied: return "access denied";
-        case plat::ErrReadPastEnd: return "read failed";
-        case plat::ErrWriteFailed: return "write failed";
-        case plat::ErrOutOfMemory: return "out of memory";
-    }
-    return "failed";
-}
-
 // The reason a file could not be read: the reader takes only regular files
 // and calls anything else missing (run-time error 2); say what it is.
-std::string Reason(const std::string& name, int code) {
+std::string Reason(const std::string& name, const plat::RuntimeError& e) {
     struct stat st;
     const auto path = plat::ResolveName(name);
-    if (code != plat::ErrFileNotFound || !path || ::stat(path->c_str(), &st) != 0) return CodeReason(code);
+    if (e.Code != plat::ErrFileNotFound || !path || ::stat(path->c_str(), &st) != 0) return e.Reason;
     if (S_ISDIR(st.st_mode)) return "is a directory";
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
     if (S_ISFIFO(st.st_mode)) return "is a named pipe";
     if (S_ISSOCK(st.st_mode)) return "is a socket";
-    return S_ISREG(st.st_mode) ? CodeReason(code) : "is not a regular file";
+    return S_ISREG(st.st_mode) ? e.Reason : "is not a regular file";
 }
 
 // The run-time error as a message of this tool; the exit code stays its number.
@@ -204,7 +193,7 @@ int Main(int argc, char** argv) {
         }
     } catch (const plat::RuntimeError& e) {
         textdoc::FreeKeywordTable(table);
-        FileFailed("read", shownName, fromStdin ? CodeReason(e.Code) : Reason(o.File, e.Code), e);
+        FileFailed("read", shownName, fromStdin ? e.Reason : Reason(o.File, e), e);
     }
     textdoc::FreeKeywordTable(table);
 
@@ -214,7 +203,7 @@ int Main(int argc, char** argv) {
     } catch (const plat::RuntimeError& e) {
         textdoc::FreeLines(doc);
         const std::string target = o.Save ? o.SavePath : std::string("standard output");
-        FileFailed("write", target, CodeReason(e.Code), e);
+        FileFailed("write", target, e.Reason, e);
     }
     textdoc::FreeLines(doc);
     return 0;

@@ -144,14 +144,14 @@ std::string FramePath(const Options& opt, uint64_t k, const char* extension) {
 
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) OutputFailed(path, std::strerror(errno));
+    if (!f) OutputFailed(path, plat::ReasonText(errno));
     bool ok = std::fwrite(data, 1, size, f) == size;
     int err = errno;
     if (std::fclose(f) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (!ok) OutputFailed(path, std::strerror(err));
+    if (!ok) OutputFailed(path, plat::ReasonText(err));
 }
 
 void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* context) {
@@ -213,7 +213,7 @@ int RenderMain(int argc, char** argv) {
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
     if (!opt.SceneDir.empty() && ::chdir(opt.SceneDir.c_str()) != 0)
-        plat::UsageError(Program, "cannot enter " + opt.SceneDir + ": " + std::strerror(errno));
+        plat::UsageError(Program, "cannot enter " + opt.SceneDir + ": " + plat::ReasonText(errno));
 
     Writer writer;
     writer.Opt = &opt;

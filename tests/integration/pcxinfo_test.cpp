@@ -121,7 +121,9 @@ TEST(Pcxinfo, UnreadableFilesAreReportedAndTheRestListed) {
     EXPECT_EQ(r.ExitCode, 2);  // the first failure's run-time error
     EXPECT_NE(r.Stderr.find("pcxinfo: cannot read none.pcx: no such file (Runtime error 2 at 0x"), std::string::npos)
         << r.Stderr;
-    EXPECT_NE(r.Stderr.find("cannot read short.pcx: file too short (Runtime error 100"), std::string::npos)
+    EXPECT_NE(r.Stderr.find("cannot read short.pcx: the file is 50 bytes, shorter than the 128-byte PCX header "
+                                "(Runtime error 100"),
+              std::string::npos)
         << r.Stderr;
     EXPECT_NE(r.Stdout.find("ok.pcx\nManufacturer: 10\n"), std::string::npos) << r.Stdout;
 
