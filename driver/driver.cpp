@@ -42,7 +42,6 @@ bool KeystrokeWaiting() {
 void StartUp() {
     plat::InitConsole();
     display::InitDisplay();
-    render::BuildAngleTable();
 }
 
 void LoadScene() {
