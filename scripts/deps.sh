@@ -9,7 +9,7 @@ dpkg-dev file xdotool libtinygltf-dev assimp-utils lintian"
 ARM_PACKAGES=""
 if [ "$(uname -m)" = x86_64 ]; then
     ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 libgif-dev:arm64 \
-libgtest-dev:arm64 libgmock-dev:arm64"
+libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64"
 fi
 missing=""
 for p in $PACKAGES $ARM_PACKAGES; do
