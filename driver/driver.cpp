@@ -43,7 +43,6 @@ bool KeystrokeWaiting() {
 void StartUp() {
     plat::InitConsole();
     display::InitDisplay();
-    render::BuildAngleTable();
 }
 
 void LoadScene() {
