@@ -9,7 +9,8 @@ PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean
+.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean \
+        check-projection
 
 all: build
 
@@ -47,6 +48,13 @@ bench: deps
 	cmake --build build-bench -j $(JOBS) --target shpbench shpbench_window shpgen
 	./build-bench/bench/shpbench
 	./build-bench/bench/shpbench_window
+
+# The integer projection against the x87 computation for all 2^32 argument
+# pairs of ProjectX and of ProjectY, on every core (x86-64 only).
+check-projection: build
+	@[ "$$(uname -m)" = x86_64 ] || { echo "check-projection needs an x86-64 machine (the x87)" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target check_projection
+	./$(BUILD)/tests/reference/check_projection
 
 # The prefix is given when installing, not when configuring: one build can be
 # installed anywhere.  uninstall removes what the last install from $(BUILD)

@@ -2,7 +2,8 @@
 // behind it.
 //
 //   angles.h     the sine/cosine table, NormalizeAngle, FixMul
-//   transform.h  TransformObject, RotateObject, TranslateObject, projection
+//   transform.h  TransformObject, RotateObject, TranslateObject
+//   projection.h ProjectX, ProjectY
 //   draw.h       DrawObject: depth keys, sort, culling, drawing
 //   raster.h     the textured-quad rasterizer
 //   shading.h    light map and vertex normals (not used by the viewer)
@@ -14,6 +15,7 @@
 
 #include "render/angles.h"
 #include "render/draw.h"
+#include "render/projection.h"
 #include "render/raster.h"
 #include "render/shading.h"
 #include "render/transform.h"
