@@ -9,7 +9,7 @@
 //   shading.h    light map and vertex normals (not used by the viewer)
 //
 // Once per frame: TransformObject(root), RotateObject(root, 30, frame, 0),
-// DrawObject(root).  BuildAngleTable runs once at start-up, before all else.
+// DrawObject(root).
 #pragma once
 #include <cstdint>
 
