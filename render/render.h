@@ -6,7 +6,8 @@
 //   projection.h ProjectX, ProjectY
 //   draw.h       DrawObject: depth keys, sort, culling, drawing
 //   raster.h     the textured-quad rasterizer
-//   shading.h    light map and vertex normals (not used by the viewer)
+//   shading.h    light map (not used by the viewer)
+//   normals.h    vertex normals (not used by the viewer)
 //
 // Once per frame: TransformObject(root), RotateObject(root, 30, frame, 0),
 // DrawObject(root).
