@@ -19,7 +19,6 @@ constexpr int Rings = 100, Segments = 100, Particles = 50000;
 struct BenchScene {
     scene::SceneObject Root;
     BenchScene() {
-        render::BuildAngleTable();
         display::InitDisplay();
         scene::Texture* tex[4];
         for (int t = 0; t < 4; ++t) {
@@ -109,18 +108,6 @@ void BM_TransformAndRotate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TransformAndRotate)->Unit(benchmark::kMillisecond);
-
-void BM_Projection(benchmark::State& state) {
-    int16_t x = -300, z = -500;
-    int32_t sum = 0;
-    for (auto _ : state) {
-        sum += render::ProjectX(x, z) + render::ProjectY(int16_t(x ^ 5), z);
-        x = int16_t(x + 7);
-        z = int16_t(z + 13);
-    }
-    benchmark::DoNotOptimize(sum);
-}
-BENCHMARK(BM_Projection);
 
 void BM_TexturedQuad(benchmark::State& state) {
     BenchScene& s = Scene();

@@ -41,7 +41,6 @@ bool KeystrokeWaiting() {
 void StartUp() {
     plat::InitConsole();
     display::InitDisplay();
-    render::BuildAngleTable();
 }
 
 void LoadScene() {

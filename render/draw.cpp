@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "render/projection.h"
 #include "render/raster.h"
 #include "render/transform.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "render/projection.h"
 #include "render/transform.h"
 #include "tests/render/render_helpers.h"
 

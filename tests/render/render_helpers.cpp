@@ -8,7 +8,6 @@
 namespace rendertest {
 
 void PrepareRenderer() {
-    render::BuildAngleTable();
     display::InitDisplay();
     display::ClearFrame(display::FrameBuffer);
 }

@@ -7,6 +7,7 @@
 
 #include "driver/driver.h"
 #include "render/draw.h"
+#include "render/projection.h"
 #include "tests/render/render_helpers.h"
 
 namespace {
