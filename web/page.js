@@ -12,6 +12,7 @@
   let M = null;            // the module, once ready
   let errLines = [];       // what the module wrote to standard error since the last run
   let sceneOk = false;
+  let sceneName = "";      // what the page's scene was opened from
 
   const ready = createShpview({
     print: () => {},
@@ -107,6 +108,7 @@
   }
 
   function showScene(name) {
+    sceneName = name;
     errLines = [];
     const exit = M._shpview_open();
     if (exit !== 0) return;   // showStatus has shown the error
@@ -248,7 +250,7 @@
 
   $("restart").addEventListener("click", () => {
     if (!M) return;
-    if (sceneOk || !errorBox.hidden) showScene(document.title.replace(/ \u2014 shpview$/, ""));
+    if (sceneName) showScene(sceneName);
   });
   $("fullscreen").addEventListener("click", () => {
     if (document.fullscreenElement) document.exitFullscreen();

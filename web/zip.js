@@ -108,10 +108,11 @@ const ShpZip = (() => {
         } else if (e.method === 8) {
           data = await inflate(packed, e.size);
         } else {
-          throw new ZipError("compression method " + e.method + " is not supported");
+          throw new ZipError(label + ": compression method " + e.method + " is not supported");
         }
         if (crc32(data) !== e.crc) throw new ZipError("its CRC-32 does not match");
       } catch (err) {
+        if (err instanceof ZipError && e.method !== 0 && e.method !== 8) throw err;
         if (err instanceof ZipError) throw new ZipError("the zip archive is damaged: " + label + ": " + err.message);
         throw err;
       }
