@@ -105,13 +105,21 @@ describe("render equals shprender --raw", () => {
     assertSameRun(got, h.shprender(dir, 0, 1), "huge");
   });
 
-  test("names that are not UTF-8 are stored as their bytes", async () => {
-    const files = h.readScene(h.demoDir).map((f) =>
-        f.path === "GRAPHICS/HOUSE.PCX" ? {path: Buffer.from("GRAPHICS/HOUSE.PCX", "latin1"), data: f.data} : f);
-    const latin1 = Buffer.from("caf\xe9.shp", "latin1");   // not valid UTF-8
-    files.push({path: latin1, data: Buffer.from("#object\n#end\n")});
-    const got = await h.renderInPage(page, files, 0, 1);
-    assertSameRun(got, h.shprender(h.demoDir, 0, 1), "demo with one more file");
+  test("names that are not UTF-8 are stored as their bytes and resolve by letter case", async () => {
+    // The castle with its flag in a file named in Latin-1 (not UTF-8),
+    // named in SCENE.SHP in other letter case.
+    const castle = path.join(fixtures, "render", "castle");
+    const dir = path.join(scratch, "latin1");
+    fs.cpSync(castle, dir, {recursive: true});
+    const flag = Buffer.from("FL\xc4G.SHP", "latin1");
+    fs.renameSync(path.join(dir, "FLAG.SHP"), Buffer.concat([Buffer.from(dir + "/"), flag]));
+    const scene = fs.readFileSync(path.join(dir, "SCENE.SHP"), "latin1").replace('"FLAG.SHP"', '"fl\xc4g.shp"');
+    fs.writeFileSync(path.join(dir, "SCENE.SHP"), Buffer.from(scene, "latin1"));
+    const files = h.readScene(castle).map((f) => (f.path === "FLAG.SHP" ? {path: flag, data: f.data} : f))
+                   .map((f) => (f.path === "SCENE.SHP" ? {path: f.path, data: Buffer.from(scene, "latin1")} : f));
+    const want = h.shprender(dir, 0, 2);
+    assertSameRun(await h.renderInPage(page, files, 0, 2), want, "castle, Latin-1 names");
+    assertSameRun(want, h.shprender(castle, 0, 2), "the same frames as the castle's");
   });
 });
 
