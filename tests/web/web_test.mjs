@@ -50,6 +50,13 @@ after(async () => {
   fs.rmSync(scratch, {recursive: true, force: true});
 });
 
+// A scene whose pixel cylinder asks for more memory than any budget.
+const hugeScene = () => [
+  {path: "SCENE.SHP",
+   data: Buffer.from("#object\n  pixelcyl r4h5l6 (0,0,0) (0,0,0) 1 2000000000 0 200 (50,30,0) (20,-30,0) (150,-120,250) (0,0,0)\n#end\n")},
+  {path: "GRAPHICS/HOUSE.PCX", data: fs.readFileSync(path.join(h.demoDir, "GRAPHICS", "HOUSE.PCX"))},
+];
+
 function assertSameRun(got, want, what) {
   assert.equal(got.exit, want.exit, what + ": exit code");
   if (want.exit !== 0) {
@@ -95,9 +102,7 @@ describe("render equals shprender --raw", () => {
   test("a scene beyond the memory budget stops with error 203, as natively", async () => {
     const dir = path.join(scratch, "huge");
     fs.mkdirSync(path.join(dir, "GRAPHICS"), {recursive: true});
-    fs.copyFileSync(path.join(h.demoDir, "GRAPHICS", "HOUSE.PCX"), path.join(dir, "GRAPHICS", "HOUSE.PCX"));
-    fs.writeFileSync(path.join(dir, "SCENE.SHP"),
-                     "#object\n  pixelcyl r4h5l6 (0,0,0) (0,0,0) 1 2000000000 0 200 (50,30,0) (20,-30,0) (150,-120,250) (0,0,0)\n#end\n");
+    for (const f of hugeScene()) fs.writeFileSync(path.join(dir, f.path), f.data);
     const started = Date.now();
     const got = await h.renderInPage(page, h.readScene(dir), 0, 1);
     assert.ok(Date.now() - started < 2000, "203 within two seconds");
@@ -258,7 +263,22 @@ describe("opening scenes", () => {
     await assertShowsCastle();
   });
 
+  test("a folder and a .zip dropped on the page", async () => {
+    const cdp = await page.createCDPSession();
+    const drop = async (file) => {
+      const data = {items: [], files: [file], dragOperationsMask: 1};
+      for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", {type, x: 400, y: 300, data});
+    };
+    for (const file of [castle, path.join(served, "castle.zip")]) {
+      await page.goto(server.url);
+      await waitForScene();
+      await drop(file);
+      await assertShowsCastle();
+    }
+  });
+
   const bad = [
+    {name: "a scene beyond the memory budget", files: hugeScene, want: /^Runtime error 203 at 0x[0-9A-F]{8}/},
     {name: "a scene with a missing sub-object", files: () => h.readScene(path.join(fixtures, "scenes", "missing")),
      want: /^Runtime error 2 at 0x[0-9A-F]{8}/},
     {name: "a cycle of sub-objects", files: () => h.readScene(path.join(fixtures, "scenes", "cycle")),
