@@ -4,13 +4,14 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+ARM_BUILD  ?= build-aarch64
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean \
-        check-projection
+        check-projection aarch64 test-aarch64
 
 all: build
 
@@ -30,6 +31,8 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) asan-test
 	$(MAKE) fuzz-smoke
+	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
+	else echo "test-aarch64 skipped: it cross-builds from x86-64"; fi
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHPVIEW_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
@@ -56,6 +59,20 @@ check-projection: build
 	cmake --build $(BUILD) -j $(JOBS) --target check_projection
 	./$(BUILD)/tests/reference/check_projection
 
+# The tools and the unit tests for 64-bit ARM (Debian's cross compiler and
+# arm64 libraries, see scripts/deps.sh), without the window viewer.
+aarch64: deps
+	cmake -S . -B $(ARM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_WINDOW=OFF -DSHPVIEW_BENCH=OFF \
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake --build $(ARM_BUILD) -j $(JOBS) --target shprender shpcheck shpdump pcxinfo unit_tests
+
+# The ARM unit tests (golden frames among them) under qemu-user, then the
+# ARM shprender's frames against the native ones, byte for byte.
+test-aarch64: build aarch64
+	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS) -L unit --timeout 600
+	./scripts/compare_frames.sh $(BUILD)/tools/shprender $(ARM_BUILD)/tools/shprender $(BUILD)/demo/scene
+
 # The prefix is given when installing, not when configuring: one build can be
 # installed anywhere.  uninstall removes what the last install from $(BUILD)
 # put in place (its manifest), and the directories it created, once empty.
@@ -70,4 +87,4 @@ deb: build
 	@ls $(BUILD)/shpview_*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench
