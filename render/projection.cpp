@@ -62,7 +62,7 @@ constexpr Real64 Over(Real64 a, uint32_t n) {
 
 // The nearest whole number, halves to even, of a value below 2^32.
 constexpr uint32_t Nearest(Real64 a) {
-    const int cut = -a.Exp;   // at least 33 for a value below 2^32
+    const int cut = -a.Exp;   // at least 32 for a value below 2^32
     if (cut > 64) return 0;   // below 1/2
     const Wide sig = a.Sig;
     const Wide kept = sig >> cut, rest = sig - (kept << cut), half = Wide(1) << (cut - 1);
