@@ -5,13 +5,15 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 ARM_BUILD  ?= build-aarch64
+WEB_BUILD  ?= build-web
+WEB_PORT   ?= 8070
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export \
-        check-projection aarch64 test-aarch64
+        check-projection aarch64 test-aarch64 web web-serve web-test web-bench web-node-modules
 
 all: build
 
@@ -33,6 +35,7 @@ test: build
 	$(MAKE) fuzz-smoke
 	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
 	else echo "test-aarch64 skipped: it cross-builds from x86-64"; fi
+	$(MAKE) web-test
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHPVIEW_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
@@ -55,6 +58,38 @@ bench: deps
 	cmake --build build-bench -j $(JOBS) --target shpbench shpbench_window shpgen
 	./build-bench/bench/shpbench
 	./build-bench/bench/shpbench_window
+	$(MAKE) web-bench
+
+# The browser build: Debian's Emscripten (no ports, no SDL) into
+# $(WEB_BUILD)/site, with the demo scene of the native build.  Debian's emcc
+# finds its JavaScript parser (acorn) only through NODE_PATH when the
+# machine's node is not Debian's.
+EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+
+web: $(BUILD)/build.ninja
+	@./scripts/deps.sh web
+	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene
+	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "shpview in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
+
+# puppeteer-core as tests/web/package-lock.json pins it.
+web-node-modules: tests/web/node_modules/.package-lock.json
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+	@touch $@
+
+web-test: web web-node-modules
+	cd tests/web && node --test --test-concurrency=1 web_test.mjs
+
+web-bench: web web-node-modules
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-bench -j $(JOBS) --target shpbench shpgen
+	cd tests/web && SHPVIEW_BENCH_BUILD=$(abspath build-bench) node web_bench.mjs
 
 # The integer projection against the x87 computation for all 2^32 argument
 # pairs of ProjectX and of ProjectY, on every core (x86-64 only).
@@ -92,4 +127,4 @@ deb: build
 	@ls $(BUILD)/shpview_*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench $(WEB_BUILD)

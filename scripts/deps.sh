@@ -11,6 +11,12 @@ if [ "$(uname -m)" = x86_64 ]; then
     ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 libgif-dev:arm64 \
 libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64"
 fi
+# "deps.sh web" adds what the browser build and its tests need: Emscripten,
+# chromium, and npm where no npm is on PATH (a non-Debian node brings its own).
+if [ "$1" = web ]; then
+    PACKAGES="$PACKAGES emscripten chromium python3"
+    command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+fi
 missing=""
 for p in $PACKAGES $ARM_PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
