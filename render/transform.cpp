@@ -68,7 +68,7 @@ inline void ApplyChain(int32_t chain, Vec3& p) {
     }
 }
 
-void MoveParticles(Face& f) {
+void MoveParticles(scene::CylinderData& f) {
     int64_t n = ParticleCount(f);
     if (n <= 0) return;
     const Turn orient = PrepareTurn(f.Orientation.X, f.Orientation.Y, f.Orientation.Z);
@@ -167,7 +167,7 @@ int16_t ProjectY(int16_t y, int16_t z) {
     return Wrap(RoundToInt(q) + 100);
 }
 
-int64_t ParticleCount(const Face& f) {
+int64_t ParticleCount(const scene::CylinderData& f) {
     if (f.LastId < f.FirstId) return 0;
     int64_t n = int64_t(f.LastId) - f.FirstId + 1;
     if (int64_t(f.Particles.size()) < n) n = int64_t(f.Particles.size());
@@ -192,7 +192,7 @@ void TransformObject(SceneObject& root) {
         PendingPlace.pop_back();
         SceneObject& obj = *cur.Obj;
         for (Face* f = obj.Faces.Head; f; f = f->Next)
-            if (f->Kind == scene::FacePixelCylinder) MoveParticles(*f);
+            if (f->Kind == scene::FacePixelCylinder && f->Cylinder) MoveParticles(*f->Cylinder);
         for (Vertex* v = obj.Vertices.Head; v; v = v->Next) {
             if (v->Work) {
                 Vec3 w = v->Model;

@@ -4,54 +4,67 @@
 
 namespace scene {
 
-int32_t ReadInteger(std::string& text) { return textdoc::StrToInt(textdoc::NextToken(text)); }
+int32_t ReadInteger(std::string_view& text) { return textdoc::StrToIntView(textdoc::NextTokenView(text)); }
 
-Vec3 ReadTriple(std::string& text) {
+Vec3 ReadTriple(std::string_view& text) {
     textdoc::Triple t{0, 0, 0};
-    textdoc::ParseTriple(t, text);
+    textdoc::ParseTripleView(t, text);
     return Vec3{t.X, t.Y, t.Z};
 }
 
-std::string ReadName(std::string& text, bool* quoted) {
-    std::string token = textdoc::NextToken(text);
+std::string_view ReadName(std::string_view& text, bool* quoted) {
+    std::string_view token = textdoc::NextTokenView(text);
     if (quoted) *quoted = !token.empty() && token[0] == '"';
-    return textdoc::Unquote(token);
+    // Unquote: one double quote off each end.
+    if (!token.empty() && token.front() == '"') token.remove_prefix(1);
+    if (!token.empty() && token.back() == '"') token.remove_suffix(1);
+    return token;
 }
 
-std::string ReadMode(std::string& text) { return textdoc::NextToken(text); }
+std::string_view ReadMode(std::string_view& text) { return textdoc::NextTokenView(text); }
 
-PointFields ParsePoint(std::string rest) {
+PointFields ParsePoint(std::string_view rest) {
     PointFields p;
     p.Id = ReadInteger(rest);
     p.Position = ReadTriple(rest);
-    p.Left = std::move(rest);
+    p.Left = rest;
     return p;
 }
 
-FaceFields ParseFace(std::string rest) {
-    FaceFields f;
+void ReadQuad(std::string_view& rest, QuadFields& q, bool* quoted) {
     for (int k = 0; k < 4; ++k) {
-        f.Corners[k] = ReadInteger(rest);
+        q.Corners[k] = ReadInteger(rest);
         Vec3 t = ReadTriple(rest);
-        f.TexCoords[k] = TexCoord{t.X, t.Y};
+        q.TexCoords[k] = TexCoord{t.X, t.Y};
     }
-    f.Texture = ReadName(rest, &f.Quoted);
-    f.Left = std::move(rest);
+    q.Texture = ReadName(rest, quoted);
+}
+
+FaceFields ParseFace(std::string_view rest) {
+    FaceFields f;
+    QuadFields q;
+    ReadQuad(rest, q, &f.Quoted);
+    for (int k = 0; k < 4; ++k) {
+        f.Corners[k] = q.Corners[k];
+        f.TexCoords[k] = q.TexCoords[k];
+    }
+    f.Texture = q.Texture;
+    f.Left = rest;
     return f;
 }
 
-SubObjectFields ParseSubObject(std::string rest) {
+SubObjectFields ParseSubObject(std::string_view rest) {
     SubObjectFields s;
     s.Anchor = ReadInteger(rest);
     s.Angles = ReadTriple(rest);
     s.File = ReadName(rest, &s.Quoted);
-    s.Left = std::move(rest);
+    s.Left = rest;
     return s;
 }
 
 static ParticleState AsState(Vec3 v) { return ParticleState{v.X, v.Y, v.Z}; }
 
-CylinderFields ParseCylinder(std::string rest) {
+CylinderFields ParseCylinder(std::string_view rest) {
     CylinderFields c;
     c.Mode = ReadMode(rest);
     c.Offset = ReadTriple(rest);
@@ -64,7 +77,7 @@ CylinderFields ParseCylinder(std::string rest) {
     c.MinState = AsState(ReadTriple(rest));
     c.StartVelocity = ReadTriple(rest);
     ReadTriple(rest);
-    c.Left = std::move(rest);
+    c.Left = rest;
     return c;
 }
 

@@ -105,17 +105,13 @@ int Main(int argc, char** argv) {
     }
     if (!haveFile) BadUsage("no FILE given");
 
-    textdoc::KeywordTable table;
-    if (o.Keywords.empty()) {
-        scene::RegisterSceneKeywords(table);
-    } else {
-        textdoc::InitKeywordTable(table);
-        for (const std::string& k : o.Keywords) textdoc::AddKeyword(table, k);
-    }
-
     textdoc::TextDocument doc;
+    textdoc::KeywordTable table;
+    textdoc::InitKeywordTable(table);
+    for (const std::string& k : o.Keywords) textdoc::AddKeyword(table, k);
     try {
-        textdoc::LoadDocument(doc, table, o.File);
+        if (o.Keywords.empty()) scene::LoadSceneDocument(doc, o.File);
+        else textdoc::LoadDocument(doc, table, o.File);
     } catch (const plat::RuntimeError& e) {
         textdoc::FreeKeywordTable(table);
         FileFailed("read", o.File, e);
