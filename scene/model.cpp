@@ -19,7 +19,7 @@ struct ElementBlock {
 
 namespace {
 
-constexpr uint32_t FirstBlockElements = 16;
+constexpr uint32_t FirstBlockElements = 1;   // small objects stay small
 constexpr uint32_t LargestBlockElements = 65536;
 
 template <typename T>
@@ -111,7 +111,7 @@ Vertex* FindVertex(SceneObject& obj, int32_t id) {
         if (count * 5 > obj.VertexIndex.size() * 4) {
             // Made with room for every vertex the object has now, at most
             // four fifths full.
-            size_t size = 16;
+            size_t size = 2;
             while (size * 4 < count * 5) size *= 2;
             obj.VertexIndex.assign(size, VertexSlot{nullptr, 0});
             v = obj.Vertices.Head;
