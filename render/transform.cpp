@@ -47,7 +47,7 @@ inline void ApplyChain(int32_t chain, Vec3& p) {
     }
 }
 
-void MoveParticles(Face& f) {
+void MoveParticles(scene::CylinderData& f) {
     int64_t n = ParticleCount(f);
     if (n <= 0) return;
     const Turn orient = PrepareTurn(f.Orientation.X, f.Orientation.Y, f.Orientation.Z);
@@ -123,7 +123,7 @@ void RotatePoint(int16_t a, int16_t b, int16_t c, int16_t x, int16_t y, int16_t 
     outZ = p.Z;
 }
 
-int64_t ParticleCount(const Face& f) {
+int64_t ParticleCount(const scene::CylinderData& f) {
     if (f.LastId < f.FirstId) return 0;
     int64_t n = int64_t(f.LastId) - f.FirstId + 1;
     if (int64_t(f.Particles.size()) < n) n = int64_t(f.Particles.size());
@@ -148,7 +148,7 @@ void TransformObject(SceneObject& root) {
         PendingPlace.pop_back();
         SceneObject& obj = *cur.Obj;
         for (Face* f = obj.Faces.Head; f; f = f->Next)
-            if (f->Kind == scene::FacePixelCylinder) MoveParticles(*f);
+            if (f->Kind == scene::FacePixelCylinder && f->Cylinder) MoveParticles(*f->Cylinder);
         for (Vertex* v = obj.Vertices.Head; v; v = v->Next) {
             if (v->Work) {
                 Vec3 w = v->Model;

@@ -53,7 +53,7 @@ void RotatePoint(int16_t a, int16_t b, int16_t c, int16_t x, int16_t y, int16_t 
 
 // The particles a pixel cylinder really has: LastId - FirstId + 1 (0 when
 // LastId < FirstId), bounded by the sizes of its state arrays.
-int64_t ParticleCount(const scene::Face& cylinder);
+int64_t ParticleCount(const scene::CylinderData& cylinder);
 
 void TransformObject(scene::SceneObject& obj);
 void RotateObject(scene::SceneObject& obj, int16_t a, int16_t b, int16_t c);
