@@ -1,8 +1,11 @@
 // The display as an SDL2 window: 320x200 shown at 4:3 (960x720 at first),
-// resizable, letterboxed, nearest-neighbour.  F11 toggles full screen.
-// Presentation is paced to the display's refresh by vsync where the renderer
-// offers it, and never faster than 70 frames per second: the retrace wait
-// sleeps until the next 1/70 s tick, so no core is kept busy.
+// resizable, letterboxed, nearest-neighbour.  Presentation is paced to the
+// display's refresh by vsync where the renderer offers it, and never faster
+// than 70 frames per second: the retrace wait sleeps until the next 1/70 s
+// tick, so no core is kept busy.  Device work only: keys come back as
+// events, and the driver decides what they do.
+#include "display/screen.h"
+
 #include <SDL.h>
 
 #include <chrono>
@@ -11,10 +14,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-#include "display/screen.h"
-#include "image/picture_io.h"
-#include "platform/errors.h"
 
 namespace display {
 namespace {
@@ -26,16 +25,13 @@ uint32_t Colors[256];          // ARGB, for the renderer's texture
 uint32_t SurfaceColors[256];   // the same in the window surface's format
 bool ColorsSet = false;        // Colors hold the conversion of Current
 Palette Current{};
-uint8_t LastFrame[FrameBytes];
-WindowStop Stop = WindowStop::None;
+uint8_t Shown[FrameBytes];     // the frame the window shows
+std::string Title;
+bool Pumped = false;           // events pumped since the queue was last empty
 
 using Clock = std::chrono::steady_clock;
 constexpr auto Tick = std::chrono::nanoseconds(1000000000 / 70);
 Clock::time_point NextTick{};
-Clock::time_point TitleUntil{};
-bool TitleChanged = false;
-
-const char* Title = "shpview";
 
 // Two ways to the screen.  With a GPU (a DRM render node exists) an SDL
 // renderer scales the picture and presents with vsync.  Without one, GL
@@ -95,7 +91,7 @@ void PresentToSurface() {
             std::memcpy(row, lastRow, size_t(FitW) * 4);
             continue;
         }
-        const uint8_t* src = LastFrame + sy * ScreenWidth;
+        const uint8_t* src = Shown + sy * ScreenWidth;
         for (int x = 0; x < FitW; ++x) row[x] = SurfaceColors[src[SourceColumn[size_t(x)]]];
         lastSource = sy;
         lastRow = row;
@@ -116,7 +112,7 @@ void Present() {
     if (SDL_LockTexture(Picture, nullptr, &pixels, &pitch) == 0) {
         for (int y = 0; y < ScreenHeight; ++y) {
             uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* src = LastFrame + y * ScreenWidth;
+            const uint8_t* src = Shown + y * ScreenWidth;
             for (int x = 0; x < ScreenWidth; ++x) row[x] = Colors[src[x]];
         }
         SDL_UnlockTexture(Picture);
@@ -138,73 +134,49 @@ bool IsModifier(SDL_Keycode k) {
     }
 }
 
-void SetTitle(const char* text) {
-    if (Window) SDL_SetWindowTitle(Window, text);
-}
-
-void TakeScreenshot() {
-    std::string name = image::SaveScreenshot(LastFrame, Current);
-    if (name.empty()) {
-        SetTitle("shpview - screenshot failed");
-    } else {
-        std::string t = "shpview - saved " + name;
-        SetTitle(t.c_str());
-    }
-    TitleUntil = Clock::now() + std::chrono::seconds(2);
-    TitleChanged = true;
-}
-
-void HandleEvent(const SDL_Event& e) {
+ScreenEvent Translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            Stop = WindowStop::Closed;
-            break;
+            return ScreenEvent::Close;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) Stop = WindowStop::Closed;
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Surface = nullptr;
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Present();
-            break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: return ScreenEvent::Close;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Surface = nullptr;
+                    Present();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    Present();
+                    break;
+                default:
+                    break;
+            }
+            return ScreenEvent::None;
         case SDL_KEYDOWN: {
             SDL_Keycode k = e.key.keysym.sym;
-            if (k == SDLK_F11) {
-                if (!e.key.repeat) {
-                    bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
-            } else if (k == SDLK_F12) {
-                if (!e.key.repeat) TakeScreenshot();
-            } else if (!IsModifier(k) && Stop == WindowStop::None) {
-                Stop = (k == SDLK_RETURN || k == SDLK_KP_ENTER) ? WindowStop::Enter : WindowStop::OtherKey;
-            }
-            break;
+            if (k == SDLK_F11) return e.key.repeat ? ScreenEvent::None : ScreenEvent::ToggleFullScreen;
+            if (k == SDLK_F12) return e.key.repeat ? ScreenEvent::None : ScreenEvent::Screenshot;
+            if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return ScreenEvent::Enter;
+            return IsModifier(k) ? ScreenEvent::None : ScreenEvent::Key;
         }
         default:
-            break;
-    }
-}
-
-void PumpEvents() {
-    if (!Window) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
-    if (TitleChanged && Clock::now() >= TitleUntil) {
-        SetTitle(Title);
-        TitleChanged = false;
+            return ScreenEvent::None;
     }
 }
 
 }  // namespace
 
-void SetGraphicsMode() {
-    if (Window) return;
-    const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
-    UseSurface = !HaveRenderNode() || (driver && SDL_strcasecmp(driver, "software") == 0);
+std::string SetGraphicsMode() {
+    if (Window) return "";
+    const char* renderDriver = SDL_getenv("SDL_RENDER_DRIVER");
+    UseSurface = !HaveRenderNode() || (renderDriver && SDL_strcasecmp(renderDriver, "software") == 0);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (UseSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        plat::RaiseFatal(1, std::string("shpview: cannot open a window: ") + SDL_GetError(), false);
-    Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot open a window: ") + SDL_GetError();
+    if (Title.empty()) Title = "shpview";
+    Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                              SDL_WINDOW_RESIZABLE);
     if (Window && !UseSurface) {
         Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (Renderer) {
@@ -220,17 +192,18 @@ void SetGraphicsMode() {
     }
     if (Window && UseSurface) FitSurface();
     if (!Window || (UseSurface ? !Surface : !Picture)) {
-        std::string why = SDL_GetError();
+        std::string why = std::string("cannot open a window: ") + SDL_GetError();
         SetTextMode();
-        plat::RaiseFatal(1, "shpview: cannot open a window: " + why, false);
+        return why;
     }
-    std::memset(LastFrame, 0, sizeof LastFrame);
+    std::memset(Shown, 0, sizeof Shown);
     std::memset(Colors, 0, sizeof Colors);
     std::memset(SurfaceColors, 0, sizeof SurfaceColors);
     ColorsSet = false;
-    Stop = WindowStop::None;
+    Pumped = false;
     NextTick = Clock::now();
     Present();
+    return "";
 }
 
 void SetTextMode() {
@@ -264,34 +237,34 @@ void WaitVerticalRetrace() {
 }
 
 void ShowFrame(const uint8_t* buffer) {
-    std::memcpy(LastFrame, buffer, FrameBytes);
+    std::memcpy(Shown, buffer, FrameBytes);
     Present();
-    PumpEvents();
 }
 
-WindowStop PollWindowStop() {
-    PumpEvents();
-    return Stop;
-}
-
-void ClearWindowStop() { Stop = WindowStop::None; }
-
-void WaitForEnter(bool (*lineReady)()) {
-    if (!Window) return;
-    SetTitle("shpview - press Enter to quit");
-    TitleChanged = false;
-    Stop = WindowStop::None;
-    for (;;) {
-        // Polling with a short sleep rather than SDL_WaitEventTimeout: on X11
-        // the latter leaves a wake-up aimed at the window, which can reach it
-        // after SetTextMode destroyed it and end the program with an X error.
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (Stop == WindowStop::Enter || Stop == WindowStop::Closed) return;
-        Stop = WindowStop::None;
-        if (lineReady && lineReady()) return;
+ScreenEvent PollEvent() {
+    if (!Window) return ScreenEvent::None;
+    // One pump per round of polling: the caller takes events until None.
+    if (!Pumped) {
+        SDL_PumpEvents();
+        Pumped = true;
     }
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        if (ScreenEvent event = Translate(e); event != ScreenEvent::None) return event;
+    Pumped = false;
+    return ScreenEvent::None;
 }
+
+void SetTitle(const std::string& text) {
+    if (text == Title) return;
+    Title = text;
+    if (Window) SDL_SetWindowTitle(Window, Title.c_str());
+}
+
+void SetFullScreen(bool on) {
+    if (Window) SDL_SetWindowFullscreen(Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+const uint8_t* ShownFrame() { return Shown; }
 
 }  // namespace display
