@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -164,6 +165,40 @@ ScreenEvent Translate(const SDL_Event& e) {
     }
 }
 
+// --- Opening ---------------------------------------------------------------
+
+bool IsSet(const char* value) { return value && *value; }
+
+// Why the video driver named did not start.
+std::string WhyNoVideo(const std::string& driver) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (driver == "x11") return IsSet(x) ? std::string("cannot connect to display ") + x : "no display: DISPLAY is not set";
+    if (driver == "wayland")
+        return IsSet(wayland) ? std::string("cannot connect to Wayland display ") + wayland
+                              : "no display: WAYLAND_DISPLAY is not set";
+    return std::string("cannot open a window: ") + SDL_GetError();
+}
+
+// Starts SDL's video on a display the user can see.  A driver the user
+// named in SDL_VIDEODRIVER is used as it is (an off-screen or dummy one
+// included); otherwise X11 or Wayland, as their variables say, and never an
+// invisible fallback.
+std::string StartVideo() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (IsSet(chosen)) return SDL_Init(SDL_INIT_VIDEO) == 0 ? "" : WhyNoVideo(chosen);
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!IsSet(x) && !IsSet(wayland)) return "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+    for (const char* driver : {"x11", "wayland"}) {
+        if (!IsSet(std::strcmp(driver, "x11") == 0 ? x : wayland)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return "";
+        SDL_Quit();
+    }
+    return WhyNoVideo(IsSet(x) ? "x11" : "wayland");
+}
+
 }  // namespace
 
 std::string SetGraphicsMode() {
@@ -173,7 +208,7 @@ std::string SetGraphicsMode() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (UseSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot open a window: ") + SDL_GetError();
+    if (std::string why = StartVideo(); !why.empty()) return why;
     if (Title.empty()) Title = "shpview";
     Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                               SDL_WINDOW_RESIZABLE);
