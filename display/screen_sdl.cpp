@@ -7,6 +7,9 @@
 #include "display/screen.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +18,9 @@
 #include <vector>
 
 #include <unistd.h>
+
+// Xlib's None would replace ScreenEvent::None; X's own is 0.
+#undef None
 
 namespace display {
 namespace {
@@ -44,6 +50,13 @@ SDL_Surface* Surface = nullptr;     // the window surface, re-fetched after a re
 std::vector<int> SourceColumn;      // destination column -> source column
 int FitX = 0, FitY = 0, FitW = 0, FitH = 0;
 
+// Full screen: through the window manager where it offers it, otherwise the
+// window itself covers the display without a border.
+enum class FullScreen { Off, ByWindowManager, ByWindow };
+FullScreen Full = FullScreen::Off;
+SDL_Rect Windowed{};                // the window's place before full screen
+Clock::time_point CheckFullAt{};    // when to see whether the manager did it
+
 bool HaveRenderNode() {
     for (int i = 128; i < 136; ++i) {
         std::string node = "/dev/dri/renderD" + std::to_string(i);
@@ -51,6 +64,75 @@ bool HaveRenderNode() {
     }
     return false;
 }
+
+// --- X11 facts SDL does not report ---------------------------------------
+
+bool X11Window(::Display*& display, ::Window& window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!Window || !SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    window = info.info.x11.window;
+    return true;
+}
+
+// The size of the X window itself: SDL reports the size it asked for, also
+// when no window manager carried the request out.
+bool RealWindowSize(int& w, int& h) {
+    ::Display* display;
+    ::Window window;
+    XWindowAttributes a;
+    if (!X11Window(display, window) || !XGetWindowAttributes(display, window, &a)) return false;
+    w = a.width;
+    h = a.height;
+    return true;
+}
+
+// The window a property names, or 0.
+::Window WindowProperty(::Display* display, ::Window of, Atom property) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ::Window found = 0;
+    if (XGetWindowProperty(display, of, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+        found = *reinterpret_cast<::Window*>(data);
+    if (data) XFree(data);
+    return found;
+}
+
+// True when a running window manager says it does full screen
+// (_NET_WM_STATE_FULLSCREEN among _NET_SUPPORTED); off X11, assumed.
+bool WindowManagerDoesFullScreen() {
+    ::Display* display;
+    ::Window window;
+    if (!X11Window(display, window)) return true;
+    ::Window root = DefaultRootWindow(display);
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    ::Window wm = WindowProperty(display, root, check);
+    // A manager that has gone leaves the property behind; a live one's
+    // window names itself.
+    if (wm == 0 || WindowProperty(display, wm, check) != wm) return false;
+    Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == fullscreen;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// --- Drawing ---------------------------------------------------------------
 
 void MapSurfaceColors() {
     if (!Surface) return;
@@ -123,6 +205,40 @@ void Present() {
     SDL_RenderCopy(Renderer, Picture, nullptr, nullptr);
     SDL_RenderPresent(Renderer);
 }
+
+// Shows Shown again, after the window changed size.
+void Redraw() {
+    Surface = nullptr;
+    Present();
+}
+
+// --- Full screen -----------------------------------------------------------
+
+void CoverDisplay() {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Window), &bounds) != 0) return;
+    SDL_SetWindowBordered(Window, SDL_FALSE);
+    SDL_SetWindowPosition(Window, bounds.x, bounds.y);
+    SDL_SetWindowSize(Window, bounds.w, bounds.h);
+    Full = FullScreen::ByWindow;
+}
+
+// A manager that says it does full screen but did not: cover the display
+// with the window instead.
+void CheckFullScreen() {
+    if (Full != FullScreen::ByWindowManager || Clock::now() < CheckFullAt) return;
+    SDL_Rect bounds;
+    int w, h;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Window), &bounds) == 0 && RealWindowSize(w, h) &&
+        (w != bounds.w || h != bounds.h)) {
+        SDL_SetWindowFullscreen(Window, 0);
+        CoverDisplay();
+        Redraw();
+    }
+    CheckFullAt = Clock::time_point::max();
+}
+
+// --- Events ----------------------------------------------------------------
 
 bool IsModifier(SDL_Keycode k) {
     switch (k) {
@@ -235,6 +351,7 @@ std::string SetGraphicsMode() {
     std::memset(Colors, 0, sizeof Colors);
     std::memset(SurfaceColors, 0, sizeof SurfaceColors);
     ColorsSet = false;
+    Full = FullScreen::Off;
     Pumped = false;
     NextTick = Clock::now();
     Present();
@@ -282,6 +399,7 @@ ScreenEvent PollEvent() {
     if (!Pumped) {
         SDL_PumpEvents();
         Pumped = true;
+        CheckFullScreen();
     }
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
@@ -297,7 +415,28 @@ void SetTitle(const std::string& text) {
 }
 
 void SetFullScreen(bool on) {
-    if (Window) SDL_SetWindowFullscreen(Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!Window || on == (Full != FullScreen::Off)) return;
+    if (on) {
+        SDL_GetWindowPosition(Window, &Windowed.x, &Windowed.y);
+        SDL_GetWindowSize(Window, &Windowed.w, &Windowed.h);
+        if (WindowManagerDoesFullScreen()) {
+            SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            Full = FullScreen::ByWindowManager;
+            CheckFullAt = Clock::now() + std::chrono::seconds(1);
+        } else {
+            CoverDisplay();
+        }
+    } else {
+        if (Full == FullScreen::ByWindowManager) {
+            SDL_SetWindowFullscreen(Window, 0);
+        } else {
+            SDL_SetWindowBordered(Window, SDL_TRUE);
+            SDL_SetWindowSize(Window, Windowed.w, Windowed.h);
+            SDL_SetWindowPosition(Window, Windowed.x, Windowed.y);
+        }
+        Full = FullScreen::Off;
+    }
+    Redraw();
 }
 
 const uint8_t* ShownFrame() { return Shown; }

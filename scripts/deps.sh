@@ -3,7 +3,7 @@
 # As root it runs apt-get itself; otherwise it prints the line to run and fails.
 PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libpng-dev libgif-dev \
 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth man-db \
-dpkg-dev file xdotool"
+dpkg-dev file xdotool x11-utils imagemagick libx11-dev"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
