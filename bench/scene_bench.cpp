@@ -12,7 +12,7 @@
 #include "bench/scene_gen.h"
 #include "display/framebuffer.h"
 #include "image/pcx.h"
-#include "display/screen.h"
+#include "display/screen_headless.h"
 #include "driver/driver.h"
 #include "scene/loader.h"
 #include "tests/support/temp_dir.h"

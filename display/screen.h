@@ -1,7 +1,10 @@
-// screen.h — the display device.  Two implementations, chosen at link time:
-// screen_sdl.cpp (a window, linked into shpview) and screen_headless.cpp
-// (no window; frames go to a sink; tests and shprender).
-//
+// screen.h — the display device: shows 320x200 frames of palette indices
+// through a 256-colour palette, and reports what the user does at it.
+// One backend per device, one file each, chosen at link time:
+// screen_sdl.cpp (a window), screen_headless.cpp (no display: frames go to
+// a sink, see screen_headless.h), screen_web.cpp (a browser canvas).
+// A backend does device work only; what an event means (which key stops the
+// viewer, what the title says, where screenshots go) is the driver's choice.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,28 +13,27 @@
 
 namespace display {
 
-void SetGraphicsMode();   // window: opens it (or FatalError 1 when it cannot)
-void SetTextMode();       // window: closes it
+// Opens the display.  Returns "" when it is open, otherwise one line that
+// says why there is none ("no display: DISPLAY and WAYLAND_DISPLAY are not
+// set", "cannot connect to display :99").
+std::string SetGraphicsMode();
+void SetTextMode();   // closes the display
 void UploadPalette(const Palette& palette);
 void WaitVerticalRetrace();
 void ShowFrame(const uint8_t* buffer);
 
-// How the window asked the frame loop to stop.
-enum class WindowStop { None, Enter, OtherKey, Closed };
+// What the user did.  Key: any key but a modifier alone, Enter and the two
+// requests (F11, F12 in a window).
+enum class ScreenEvent { None, Key, Enter, Close, ToggleFullScreen, Screenshot };
+// The next event, without waiting; None when nothing is pending.  Handles
+// the device's own events on the way (redraws after exposure or resize).
+ScreenEvent PollEvent();
 
-// Handles pending window events; reports a key pressed (not a modifier alone,
-// not the viewer's own keys) or the window closed.  The stop stays reported
-// until ClearWindowStop.  Headless: always None.
-WindowStop PollWindowStop();
-void ClearWindowStop();
-// With the last frame still shown, waits (without spinning) until Enter is
-// pressed or the window closes, or lineReady() says a line came on standard
-// input.  The title says that Enter quits.  Headless: returns at once.
-void WaitForEnter(bool (*lineReady)());
-
-// Headless only: every ShowFrame hands the buffer and the palette last
-// uploaded to the sink.  Defined by screen_headless.cpp.
-using FrameSink = void (*)(const uint8_t* frame, const Palette& palette, void* context);
-void SetFrameSink(FrameSink sink, void* context);
+void SetTitle(const std::string& text);
+// On: the whole picture, letterboxed at 4:3, on the whole display.  Off: the
+// window back where it was, at the size it had.
+void SetFullScreen(bool on);
+// The frame on the display now (320x200 indices; all 0 before the first).
+const uint8_t* ShownFrame();
 
 }  // namespace display

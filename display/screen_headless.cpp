@@ -1,16 +1,17 @@
 // The display without a window: the same operations, no X server needed.
 // ShowFrame hands each frame and the palette last uploaded to the sink the
-// caller set; the retrace wait returns at once.
-#include "display/screen.h"
+// caller set; the retrace wait returns at once; no user ever acts on it.
+#include "display/screen_headless.h"
 
 namespace display {
 namespace {
 Palette Current{};
 FrameSink Sink = nullptr;
 void* SinkContext = nullptr;
+const uint8_t NoFrame[FrameBytes] = {};
 }  // namespace
 
-void SetGraphicsMode() {}
+std::string SetGraphicsMode() { return ""; }
 void SetTextMode() {}
 void UploadPalette(const Palette& palette) { Current = palette; }
 void WaitVerticalRetrace() {}
@@ -19,9 +20,10 @@ void ShowFrame(const uint8_t* buffer) {
     if (Sink) Sink(buffer, Current, SinkContext);
 }
 
-WindowStop PollWindowStop() { return WindowStop::None; }
-void ClearWindowStop() {}
-void WaitForEnter(bool (*)()) {}
+ScreenEvent PollEvent() { return ScreenEvent::None; }
+void SetTitle(const std::string&) {}
+void SetFullScreen(bool) {}
+const uint8_t* ShownFrame() { return NoFrame; }
 
 void SetFrameSink(FrameSink sink, void* context) {
     Sink = sink;

@@ -1,20 +1,25 @@
 // The display as an SDL2 window: 320x200 shown at 4:3 (960x720 at first),
-// resizable, letterboxed, nearest-neighbour.  F11 toggles full screen.
-// Presentation is paced to the display's refresh by vsync where the renderer
-// offers it, and never faster than 70 frames per second: the retrace wait
-// sleeps until the next 1/70 s tick, so no core is kept busy.
+// resizable, letterboxed, nearest-neighbour.  Presentation is paced to the
+// display's refresh by vsync where the renderer offers it, and never faster
+// than 70 frames per second: the retrace wait sleeps until the next 1/70 s
+// tick, so no core is kept busy.  Device work only: keys come back as
+// events, and the driver decides what they do.
+#include "display/screen.h"
+
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <vector>
 
 #include <unistd.h>
 
-#include "display/screen.h"
-#include "image/picture_io.h"
-#include "platform/errors.h"
+// Xlib's None would replace ScreenEvent::None; X's own is 0.
+#undef None
 
 namespace display {
 namespace {
@@ -26,16 +31,16 @@ uint32_t Colors[256];          // ARGB, for the renderer's texture
 uint32_t SurfaceColors[256];   // the same in the window surface's format
 bool ColorsSet = false;        // Colors hold the conversion of Current
 Palette Current{};
-uint8_t LastFrame[FrameBytes];
-WindowStop Stop = WindowStop::None;
+uint8_t Shown[FrameBytes];     // the frame the window shows
+// The window holds Shown in the current colours at the current fit; when
+// not, the next present draws every row.
+bool PictureValid = false;
+std::string Title;
+bool Pumped = false;           // events pumped since the queue was last empty
 
 using Clock = std::chrono::steady_clock;
 constexpr auto Tick = std::chrono::nanoseconds(1000000000 / 70);
 Clock::time_point NextTick{};
-Clock::time_point TitleUntil{};
-bool TitleChanged = false;
-
-const char* Title = "shpview";
 
 // Two ways to the screen.  With a GPU (a DRM render node exists) an SDL
 // renderer scales the picture and presents with vsync.  Without one, GL
@@ -44,8 +49,23 @@ const char* Title = "shpview";
 // (shared memory under X) and paced by the 1/70 s tick alone.
 bool UseSurface = false;
 SDL_Surface* Surface = nullptr;     // the window surface, re-fetched after a resize
-std::vector<int> SourceColumn;      // destination column -> source column
+
+// Where each source column and row lands in the surface: Count pixels from
+// Start (0 pixels when the window is smaller than the picture).  Destination
+// column d shows source column d * 320 / FitW, row d source row d * 200 / FitH.
+struct Span {
+    int Start, Count;
+};
+Span ColumnSpans[ScreenWidth];
+Span RowSpans[ScreenHeight];
 int FitX = 0, FitY = 0, FitW = 0, FitH = 0;
+
+// Full screen: through the window manager where it offers it, otherwise the
+// window itself covers the display without a border.
+enum class FullScreen { Off, ByWindowManager, ByWindow };
+FullScreen Full = FullScreen::Off;
+SDL_Rect Windowed{};                // the window's place before full screen
+Clock::time_point CheckFullAt{};    // when to see whether the manager did it
 
 bool HaveRenderNode() {
     for (int i = 128; i < 136; ++i) {
@@ -55,15 +75,99 @@ bool HaveRenderNode() {
     return false;
 }
 
+// --- X11 facts SDL does not report ---------------------------------------
+
+bool X11Window(::Display*& display, ::Window& window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!Window || !SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    window = info.info.x11.window;
+    return true;
+}
+
+// The size of the X window itself: SDL reports the size it asked for, also
+// when no window manager carried the request out.
+bool RealWindowSize(int& w, int& h) {
+    ::Display* display;
+    ::Window window;
+    XWindowAttributes a;
+    if (!X11Window(display, window) || !XGetWindowAttributes(display, window, &a)) return false;
+    w = a.width;
+    h = a.height;
+    return true;
+}
+
+// The window a property names, or 0.
+::Window WindowProperty(::Display* display, ::Window of, Atom property) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    ::Window found = 0;
+    if (XGetWindowProperty(display, of, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+        found = *reinterpret_cast<::Window*>(data);
+    if (data) XFree(data);
+    return found;
+}
+
+// True when a running window manager says it does full screen
+// (_NET_WM_STATE_FULLSCREEN among _NET_SUPPORTED); off X11, assumed.
+bool WindowManagerDoesFullScreen() {
+    ::Display* display;
+    ::Window window;
+    if (!X11Window(display, window)) return true;
+    ::Window root = DefaultRootWindow(display);
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    ::Window wm = WindowProperty(display, root, check);
+    // A manager that has gone leaves the property behind; a live one's
+    // window names itself.
+    if (wm == 0 || WindowProperty(display, wm, check) != wm) return false;
+    Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == fullscreen;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// --- Drawing ---------------------------------------------------------------
+
 void MapSurfaceColors() {
     if (!Surface) return;
     for (int i = 0; i < 256; ++i)
         SurfaceColors[i] =
             SDL_MapRGB(Surface->format, uint8_t(Colors[i] >> 16), uint8_t(Colors[i] >> 8), uint8_t(Colors[i]));
+    PictureValid = false;
+}
+
+// Spans of n source cells over length destination cells.
+void MakeSpans(Span* spans, int n, int length, int offset) {
+    for (int s = 0; s < n; ++s) spans[s] = Span{offset + length, 0};
+    for (int d = length - 1; d >= 0; --d) {
+        Span& span = spans[d * n / length];
+        span.Start = offset + d;
+        ++span.Count;
+    }
+    // Sources that no destination shows start where the next one does.
+    for (int s = n - 2; s >= 0; --s)
+        if (spans[s].Count == 0) spans[s].Start = spans[s + 1].Start;
 }
 
 void FitSurface() {
     Surface = SDL_GetWindowSurface(Window);
+    PictureValid = false;
     if (!Surface) return;
     int w = Surface->w, h = Surface->h;
     // The largest 4:3 rectangle, centred.
@@ -75,48 +179,82 @@ void FitSurface() {
     }
     FitX = (w - FitW) / 2;
     FitY = (h - FitH) / 2;
-    SourceColumn.resize(size_t(FitW > 0 ? FitW : 0));
-    for (int x = 0; x < FitW; ++x) SourceColumn[size_t(x)] = x * ScreenWidth / FitW;
+    MakeSpans(ColumnSpans, ScreenWidth, FitW, FitX);
+    MakeSpans(RowSpans, ScreenHeight, FitH, FitY);
     SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
     MapSurfaceColors();
 }
 
-void PresentToSurface() {
-    if (!Surface) FitSurface();
-    if (!Surface || Surface->format->BytesPerPixel != 4 || FitW <= 0 || FitH <= 0) return;
-    if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
-    uint8_t* base = static_cast<uint8_t*>(Surface->pixels);
-    int lastSource = -1;
-    uint32_t* lastRow = nullptr;
-    for (int y = 0; y < FitH; ++y) {
-        int sy = y * ScreenHeight / FitH;
-        uint32_t* row = reinterpret_cast<uint32_t*>(base + size_t(FitY + y) * Surface->pitch) + FitX;
-        if (sy == lastSource) {
-            std::memcpy(row, lastRow, size_t(FitW) * 4);
-            continue;
-        }
-        const uint8_t* src = LastFrame + sy * ScreenWidth;
-        for (int x = 0; x < FitW; ++x) row[x] = SurfaceColors[src[SourceColumn[size_t(x)]]];
-        lastSource = sy;
-        lastRow = row;
-    }
-    if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
-    SDL_UpdateWindowSurface(Window);
+// The first and one past the last byte where two rows differ; false when
+// they are equal.
+bool ChangedRange(const uint8_t* a, const uint8_t* b, int& first, int& end) {
+    if (std::memcmp(a, b, ScreenWidth) == 0) return false;
+    first = 0;
+    while (a[first] == b[first]) ++first;
+    end = ScreenWidth;
+    while (a[end - 1] == b[end - 1]) --end;
+    return true;
 }
 
-void Present() {
-    if (!Window) return;
-    if (UseSurface) {
-        PresentToSurface();
+// Brings the surface from Shown to frame: only the parts of rows that
+// changed, each source pixel converted once into the first destination row
+// of its span, the other rows of the span copied from it.  Updates the
+// window with the rectangle that changed; nothing when nothing did.
+void PresentToSurface(const uint8_t* frame) {
+    if (!Surface) FitSurface();
+    if (!Surface || Surface->format->BytesPerPixel != 4 || FitW <= 0 || FitH <= 0) {
+        if (frame != Shown) std::memcpy(Shown, frame, FrameBytes);
         return;
     }
-    if (!Renderer) return;
+    bool all = !PictureValid;
+    if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
+    uint8_t* base = static_cast<uint8_t*>(Surface->pixels);
+    const int pitch = Surface->pitch;
+    int left = ScreenWidth, right = 0, top = ScreenHeight, bottom = 0;
+    for (int sy = 0; sy < ScreenHeight; ++sy) {
+        const uint8_t* src = frame + sy * ScreenWidth;
+        uint8_t* old = Shown + sy * ScreenWidth;
+        int x0 = 0, x1 = ScreenWidth;
+        if (!all && !ChangedRange(src, old, x0, x1)) continue;
+        if (src != old) std::memcpy(old + x0, src + x0, size_t(x1 - x0));
+        if (sy < top) top = sy;
+        bottom = sy + 1;
+        if (x0 < left) left = x0;
+        if (x1 > right) right = x1;
+        const Span rows = RowSpans[sy];
+        if (rows.Count == 0) continue;
+        uint32_t* first = reinterpret_cast<uint32_t*>(base + size_t(rows.Start) * pitch);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t c = SurfaceColors[src[x]];
+            uint32_t* p = first + ColumnSpans[x].Start;
+            for (int n = ColumnSpans[x].Count; n > 0; --n) *p++ = c;
+        }
+        const int from = ColumnSpans[x0].Start;
+        const size_t bytes = size_t(ColumnSpans[x1 - 1].Start + ColumnSpans[x1 - 1].Count - from) * 4;
+        for (int k = 1; k < rows.Count; ++k)
+            std::memcpy(reinterpret_cast<uint32_t*>(base + size_t(rows.Start + k) * pitch) + from, first + from, bytes);
+    }
+    if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+    if (all) {
+        PictureValid = true;
+        SDL_UpdateWindowSurface(Window);
+    } else if (bottom > top) {
+        const int x = ColumnSpans[left].Start, y = RowSpans[top].Start;
+        SDL_Rect changed{x, y, ColumnSpans[right - 1].Start + ColumnSpans[right - 1].Count - x,
+                         RowSpans[bottom - 1].Start + RowSpans[bottom - 1].Count - y};
+        if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(Window, &changed, 1);
+    }
+}
+
+void PresentToRenderer(const uint8_t* frame) {
+    if (PictureValid && std::memcmp(frame, Shown, FrameBytes) == 0) return;
+    if (frame != Shown) std::memcpy(Shown, frame, FrameBytes);
     void* pixels;
     int pitch;
     if (SDL_LockTexture(Picture, nullptr, &pixels, &pitch) == 0) {
         for (int y = 0; y < ScreenHeight; ++y) {
             uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* src = LastFrame + y * ScreenWidth;
+            const uint8_t* src = Shown + y * ScreenWidth;
             for (int x = 0; x < ScreenWidth; ++x) row[x] = Colors[src[x]];
         }
         SDL_UnlockTexture(Picture);
@@ -125,7 +263,54 @@ void Present() {
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, Picture, nullptr, nullptr);
     SDL_RenderPresent(Renderer);
+    PictureValid = true;
 }
+
+void Present(const uint8_t* frame) {
+    if (!Window) return;
+    if (UseSurface)
+        PresentToSurface(frame);
+    else if (Renderer)
+        PresentToRenderer(frame);
+}
+
+// Shows Shown again: after the window was exposed or changed size.
+void Redraw(bool resized) {
+    if (resized) Surface = nullptr;
+    PictureValid = PictureValid && UseSurface && !resized;
+    if (PictureValid)
+        SDL_UpdateWindowSurface(Window);
+    else
+        Present(Shown);
+}
+
+// --- Full screen -----------------------------------------------------------
+
+void CoverDisplay() {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Window), &bounds) != 0) return;
+    SDL_SetWindowBordered(Window, SDL_FALSE);
+    SDL_SetWindowPosition(Window, bounds.x, bounds.y);
+    SDL_SetWindowSize(Window, bounds.w, bounds.h);
+    Full = FullScreen::ByWindow;
+}
+
+// A manager that says it does full screen but did not: cover the display
+// with the window instead.
+void CheckFullScreen() {
+    if (Full != FullScreen::ByWindowManager || Clock::now() < CheckFullAt) return;
+    SDL_Rect bounds;
+    int w, h;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Window), &bounds) == 0 && RealWindowSize(w, h) &&
+        (w != bounds.w || h != bounds.h)) {
+        SDL_SetWindowFullscreen(Window, 0);
+        CoverDisplay();
+        Redraw(true);
+    }
+    CheckFullAt = Clock::time_point::max();
+}
+
+// --- Events ----------------------------------------------------------------
 
 bool IsModifier(SDL_Keycode k) {
     switch (k) {
@@ -138,73 +323,82 @@ bool IsModifier(SDL_Keycode k) {
     }
 }
 
-void SetTitle(const char* text) {
-    if (Window) SDL_SetWindowTitle(Window, text);
-}
-
-void TakeScreenshot() {
-    std::string name = image::SaveScreenshot(LastFrame, Current);
-    if (name.empty()) {
-        SetTitle("shpview - screenshot failed");
-    } else {
-        std::string t = "shpview - saved " + name;
-        SetTitle(t.c_str());
-    }
-    TitleUntil = Clock::now() + std::chrono::seconds(2);
-    TitleChanged = true;
-}
-
-void HandleEvent(const SDL_Event& e) {
+ScreenEvent Translate(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            Stop = WindowStop::Closed;
-            break;
+            return ScreenEvent::Close;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) Stop = WindowStop::Closed;
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Surface = nullptr;
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Present();
-            break;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: return ScreenEvent::Close;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Redraw(true);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    Redraw(false);
+                    break;
+                default:
+                    break;
+            }
+            return ScreenEvent::None;
         case SDL_KEYDOWN: {
             SDL_Keycode k = e.key.keysym.sym;
-            if (k == SDLK_F11) {
-                if (!e.key.repeat) {
-                    bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
-            } else if (k == SDLK_F12) {
-                if (!e.key.repeat) TakeScreenshot();
-            } else if (!IsModifier(k) && Stop == WindowStop::None) {
-                Stop = (k == SDLK_RETURN || k == SDLK_KP_ENTER) ? WindowStop::Enter : WindowStop::OtherKey;
-            }
-            break;
+            if (k == SDLK_F11) return e.key.repeat ? ScreenEvent::None : ScreenEvent::ToggleFullScreen;
+            if (k == SDLK_F12) return e.key.repeat ? ScreenEvent::None : ScreenEvent::Screenshot;
+            if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return ScreenEvent::Enter;
+            return IsModifier(k) ? ScreenEvent::None : ScreenEvent::Key;
         }
         default:
-            break;
+            return ScreenEvent::None;
     }
 }
 
-void PumpEvents() {
-    if (!Window) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
-    if (TitleChanged && Clock::now() >= TitleUntil) {
-        SetTitle(Title);
-        TitleChanged = false;
+// --- Opening ---------------------------------------------------------------
+
+bool IsSet(const char* value) { return value && *value; }
+
+// Why the video driver named did not start.
+std::string WhyNoVideo(const std::string& driver) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (driver == "x11") return IsSet(x) ? std::string("cannot connect to display ") + x : "no display: DISPLAY is not set";
+    if (driver == "wayland")
+        return IsSet(wayland) ? std::string("cannot connect to Wayland display ") + wayland
+                              : "no display: WAYLAND_DISPLAY is not set";
+    return std::string("cannot open a window: ") + SDL_GetError();
+}
+
+// Starts SDL's video on a display the user can see.  A driver the user
+// named in SDL_VIDEODRIVER is used as it is (an off-screen or dummy one
+// included); otherwise X11 or Wayland, as their variables say, and never an
+// invisible fallback.
+std::string StartVideo() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (IsSet(chosen)) return SDL_Init(SDL_INIT_VIDEO) == 0 ? "" : WhyNoVideo(chosen);
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!IsSet(x) && !IsSet(wayland)) return "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+    for (const char* driver : {"x11", "wayland"}) {
+        if (!IsSet(std::strcmp(driver, "x11") == 0 ? x : wayland)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return "";
+        SDL_Quit();
     }
+    return WhyNoVideo(IsSet(x) ? "x11" : "wayland");
 }
 
 }  // namespace
 
-void SetGraphicsMode() {
-    if (Window) return;
-    const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
-    UseSurface = !HaveRenderNode() || (driver && SDL_strcasecmp(driver, "software") == 0);
+std::string SetGraphicsMode() {
+    if (Window) return "";
+    const char* renderDriver = SDL_getenv("SDL_RENDER_DRIVER");
+    UseSurface = !HaveRenderNode() || (renderDriver && SDL_strcasecmp(renderDriver, "software") == 0);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (UseSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        plat::RaiseFatal(1, std::string("shpview: cannot open a window: ") + SDL_GetError(), false);
-    Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
+    if (std::string why = StartVideo(); !why.empty()) return why;
+    if (Title.empty()) Title = "shpview";
+    Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                              SDL_WINDOW_RESIZABLE);
     if (Window && !UseSurface) {
         Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (Renderer) {
@@ -220,17 +414,20 @@ void SetGraphicsMode() {
     }
     if (Window && UseSurface) FitSurface();
     if (!Window || (UseSurface ? !Surface : !Picture)) {
-        std::string why = SDL_GetError();
+        std::string why = std::string("cannot open a window: ") + SDL_GetError();
         SetTextMode();
-        plat::RaiseFatal(1, "shpview: cannot open a window: " + why, false);
+        return why;
     }
-    std::memset(LastFrame, 0, sizeof LastFrame);
+    std::memset(Shown, 0, sizeof Shown);
     std::memset(Colors, 0, sizeof Colors);
     std::memset(SurfaceColors, 0, sizeof SurfaceColors);
     ColorsSet = false;
-    Stop = WindowStop::None;
+    PictureValid = false;
+    Full = FullScreen::Off;
+    Pumped = false;
     NextTick = Clock::now();
-    Present();
+    Present(Shown);
+    return "";
 }
 
 void SetTextMode() {
@@ -253,6 +450,7 @@ void UploadPalette(const Palette& palette) {
         Colors[i] = 0xFF000000u | uint32_t(ShownComponent(palette[i * 3])) << 16 |
                     uint32_t(ShownComponent(palette[i * 3 + 1])) << 8 | ShownComponent(palette[i * 3 + 2]);
     MapSurfaceColors();
+    PictureValid = false;
     ColorsSet = true;
 }
 
@@ -263,35 +461,54 @@ void WaitVerticalRetrace() {
     NextTick = (NextTick + Tick > now) ? NextTick + Tick : now + Tick;
 }
 
-void ShowFrame(const uint8_t* buffer) {
-    std::memcpy(LastFrame, buffer, FrameBytes);
-    Present();
-    PumpEvents();
-}
+void ShowFrame(const uint8_t* buffer) { Present(buffer); }
 
-WindowStop PollWindowStop() {
-    PumpEvents();
-    return Stop;
-}
-
-void ClearWindowStop() { Stop = WindowStop::None; }
-
-void WaitForEnter(bool (*lineReady)()) {
-    if (!Window) return;
-    SetTitle("shpview - press Enter to quit");
-    TitleChanged = false;
-    Stop = WindowStop::None;
-    for (;;) {
-        // Polling with a short sleep rather than SDL_WaitEventTimeout: on X11
-        // the latter leaves a wake-up aimed at the window, which can reach it
-        // after SetTextMode destroyed it and end the program with an X error.
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (Stop == WindowStop::Enter || Stop == WindowStop::Closed) return;
-        Stop = WindowStop::None;
-        if (lineReady && lineReady()) return;
+ScreenEvent PollEvent() {
+    if (!Window) return ScreenEvent::None;
+    // One pump per round of polling: the caller takes events until None.
+    if (!Pumped) {
+        SDL_PumpEvents();
+        Pumped = true;
+        CheckFullScreen();
     }
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        if (ScreenEvent event = Translate(e); event != ScreenEvent::None) return event;
+    Pumped = false;
+    return ScreenEvent::None;
 }
+
+void SetTitle(const std::string& text) {
+    if (text == Title) return;
+    Title = text;
+    if (Window) SDL_SetWindowTitle(Window, Title.c_str());
+}
+
+void SetFullScreen(bool on) {
+    if (!Window || on == (Full != FullScreen::Off)) return;
+    if (on) {
+        SDL_GetWindowPosition(Window, &Windowed.x, &Windowed.y);
+        SDL_GetWindowSize(Window, &Windowed.w, &Windowed.h);
+        if (WindowManagerDoesFullScreen()) {
+            SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            Full = FullScreen::ByWindowManager;
+            CheckFullAt = Clock::now() + std::chrono::seconds(1);
+        } else {
+            CoverDisplay();
+        }
+    } else {
+        if (Full == FullScreen::ByWindowManager) {
+            SDL_SetWindowFullscreen(Window, 0);
+        } else {
+            SDL_SetWindowBordered(Window, SDL_TRUE);
+            SDL_SetWindowSize(Window, Windowed.w, Windowed.h);
+            SDL_SetWindowPosition(Window, Windowed.x, Windowed.y);
+        }
+        Full = FullScreen::Off;
+    }
+    Redraw(true);
+}
+
+const uint8_t* ShownFrame() { return Shown; }
 
 }  // namespace display

@@ -2,7 +2,7 @@
 // "#screen" holds the 320x200 picture; the page's style sheet enlarges it
 // at 4:3 with sharp pixels.  The page paces the frames (requestAnimationFrame),
 // so the retrace wait returns at once.  Keys pressed while the canvas has
-// the focus are the window's keys: modifiers alone and the browser's own
+// the focus are the display's keys: modifiers alone and the browser's own
 // F11 and F12 are not.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -23,7 +23,8 @@ uint32_t Colors[256];       // RGBA as the canvas stores it (bytes R, G, B, A)
 bool ColorsSet = false;     // Colors hold the conversion of Current
 uint8_t LastFrame[FrameBytes];
 uint32_t Rgba[FrameBytes];
-WindowStop Stop = WindowStop::None;
+ScreenEvent Pending[16];     // keys not yet taken by PollEvent, oldest first
+int PendingCount = 0;
 bool Listening = false;
 FrameSink Sink = nullptr;
 void* SinkContext = nullptr;
@@ -38,8 +39,8 @@ bool IgnoredKey(const EmscriptenKeyboardEvent& e) {
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     if (IgnoredKey(*e)) return EM_FALSE;  // the browser keeps them
-    if (!e->repeat && Stop == WindowStop::None)
-        Stop = std::strcmp(e->key, "Enter") == 0 ? WindowStop::Enter : WindowStop::OtherKey;
+    if (!e->repeat && PendingCount < int(sizeof Pending / sizeof Pending[0]))
+        Pending[PendingCount++] = std::strcmp(e->key, "Enter") == 0 ? ScreenEvent::Enter : ScreenEvent::Key;
     return EM_TRUE;
 }
 
@@ -54,11 +55,12 @@ EM_JS(void, PaintCanvas, (const char* selector, const uint32_t* rgba), {
 
 }  // namespace
 
-void SetGraphicsMode() {
+std::string SetGraphicsMode() {
     if (!Listening) {
         emscripten_set_keydown_callback(CanvasSelector, nullptr, EM_FALSE, OnKeyDown);
         Listening = true;
     }
+    return "";
 }
 
 void SetTextMode() {}
@@ -87,10 +89,18 @@ void ShowFrame(const uint8_t* buffer) {
     PaintCanvas(CanvasSelector, Rgba);
 }
 
-WindowStop PollWindowStop() { return Stop; }
-void ClearWindowStop() { Stop = WindowStop::None; }
-// A page cannot block: the page's own loop waits for Enter.
-void WaitForEnter(bool (*)()) {}
+ScreenEvent PollEvent() {
+    if (PendingCount == 0) return ScreenEvent::None;
+    const ScreenEvent e = Pending[0];
+    for (int i = 1; i < PendingCount; ++i) Pending[i - 1] = Pending[i];
+    --PendingCount;
+    return e;
+}
+
+// The page has its own title and its own full-screen button.
+void SetTitle(const std::string&) {}
+void SetFullScreen(bool) {}
+const uint8_t* ShownFrame() { return LastFrame; }
 
 // With a sink set, frames go to it instead of the canvas (runs that the
 // page does not show).

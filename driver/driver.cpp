@@ -9,6 +9,7 @@
 
 #include "image/pcx.h"
 #include "display/screen.h"
+#include "driver/window_policy.h"
 #include "platform/console.h"
 #include "platform/options.h"
 #include "platform/errors.h"
@@ -22,14 +23,14 @@ uint16_t FrameCounter = 0;
 display::Palette ScenePalette{};
 
 namespace {
-enum class StopSource { None, Stdin, Window };
+enum class StopSource { None, Stdin, Display };
 StopSource Stopped = StopSource::None;
-display::WindowStop WindowKey = display::WindowStop::None;
+DisplayStop DisplayKey = DisplayStop::None;
 
 bool KeystrokeWaiting() {
-    WindowKey = display::PollWindowStop();
-    if (WindowKey != display::WindowStop::None) {
-        Stopped = StopSource::Window;
+    DisplayKey = TakeDisplayEvents();
+    if (DisplayKey != DisplayStop::None) {
+        Stopped = StopSource::Display;
         return true;
     }
     if (plat::StdinKeyWaiting()) {
@@ -46,7 +47,8 @@ void StartUp() {
 }
 
 void LoadScene() {
-    display::SetGraphicsMode();
+    if (std::string why = display::SetGraphicsMode(); !why.empty())
+        plat::RaiseFatal(1, "shpview: " + why + " (shprender makes frames without one)", false);
     scene::LoadObject(RootObject, "SCENE.SHP");
     image::LoadPcxPalette(ScenePalette, "GRAPHICS\\HOUSE.PCX");
 }
@@ -68,12 +70,11 @@ void FrameLoop() {
 }
 
 void Shutdown() {
-    if (Stopped == StopSource::Stdin) {
-        plat::StdinReadLine();
-    } else if (Stopped == StopSource::Window && WindowKey == display::WindowStop::OtherKey) {
-        display::WaitForEnter(plat::StdinLineReady);
-        if (plat::StdinLineReady() && !plat::StdinAtEnd()) plat::StdinReadLine();
-    }
+    // Enter or closing the window ends at once; any other key, on either
+    // side, waits for Enter on either side or for the window to close.
+    plat::EndKeyPolling();
+    bool ended = Stopped == StopSource::Display && DisplayKey != DisplayStop::Key;
+    if (!ended) WaitForQuit();
     display::SetTextMode();
     plat::WriteLine(std::to_string(RootObject.Vertices.Count));
     plat::WriteLine(std::to_string(RootObject.Faces.Count));

@@ -53,24 +53,23 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
     return ok;
 }
 
-std::string SaveScreenshot(const uint8_t* frame, const Palette& palette) {
-    // The scene directory first; where it cannot be written (an installed
-    // demo, a read-only medium), the home directory.
-    std::vector<std::string> dirs{"."};
-    if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(home);
+std::string SaveScreenshot(const std::string& folder, const uint8_t* frame, const Palette& palette,
+                           std::string* error) {
     std::vector<uint8_t> big = ScaleFrame(frame, 3);
-    for (const std::string& dir : dirs) {
-        for (int i = 0; i < 10000; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "shpview-%04d.png", i);
-            std::string path = dir == "." ? std::string(name) : dir + "/" + name;
-            struct stat st;
-            if (::stat(path.c_str(), &st) == 0) continue;
-            if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette))) return path;
-            ::unlink(path.c_str());
-            break;
-        }
+    for (int i = 0; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "shpview-%04d.png", i);
+        std::string path = folder + "/" + name;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0) continue;
+        std::string why;
+        if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette), &why))
+            return path;
+        ::unlink(path.c_str());
+        if (error) *error = why;
+        return "";
     }
+    if (error) *error = "shpview-0000.png to shpview-9999.png all exist";
     return "";
 }
 

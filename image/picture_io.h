@@ -24,9 +24,10 @@ inline int ScaledHeight(int s) { return 240 * s; }
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
                      const std::vector<uint8_t>& rgb, std::string* error = nullptr);
 
-// Writes frame as the next free shpview-NNNN.png of the current directory
-// (or of $HOME when the current directory cannot be written), 960x720 with
-// the 4:3 correction.  Returns the path written, or "" on failure.
-std::string SaveScreenshot(const uint8_t* frame, const Palette& palette);
+// Writes frame as the next free shpview-NNNN.png of folder, 960x720 with
+// the 4:3 correction.  Returns the path written, or "" with the reason in
+// error when it cannot be written.
+std::string SaveScreenshot(const std::string& folder, const uint8_t* frame, const Palette& palette,
+                           std::string* error);
 
 }  // namespace image

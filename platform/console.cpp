@@ -36,7 +36,8 @@ bool ReadAvailable() {
     if (AtEnd) return false;
     struct pollfd p{0, POLLIN, 0};
     int r = ::poll(&p, 1, 0);
-    if (r <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
+    // A closed standard input (POLLNVAL) reads as its end.
+    if (r <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
     char buf[256];
     ssize_t n = ::read(0, buf, sizeof buf);
     if (n < 0) {
@@ -72,6 +73,8 @@ void BeginKeyPolling() {
     }
 }
 
+void EndKeyPolling() { RestoreTerminal(); }
+
 bool StdinKeyWaiting() {
     if (!Pending.empty()) return true;
     ReadAvailable();
@@ -84,6 +87,13 @@ bool StdinLineReady() {
     while (ReadAvailable()) {
     }
     return Pending.find('\n') != std::string::npos || AtEnd;
+}
+
+bool StdinLineWithin(int milliseconds) {
+    if (StdinLineReady()) return true;
+    struct pollfd p{0, POLLIN, 0};
+    ::poll(&p, 1, milliseconds);
+    return StdinLineReady();
 }
 
 std::string StdinReadLine() {

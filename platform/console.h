@@ -12,6 +12,8 @@ void InitConsole();            // standard input and output become the console
 // On a terminal: single keys count from now on, not only whole lines
 // (the terminal's settings come back for the line read and at exit).
 void BeginKeyPolling();
+// The terminal's own settings again: lines are edited and echoed as usual.
+void EndKeyPolling();
 bool StdinKeyWaiting();        // never blocks
 bool StdinAtEnd();             // end of file seen on standard input
 // Reads one line (the waiting bytes are its start); returns at a newline or
@@ -20,6 +22,8 @@ std::string StdinReadLine();
 // True if a complete line (or end of file) is already available without
 // blocking; used while waiting for Enter in the window and the terminal at once.
 bool StdinLineReady();
+// Waits at most milliseconds for StdinLineReady to become true; returns it.
+bool StdinLineWithin(int milliseconds);
 void WriteLine(const std::string& text);   // standard output, flushed
 
 }  // namespace plat

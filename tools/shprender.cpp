@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "image/picture_io.h"
-#include "display/screen.h"
+#include "display/screen_headless.h"
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"

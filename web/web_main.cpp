@@ -118,6 +118,15 @@ void CollectSink(const uint8_t* frame, const display::Palette&, void* context) {
     if (seen.first++ >= seen.second) CollectFrame(frame);
 }
 
+// The first key pressed in the canvas since the last call (Enter or another
+// key), or None; the keys after it are dropped, as the viewer takes one.
+display::ScreenEvent TakeKey() {
+    display::ScreenEvent first = display::ScreenEvent::None;
+    for (display::ScreenEvent e; (e = display::PollEvent()) != display::ScreenEvent::None;)
+        if (first == display::ScreenEvent::None) first = e;
+    return first;
+}
+
 void Stop(int exitCode) {
     Running = false;
     PageStatus(0, exitCode);
@@ -131,7 +140,8 @@ int OpenPageScene() {
     if (!Loaded) ReleaseScene();
     Shown = 0;
     StartTime = -1;
-    display::ClearWindowStop();
+    while (display::PollEvent() != display::ScreenEvent::None) {
+    }
     Running = Loaded;
     PageStatus(Running, LastExit);
     return LastExit;
@@ -140,13 +150,10 @@ int OpenPageScene() {
 EM_BOOL Tick(double now, void*) {
     if (!Running) {
         // Stopped by a key: Enter starts the scene again from frame 0.
-        display::WindowStop key = display::PollWindowStop();
-        display::ClearWindowStop();
-        if (key == display::WindowStop::Enter && Loaded) OpenPageScene();
+        if (TakeKey() == display::ScreenEvent::Enter && Loaded) OpenPageScene();
         return EM_TRUE;
     }
-    if (display::PollWindowStop() != display::WindowStop::None) {
-        display::ClearWindowStop();
+    if (TakeKey() != display::ScreenEvent::None) {
         Stop(0);
         return EM_TRUE;
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/picture_io.h"
-#include "display/screen.h"
+#include "display/screen_headless.h"
 
 using namespace display;
 using namespace image;
@@ -88,7 +88,7 @@ TEST(HeadlessScreen, ShowFrameHandsFrameAndPaletteToSink) {
     ShowFrame(FrameBuffer);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], 15);
-    EXPECT_EQ(PollWindowStop(), WindowStop::None);
+    EXPECT_EQ(PollEvent(), ScreenEvent::None);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/screen.h"
+#include "display/screen_headless.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include <unistd.h>
+
 #include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
 
@@ -86,19 +88,37 @@ TEST(Viewer, SceneDirectoryArgumentHelpVersionAndUsage) {
     }
 }
 
-TEST(Viewer, NoWindowIsOneLineAndExitCode1) {
+// Without a display the viewer does not run invisibly: it ends at once with
+// one line that says what is missing.  Only a video driver the user chose
+// may be an off-screen one.
+TEST(Viewer, NoDisplayIsOneLineAndExitCode1) {
     TempDir dir;
     WriteScene(dir, "#object\n#end\n");
-    ProgramRun run;
-    run.Args = {Program("shpview")};
-    run.Stdin = "\n";
-    run.WorkDir = dir.Path;
-    run.Env = {"SDL_VIDEODRIVER=x11", "DISPLAY=:none-such"};
-    run.TimeoutSeconds = 30;
-    ProgramResult r = testsupport::Run(run);
-    EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stdout, "");
-    EXPECT_NE(r.Stderr.find("cannot open a window"), std::string::npos) << r.Stderr;
+    // A display number no server listens on.
+    int free = 90;
+    while (::access(("/tmp/.X11-unix/X" + std::to_string(free)).c_str(), F_OK) == 0) ++free;
+    std::string none = ":" + std::to_string(free);
+    struct Case {
+        std::vector<std::string> Env;   // a NAME without "=" removes NAME
+        std::string Says;
+    } cases[] = {
+        {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "no display: DISPLAY and WAYLAND_DISPLAY are not set"},
+        {{"DISPLAY=" + none, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, "cannot connect to display " + none},
+        {{"DISPLAY=" + none, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}, "cannot connect to display " + none},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.Args = {Program("shpview")};
+        run.KeepStdinOpen = true;   // a viewer that ran on would never end
+        run.WorkDir = dir.Path;
+        run.Env = c.Env;
+        run.TimeoutSeconds = 5;
+        ProgramResult r = testsupport::Run(run);
+        EXPECT_FALSE(r.TimedOut) << c.Says;
+        EXPECT_EQ(r.ExitCode, 1) << c.Says;
+        EXPECT_EQ(r.Stdout, "");
+        EXPECT_EQ(r.Stderr, "shpview: " + c.Says + " (shprender makes frames without one)\n");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "driver/window_policy.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "display/screen.h"
+#include "driver/driver.h"
+#include "driver/screenshots.h"
+#include "platform/console.h"
+
+namespace driver {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const RunningTitle = "shpview";
+const char* const WaitingTitle = "shpview - press Enter or close the window to quit";
+
+std::string BaseTitle = RunningTitle;
+std::string Note;                 // shown in the title for a while
+Clock::time_point NoteUntil{};
+bool FullScreen = false;
+
+void ShowTitle() {
+    if (!Note.empty() && Clock::now() >= NoteUntil) Note.clear();
+    display::SetTitle(Note.empty() ? BaseTitle : "shpview - " + Note);
+}
+
+void TakeScreenshot() {
+    SavedScreenshot saved = SaveScreenshot(display::ShownFrame(), ScenePalette);
+    if (saved.Path.empty()) {
+        std::fprintf(stderr, "shpview: screenshot not saved: %s\n", saved.Error.c_str());
+        Note = "screenshot not saved: " + saved.Error;
+    } else {
+        std::fprintf(stderr, "shpview: screenshot saved as %s\n", saved.Path.c_str());
+        Note = "saved " + saved.Path;
+    }
+    NoteUntil = Clock::now() + std::chrono::seconds(3);
+}
+
+}  // namespace
+
+DisplayStop TakeDisplayEvents() {
+    DisplayStop stop = DisplayStop::None;
+    while (stop == DisplayStop::None) {
+        display::ScreenEvent event = display::PollEvent();
+        if (event == display::ScreenEvent::None) break;
+        switch (event) {
+            case display::ScreenEvent::ToggleFullScreen:
+                FullScreen = !FullScreen;
+                display::SetFullScreen(FullScreen);
+                break;
+            case display::ScreenEvent::Screenshot: TakeScreenshot(); break;
+            case display::ScreenEvent::Key: stop = DisplayStop::Key; break;
+            case display::ScreenEvent::Enter: stop = DisplayStop::Enter; break;
+            case display::ScreenEvent::Close: stop = DisplayStop::Close; break;
+            case display::ScreenEvent::None: break;
+        }
+    }
+    ShowTitle();
+    return stop;
+}
+
+void WaitForQuit() {
+    BaseTitle = WaitingTitle;   // what to do now counts more than a note
+    Note.clear();
+    ShowTitle();
+    for (;;) {
+        if (plat::StdinLineWithin(20)) {
+            plat::StdinReadLine();
+            break;
+        }
+        DisplayStop stop = TakeDisplayEvents();
+        if (stop == DisplayStop::Enter || stop == DisplayStop::Close) break;
+    }
+    BaseTitle = RunningTitle;
+}
+
+}  // namespace driver

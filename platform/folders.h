@@ -1,0 +1,24 @@
+// folders.h — the folders a program finds itself in: the current one, the
+// one it was started from, the user's pictures folder.
+#pragma once
+#include <string>
+
+namespace plat {
+
+// The current directory, canonical ("" when it cannot be read).
+std::string CurrentFolder();
+// The directory that holds the running program, canonical ("" when unknown).
+std::string ProgramFolder();
+// path made canonical (links and ".." resolved); "" when it does not exist.
+std::string CanonicalPath(const std::string& path);
+bool IsFolder(const std::string& path);
+// True when this process may create files in the directory.
+bool IsWritableFolder(const std::string& path);
+
+// The user's pictures folder: XDG_PICTURES_DIR as the XDG user-dirs file
+// ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs) sets it,
+// else as the environment sets it, where that folder exists; else
+// ~/Pictures where it exists; else $HOME.  "" when there is no $HOME.
+std::string PicturesFolder();
+
+}  // namespace plat

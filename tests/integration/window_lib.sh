@@ -1,0 +1,64 @@
+# window_lib.sh — sourced by the window tests: an X server of their own, the
+# viewer started in it with a FIFO on standard input, and waits with limits.
+#   . window_lib.sh     (first thing in the test, before its own shifts)
+# Then: start_viewer DIR [VAR=VALUE ...], find_window, within SECONDS CMD...,
+# wait_exit, fail MESSAGE.  $TMP is a scratch folder removed at exit.
+if [ -z "${SHP_IN_XVFB:-}" ]; then
+    export SHP_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+TMP=$(mktemp -d)
+PID=""
+trap 'exec 3>&-; [ -n "$PID" ] && kill $PID 2>/dev/null; rm -rf "$TMP"' EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- viewer stdout:"; cat "$TMP/out" 2>/dev/null
+    echo "--- viewer stderr:"; cat "$TMP/err" 2>/dev/null
+    exit 1
+}
+
+# Runs CMD... every 0.1 s until it succeeds; false after SECONDS.
+within() {
+    limit=$(( $1 * 10 )); shift
+    while [ "$limit" -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.1
+        limit=$(( limit - 1 ))
+    done
+    return 1
+}
+
+# The viewer in DIR, standard input the FIFO $TMP/in held open on fd 3,
+# its exit code into $TMP/rc when it ends.  With ON_PTY=1 it runs on a
+# pseudo-terminal of `script` instead, whose keyboard is that FIFO.
+start_viewer() {
+    dir=$1; shift
+    rm -f "$TMP/in" "$TMP/rc" "$TMP/out" "$TMP/err"
+    mkfifo "$TMP/in"
+    if [ "${ON_PTY:-0}" = 1 ]; then
+        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 script -q -e -c "$VIEWER" /dev/null \
+             < "$TMP/in" > "$TMP/out" 2> "$TMP/err"
+         echo $? > "$TMP/rc") &
+    else
+        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 "$VIEWER" < "$TMP/in" > "$TMP/out" 2> "$TMP/err"
+         echo $? > "$TMP/rc") &
+    fi
+    PID=$!
+    exec 3> "$TMP/in"
+}
+
+window_shown() { WID=$(xdotool search --name '^shpview' 2>/dev/null | head -1); [ -n "$WID" ]; }
+find_window() { within 10 window_shown || fail "no window"; }
+has_ended() { [ -e "$TMP/rc" ]; }
+# Waits for the viewer to end with exit code 0 and the counts EXPECTED (on
+# a pseudo-terminal: its last two lines, less the keys the terminal echoed
+# in front of them).
+wait_exit() {
+    within 10 has_ended || fail "$1: the viewer did not end"
+    [ "$(cat "$TMP/rc")" = 0 ] || fail "$1: exit code $(cat "$TMP/rc")"
+    if [ "${ON_PTY:-0}" = 1 ]; then out=$(tr -d '\r' < "$TMP/out" | tail -2 | sed '1s/^q*//'); else out=$(cat "$TMP/out"); fi
+    [ "$out" = "$2" ] || fail "$1: counts: $out"
+    exec 3>&-
+    PID=""
+}
+title() { xdotool getwindowname "$WID" 2>/dev/null; }
