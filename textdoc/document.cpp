@@ -1,7 +1,9 @@
 // Line lists and the document reader.  A loaded document keeps the file's
 // bytes and its lines in one LineStore: the lines' texts are views into the
 // bytes, the lines sit in a few large blocks, and FreeLines gives the whole
-// store back at once.  Lines made in memory are heap blocks of their own.
+// store back at once.  The first block starts with the store's address, just
+// before the document's first line, so the lines need no pointer to it.
+// Lines made in memory are heap blocks of their own.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -17,10 +19,11 @@ namespace textdoc {
 
 struct LineStore {
     std::vector<uint8_t> Bytes;
-    std::vector<DocLine*> Blocks;
-    size_t Used = 0;       // lines taken from the last block
-    size_t Capacity = 0;   // lines of the last block
-    uint64_t Charged = 0;  // the bytes and the blocks, on the memory budget
+    std::vector<void*> Blocks;
+    DocLine* Free = nullptr;   // the next line of the last block
+    size_t Left = 0;           // lines left in the last block
+    size_t BlockLines = 0;     // lines of the last block
+    uint64_t Charged = 0;      // the bytes and the blocks, on the memory budget
 };
 
 namespace {
@@ -30,24 +33,46 @@ constexpr size_t FirstBlockLines = 64;
 constexpr size_t LargestBlockLines = 16384;
 // Token, Rest and Comment of a line made or changed in memory.
 constexpr size_t TextsSize = MaxToken + 2 * MaxField;
+// The store's address in front of the first block's lines.
+constexpr size_t StoreLink = alignof(DocLine) > sizeof(LineStore*) ? alignof(DocLine) : sizeof(LineStore*);
 
 void ReleaseStore(LineStore* store) {
-    for (DocLine* block : store->Blocks) ::operator delete(block);
+    for (void* block : store->Blocks) ::operator delete(block);
     plat::ReleaseMemory(store->Charged);
     delete store;
 }
 
-DocLine* NewStoredLine(LineStore& s) {
-    if (s.Used == s.Capacity) {
-        const size_t lines = s.Capacity == 0 ? FirstBlockLines : std::min(2 * s.Capacity, LargestBlockLines);
-        plat::ChargeMemory(lines * sizeof(DocLine), "LoadDocument");
-        s.Charged += lines * sizeof(DocLine);
-        s.Blocks.reserve(s.Blocks.size() + 1);
-        s.Blocks.push_back(static_cast<DocLine*>(::operator new(lines * sizeof(DocLine))));
-        s.Capacity = lines;
-        s.Used = 0;
+LineStore* StoreOf(const DocLine* first) {
+    LineStore* store;
+    std::memcpy(&store, reinterpret_cast<const char*>(first) - StoreLink, sizeof store);
+    return store;
+}
+
+void NewBlock(LineStore& s) {
+    const bool first = s.Blocks.empty();
+    const size_t lines = first ? FirstBlockLines : std::min(2 * s.BlockLines, LargestBlockLines);
+    const size_t bytes = (first ? StoreLink : 0) + lines * sizeof(DocLine);
+    plat::ChargeMemory(bytes, "LoadDocument");
+    s.Charged += bytes;
+    s.Blocks.reserve(s.Blocks.size() + 1);
+    char* block = static_cast<char*>(::operator new(bytes));
+    s.Blocks.push_back(block);
+    if (first) {
+        LineStore* self = &s;
+        std::memcpy(block, &self, sizeof self);
+        block += StoreLink;
     }
-    DocLine* line = new (s.Blocks.back() + s.Used++) DocLine;
+    s.Free = reinterpret_cast<DocLine*>(block);
+    s.Left = lines;
+    s.BlockLines = lines;
+}
+
+DocLine* NewStoredLine(LineStore& s) {
+    if (s.Left == 0) NewBlock(s);
+    --s.Left;
+    // Cleared first, so that the first touch of a fresh page is a write (a
+    // read-modify-write of the flags would fault on it twice).
+    DocLine* line = new (std::memset(s.Free++, 0, sizeof(DocLine))) DocLine;
     line->InStore = true;
     return line;
 }
@@ -75,10 +100,10 @@ struct DocumentSink {
     }
 };
 
-// Reads the store's bytes into doc; the document owns the store from here on.
+// Reads the store's bytes into doc; the document owns the store from here
+// on (a document without lines needs none).
 void LoadStore(TextDocument& doc, const KeywordTable& table, LineStore* store) {
     LineList top;
-    top.Store = store;
     try {
         KeywordIndex index;
         BuildKeywordIndex(index, table);
@@ -86,8 +111,11 @@ void LoadStore(TextDocument& doc, const KeywordTable& table, LineStore* store) {
         ScanLines(index, store->Bytes.data(), store->Bytes.size(), sink);
     } catch (...) {
         FreeLines(top);
+        ReleaseStore(store);
         throw;
     }
+    if (top.Head) top.Head->HeadsStore = true;
+    else ReleaseStore(store);
     doc = top;
 }
 
@@ -100,9 +128,12 @@ LineStore* NewStore(uint64_t bytes) {
 
 }  // namespace
 
-void SplitLine(const KeywordIndex& index, std::string_view text, ScannedLine& line, uint32_t& rule) {
+void SplitLine(const KeywordIndex& index, std::string_view text, size_t slash, ScannedLine& line, uint32_t& rule) {
+    const size_t before = text.size();
     line.Indent = static_cast<uint8_t>(TakeIndent(text, IndentTabWidth) & 0xFFu);
-    const std::string_view comment = TakeComment(text);
+    // The indentation has no "/": the first one is as far into the rest.
+    const std::string_view comment =
+        slash == std::string_view::npos ? std::string_view() : TakeCommentFrom(text, slash - (before - text.size()));
     const std::string_view token = TakeToken(text);
     line.Kind = ClassifyIndexed(index, token, rule);
     line.Token = CutView(token, MaxToken);
@@ -131,14 +162,33 @@ DocLine* AppendLine(LineList& list) {
 
 namespace {
 
-// The line's own block for texts set in memory; where part starts in it.
-std::string_view PutText(DocLine& line, size_t part, std::string_view text, size_t limit) {
-    if (!line.Texts) {
-        plat::ChargeMemory(TextsSize, "AppendLine");
-        line.Texts = new char[TextsSize];
+// The line's own block for texts set in memory: Token, Rest and Comment at
+// 0, 64 and 192.  The first text set copies the other two in, so all three
+// are in the block from then on and the block is found at Token.
+char* TextsOf(DocLine& line) {
+    if (line.OwnTexts) return const_cast<char*>(line.Token.data());
+    plat::ChargeMemory(TextsSize, "AppendLine");
+    char* texts;
+    try {
+        texts = new char[TextsSize];
+    } catch (...) {
+        plat::ReleaseMemory(TextsSize);
+        throw;
     }
+    auto keep = [texts](std::string_view& field, size_t part) {
+        if (!field.empty()) std::memcpy(texts + part, field.data(), field.size());
+        field = std::string_view(texts + part, field.size());
+    };
+    keep(line.Token, 0);
+    keep(line.Rest, MaxToken);
+    keep(line.Comment, MaxToken + MaxField);
+    line.OwnTexts = true;
+    return texts;
+}
+
+std::string_view PutText(DocLine& line, size_t part, std::string_view text, size_t limit) {
     text = CutView(text, limit);
-    char* at = line.Texts + part;
+    char* at = TextsOf(line) + part;
     if (!text.empty()) std::memmove(at, text.data(), text.size());
     return std::string_view(at, text.size());
 }
@@ -160,6 +210,7 @@ void FreeLines(LineList& list) {
     // Each line's children are spliced in front of its successors before the
     // line goes, so the walk needs no stack at any depth.  Lines of a store
     // go with the store.
+    LineStore* store = list.Head && list.Head->HeadsStore ? StoreOf(list.Head) : nullptr;
     DocLine* p = list.Head;
     while (p) {
         DocLine* next = p->Next;
@@ -170,8 +221,8 @@ void FreeLines(LineList& list) {
             last->Next = next;
             next = p->Children.Head;
         }
-        if (p->Texts) {
-            delete[] p->Texts;
+        if (p->OwnTexts) {
+            delete[] p->Token.data();
             plat::ReleaseMemory(TextsSize);
         }
         if (!p->InStore) {
@@ -180,7 +231,7 @@ void FreeLines(LineList& list) {
         }
         p = next;
     }
-    if (list.Store) ReleaseStore(list.Store);
+    if (store) ReleaseStore(store);
     list = LineList{};
 }
 

@@ -138,9 +138,22 @@ void BuildKeywordIndex(KeywordIndex& index, const KeywordTable& table) {
     }
 }
 
+namespace {
+
+// Byte for byte, inline: the words are short and most tokens differ in
+// their length or first byte.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 bool InWords(const std::vector<std::string_view>& words, std::string_view word) {
     for (std::string_view w : words)
-        if (w == word) return true;
+        if (SameText(w, word)) return true;
     return false;
 }
 
@@ -148,7 +161,7 @@ LineKind ClassifyIndexed(const KeywordIndex& index, std::string_view token, uint
     rule = 0;
     if (token.empty()) return LineEmpty;
     for (const KeywordIndex::Word& w : index.Words) {
-        if (w.Text.size() == token.size() && std::memcmp(w.Text.data(), token.data(), token.size()) == 0) {
+        if (SameText(w.Text, token)) {
             rule = w.Entry;
             return w.Kind;
         }

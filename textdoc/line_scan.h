@@ -11,6 +11,7 @@
 // Open blocks are kept on an explicit stack, so nesting depth costs heap,
 // not call stack.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -54,7 +55,46 @@ struct ScannedLine {
 };
 
 // Splits the kept text of one line (at most 255 characters) into its fields.
-void SplitLine(const KeywordIndex& index, std::string_view text, ScannedLine& line, uint32_t& rule);
+// slash is where the text's first "/" is (npos when it has none, or not
+// known): the comment is looked for from there.
+void SplitLine(const KeywordIndex& index, std::string_view text, size_t slash, ScannedLine& line, uint32_t& rule);
+
+namespace detail {
+
+// Bytes of a word equal to c: the lowest marked byte is the first such byte
+// (higher marks may be false, which the callers never look at).
+inline uint64_t BytesEqual(uint64_t word, unsigned char c) {
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    const uint64_t v = word ^ (Ones * c);
+    return (v - Ones) & ~v & Highs;
+}
+
+// The end of the line that starts at p (its first CR or LF, or end), and
+// where its first "/" is (slash, or end when none comes before the line's
+// end): one look at every byte, eight at a time.
+inline const char* FindLineEnd(const char* p, const char* const end, const char*& slash) {
+    slash = end;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= 8; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            const uint64_t eol = BytesEqual(word, '\n') | BytesEqual(word, '\r');
+            const uint64_t sl = slash == end ? BytesEqual(word, '/') : 0;
+            if (sl) {
+                const int at = std::countr_zero(sl);
+                if (!eol || at < std::countr_zero(eol)) slash = p + at / 8;
+            }
+            if (eol) return p + std::countr_zero(eol) / 8;
+        }
+    }
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\r') return p;
+        if (*p == '/' && slash == end) slash = p;
+    }
+    return end;
+}
+
+}  // namespace detail
 
 template <typename Sink>
 void ScanLines(const KeywordIndex& index, const uint8_t* data, size_t size, Sink& sink) {
@@ -72,15 +112,15 @@ void ScanLines(const KeywordIndex& index, const uint8_t* data, size_t size, Sink
     int32_t number = 0;
     while (p < end && *p != '\x1a') {
         // The line ends at LF, CR LF or CR alone.
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* stop = nl ? nl : end;
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(stop - p)));
-        const char* eol = cr ? cr : stop;
+        const char* slash;
+        const char* const eol = detail::FindLineEnd(p, end, slash);
         const size_t length = size_t(eol - p);
         uint32_t rule;
         line.Number = ++number;
         line.LineCut = length > 255;
-        SplitLine(index, std::string_view(p, line.LineCut ? 255 : length), line, rule);
+        const size_t kept = line.LineCut ? 255 : length;
+        const size_t at = size_t(slash - p);
+        SplitLine(index, std::string_view(p, kept), at < kept ? at : std::string_view::npos, line, rule);
         p = eol;
         if (p < end) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
 

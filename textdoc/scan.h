@@ -31,6 +31,8 @@ constexpr bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TakeToken(std::string_view& text);
 std::string_view TakeComment(std::string_view& line);
+// The same, where no "/" comes before from.
+std::string_view TakeCommentFrom(std::string_view& line, size_t from);
 uint32_t TakeIndent(std::string_view& line, uint8_t tabWidth);
 std::string_view TrimView(std::string_view text);
 

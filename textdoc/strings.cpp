@@ -84,9 +84,9 @@ std::string_view TakeToken(std::string_view& text) {
     return token;
 }
 
-std::string_view TakeComment(std::string_view& line) {
+std::string_view TakeCommentFrom(std::string_view& line, size_t from) {
     // The first "//" with at least one character after it.
-    for (size_t i = 0; i + 2 < line.size(); ++i) {
+    for (size_t i = from; i + 2 < line.size(); ++i) {
         if (line[i] == '/' && line[i + 1] == '/') {
             std::string_view comment = line.substr(i + 2);
             line = line.substr(0, i);
@@ -94,6 +94,11 @@ std::string_view TakeComment(std::string_view& line) {
         }
     }
     return {};
+}
+
+std::string_view TakeComment(std::string_view& line) {
+    const size_t slash = line.find('/');
+    return slash == std::string_view::npos ? std::string_view() : TakeCommentFrom(line, slash);
 }
 
 uint32_t TakeIndent(std::string_view& line, uint8_t tabWidth) {

@@ -75,35 +75,34 @@ LineKind ClassifyToken(const KeywordTable& table, const std::string& token, std:
 
 // ---- documents ------------------------------------------------------------
 struct DocLine;
-struct LineStore;
 
 struct LineList {
     DocLine* Head = nullptr;
     DocLine* Tail = nullptr;
-    // Set on the top-level list of a loaded document: the block that holds
-    // the file's bytes (which the lines' texts point into) and the lines
-    // themselves.  FreeLines releases it in one piece.
-    LineStore* Store = nullptr;
 };
 
 // The texts are views: into the document's copy of the file for loaded
-// lines, into the line's own Texts block for lines made or changed in
-// memory (SetToken, SetRest, SetComment keep the cuts of 64 and 128).
+// lines, into the line's own block for lines made or changed in memory
+// (SetToken, SetRest, SetComment keep the cuts of 64 and 128).  A loaded
+// document keeps the file's bytes and its lines in one store, which its
+// first line leads (HeadsStore): FreeLines of the document's top-level list
+// releases it in one piece.  80 bytes a line.
 struct DocLine {
     DocLine* Next = nullptr;
     std::string_view Token;     // at most 64
     std::string_view Rest;      // at most 128
     std::string_view Comment;   // at most 128
     LineList Children;
-    char* Texts = nullptr;      // owned: 64 + 128 + 128 bytes, or none
     // Where the line came from, for the scene checker: its 1-based line
     // number in the file (0 for lines made in memory), and what was cut.
     int32_t Number = 0;
-    LineKind Kind = LineUnknown;
+    LineKind Kind : 8 = LineUnknown;
     uint8_t Indent = 0;
-    bool LineCut = false;  // the physical line was longer than 255 characters
-    bool RestCut = false;  // Rest was longer than 128 characters
-    bool InStore = false;  // held by the document's LineStore, not a heap block of its own
+    bool LineCut : 1 = false;     // the physical line was longer than 255 characters
+    bool RestCut : 1 = false;     // Rest was longer than 128 characters
+    bool InStore : 1 = false;     // held by a document's store, not a heap block of its own
+    bool HeadsStore : 1 = false;  // the first line of a loaded document: the store is found from it
+    bool OwnTexts : 1 = false;    // Token, Rest and Comment are in the line's own block (at Token)
 };
 
 using TextDocument = LineList;
