@@ -87,12 +87,39 @@ std::optional<std::string> ResolveName(const std::string& name) {
     return out;
 }
 
+namespace {
+
+std::string CanonicalOf(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+}  // namespace
+
 std::string FileKey(const std::string& name) {
     std::optional<std::string> path = ResolveName(name);
-    if (!path) return std::string();
-    std::error_code ec;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(*path, ec);
-    return ec ? *path : canonical.string();
+    return path ? CanonicalOf(*path) : std::string();
+}
+
+std::string FileKeyOfPath(const std::string& path, FileKeyCache& cache) {
+    // The canonical form of dir/base is that of dir, then base, when base
+    // is a plain name and not a symbolic link.
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st;
+    if (base.empty() || base == "." || base == ".." || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return CanonicalOf(path);
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    auto known = cache.Dirs.find(dir);
+    if (known == cache.Dirs.end()) {
+        std::error_code ec;
+        std::filesystem::path canonical = std::filesystem::weakly_canonical(dir, ec);
+        if (ec) return CanonicalOf(path);
+        known = cache.Dirs.emplace(dir, canonical.string()).first;
+    }
+    const std::string& d = known->second;
+    return d.empty() || d.back() == '/' ? d + base : d + '/' + base;
 }
 
 namespace {
@@ -100,13 +127,8 @@ namespace {
 // Opens name as ReadWholeFile reads it: non-blocking, so that a pipe of that
 // name cannot stall the open, and regular files only (a directory or a
 // device is not a file).  Returns the descriptor, or -1 with the reason.
-int OpenRegular(const std::string& name, int& problem, struct stat& st) {
-    auto p = ResolveName(name);
-    if (!p) {
-        problem = ENOENT;
-        return -1;
-    }
-    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int OpenRegularPath(const std::string& path, int& problem, struct stat& st) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         problem = errno;
         return -1;
@@ -123,6 +145,15 @@ int OpenRegular(const std::string& name, int& problem, struct stat& st) {
     }
     problem = 0;
     return fd;
+}
+
+int OpenRegular(const std::string& name, int& problem, struct stat& st) {
+    auto p = ResolveName(name);
+    if (!p) {
+        problem = ENOENT;
+        return -1;
+    }
+    return OpenRegularPath(*p, problem, st);
 }
 
 }  // namespace
@@ -142,12 +173,9 @@ bool ResolvesByCaseOnly(const std::string& name) {
     return p && *p != Slashes(name);
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
-    FileScope file(name);
-    int problem = 0;
-    struct stat st;
-    int fd = OpenRegular(name, problem, st);
-    if (fd < 0) RaiseFileError(problem, site);
+namespace {
+
+std::vector<uint8_t> ReadOpened(int fd, const struct stat& st, const char* site) {
     std::vector<uint8_t> data;
     if (st.st_size > 0) {
         // The bytes are only held during the caller's parsing: check that
@@ -170,6 +198,26 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
     }
     ::close(fd);
     return data;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
+    FileScope file(name);
+    int problem = 0;
+    struct stat st;
+    int fd = OpenRegular(name, problem, st);
+    if (fd < 0) RaiseFileError(problem, site);
+    return ReadOpened(fd, st, site);
+}
+
+std::vector<uint8_t> ReadResolvedFile(const std::string& name, const std::string& path, const char* site) {
+    FileScope file(name);
+    int problem = 0;
+    struct stat st;
+    int fd = OpenRegularPath(path, problem, st);
+    if (fd < 0) RaiseFileError(problem, site);
+    return ReadOpened(fd, st, site);
 }
 
 void WriteWholeFile(const std::string& name, const std::string& data, const char* site) {

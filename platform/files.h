@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -21,6 +22,15 @@ std::optional<std::string> ResolveName(const std::string& name);
 // compare equal (cycles of sub-object files are found on these); empty when
 // the name opens nothing.
 std::string FileKey(const std::string& name);
+
+// FileKey for many names in a row: the canonical form of each directory is
+// worked out once and kept here, so the keys stay right while no directory
+// on the way is renamed or relinked and the current directory stays.
+struct FileKeyCache {
+    std::unordered_map<std::string, std::string> Dirs;   // as resolved -> canonical
+};
+// path is what ResolveName gave for the name.
+std::string FileKeyOfPath(const std::string& path, FileKeyCache& cache);
 
 // True when name resolves to a regular file that can be opened (not a
 // directory, a device or a pipe): what ReadWholeFile can read.
@@ -40,6 +50,8 @@ bool ResolvesByCaseOnly(const std::string& name);
 // reading fails.  site names the operation in the error address; the error
 // names the file (a FileScope for the read).
 std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site);
+// The same for a name already resolved to path (what ResolveName gave).
+std::vector<uint8_t> ReadResolvedFile(const std::string& name, const std::string& path, const char* site);
 
 // Writes data to name (not resolved: the name is created as written, with
 // "\" turned into "/").  Raises run-time error 5 or 101 on failure.

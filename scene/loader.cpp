@@ -164,13 +164,15 @@ struct Loader {
     std::vector<LoadFrame> Stack;
     std::unordered_set<std::string> Open;  // keys of the files on the stack
     textdoc::KeywordIndex Keywords;
+    plat::FileKeyCache Keys;
 
     Loader() { textdoc::BuildKeywordIndex(Keywords, SceneKeywords()); }
 
     // Reads the file into obj up to and including its sub-object faces.
     void Begin(SceneObject& obj, const std::string& name) {
         plat::FileScope opening(name);
-        std::string key = plat::FileKey(name);
+        const std::optional<std::string> path = plat::ResolveName(name);
+        std::string key = path ? plat::FileKeyOfPath(*path, Keys) : std::string();
         if (!key.empty() && Open.count(key)) {
             std::string chain;
             for (const LoadFrame& f : Stack) chain += f.Name + " -> ";
@@ -182,7 +184,8 @@ struct Loader {
         frame.Name = name;
         frame.Key = key;
 
-        std::vector<uint8_t> bytes = plat::ReadWholeFile(name, "LoadDocument");
+        std::vector<uint8_t> bytes =
+            path ? plat::ReadResolvedFile(name, *path, "LoadDocument") : plat::ReadWholeFile(name, "LoadDocument");
         if (!key.empty()) Open.insert(key);
 
         InitVertexList(obj.Vertices);

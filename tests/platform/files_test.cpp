@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -54,6 +55,26 @@ TEST(FileNames, DirectoryIsNotAFile) {
     } catch (const plat::RuntimeError& e) {
         EXPECT_EQ(e.Code, 2);
     }
+}
+
+// The keys the loader takes from its cache of directories are the ones
+// FileKey gives: through linked directories and files, "..", odd spellings.
+TEST(FileNames, CachedKeysEqualPlainKeys) {
+    TempDir dir;
+    dir.Write("real/A.SHP", "a");
+    dir.Write("real/sub/B.SHP", "b");
+    ASSERT_EQ(::symlink("real", (dir.Path + "/linked").c_str()), 0);
+    ASSERT_EQ(::symlink("A.SHP", (dir.Path + "/real/ALIAS.SHP").c_str()), 0);
+    InDirectory in(dir.Path);
+    plat::FileKeyCache cache;
+    for (int pass = 0; pass < 2; ++pass) {   // the second pass from the cache
+        for (const char* name : {"real\\A.SHP", "LINKED\\a.shp", "linked/ALIAS.SHP", "real/sub/../A.SHP",
+                                 "real/sub/B.SHP", "./real/A.SHP", "real//A.SHP", "real/sub", "real", "MISSING.SHP"}) {
+            const auto path = plat::ResolveName(name);
+            EXPECT_EQ(path ? plat::FileKeyOfPath(*path, cache) : "", plat::FileKey(name)) << name;
+        }
+    }
+    EXPECT_EQ(plat::FileKeyOfPath("linked/ALIAS.SHP", cache), plat::FileKeyOfPath("real/A.SHP", cache));
 }
 
 TEST(Files, ReadWholeFileAndMissingFile) {
