@@ -33,6 +33,9 @@ constexpr size_t FirstBlockLines = 64;
 constexpr size_t LargestBlockLines = 16384;
 // Token, Rest and Comment of a line made or changed in memory.
 constexpr size_t TextsSize = MaxToken + 2 * MaxField;
+// Heap lines (NewLine) and line texts set in memory, of all documents:
+// while there are none, a loaded document is freed without a walk.
+size_t LooseBlocks = 0;
 // The store's address in front of the first block's lines.
 constexpr size_t StoreLink = alignof(DocLine) > sizeof(LineStore*) ? alignof(DocLine) : sizeof(LineStore*);
 
@@ -72,7 +75,8 @@ DocLine* NewStoredLine(LineStore& s) {
     --s.Left;
     // Cleared first, so that the first touch of a fresh page is a write (a
     // read-modify-write of the flags would fault on it twice).
-    DocLine* line = new (std::memset(s.Free++, 0, sizeof(DocLine))) DocLine;
+    void* at = s.Free++;
+    DocLine* line = new (std::memset(at, 0, sizeof(DocLine))) DocLine;
     line->InStore = true;
     return line;
 }
@@ -147,7 +151,9 @@ void InitLineList(LineList& list) { list = LineList{}; }
 DocLine* NewLine() {
     plat::ChargeMemory(sizeof(DocLine), "AppendLine");
     try {
-        return new DocLine;
+        DocLine* line = new DocLine;
+        ++LooseBlocks;
+        return line;
     } catch (...) {
         plat::ReleaseMemory(sizeof(DocLine));
         throw;
@@ -171,6 +177,7 @@ char* TextsOf(DocLine& line) {
     char* texts;
     try {
         texts = new char[TextsSize];
+        ++LooseBlocks;
     } catch (...) {
         plat::ReleaseMemory(TextsSize);
         throw;
@@ -211,6 +218,13 @@ void FreeLines(LineList& list) {
     // line goes, so the walk needs no stack at any depth.  Lines of a store
     // go with the store.
     LineStore* store = list.Head && list.Head->HeadsStore ? StoreOf(list.Head) : nullptr;
+    if (store && LooseBlocks == 0) {
+        // No line and no text of any document is a heap block of its own:
+        // every line here is the store's.
+        ReleaseStore(store);
+        list = LineList{};
+        return;
+    }
     DocLine* p = list.Head;
     while (p) {
         DocLine* next = p->Next;
@@ -223,10 +237,12 @@ void FreeLines(LineList& list) {
         }
         if (p->OwnTexts) {
             delete[] p->Token.data();
+            --LooseBlocks;
             plat::ReleaseMemory(TextsSize);
         }
         if (!p->InStore) {
             delete p;
+            --LooseBlocks;
             plat::ReleaseMemory(sizeof(DocLine));
         }
         p = next;

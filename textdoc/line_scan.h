@@ -9,12 +9,14 @@
 //   void Add(List into, const ScannedLine&)   one line, appended to into
 //   List Children()                            the children of the line just added
 // Open blocks are kept on an explicit stack, so nesting depth costs heap,
-// not call stack.
+// not call stack.  LineScan takes the bytes in pieces (a file read a
+// buffer at a time); ScanLines takes them at once.
 #pragma once
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "textdoc/textdoc.h"
@@ -96,51 +98,79 @@ inline const char* FindLineEnd(const char* p, const char* const end, const char*
 
 }  // namespace detail
 
+// The scan as a state that takes the bytes in pieces: Scan reads the
+// complete lines of a piece and says where the first incomplete one starts,
+// to be given again with what follows it.
 template <typename Sink>
-void ScanLines(const KeywordIndex& index, const uint8_t* data, size_t size, Sink& sink) {
-    using List = decltype(sink.Top());
+struct LineScan {
+    using List = decltype(std::declval<Sink&>().Top());
     struct OpenBlock {
         List Into;
         uint32_t Rule;
     };
-    std::vector<OpenBlock> open;
-    const List top = sink.Top();
-    List into = top;
-    const char* p = reinterpret_cast<const char*>(data);
-    const char* const end = p + size;
-    ScannedLine line;
-    int32_t number = 0;
-    while (p < end && *p != '\x1a') {
-        // The line ends at LF, CR LF or CR alone.
-        const char* slash;
-        const char* const eol = detail::FindLineEnd(p, end, slash);
-        const size_t length = size_t(eol - p);
-        uint32_t rule;
-        line.Number = ++number;
-        line.LineCut = length > 255;
-        const size_t kept = line.LineCut ? 255 : length;
-        const size_t at = size_t(slash - p);
-        SplitLine(index, std::string_view(p, kept), at < kept ? at : std::string_view::npos, line, rule);
-        p = eol;
-        if (p < end) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+    const KeywordIndex& Index;
+    Sink& Out;
+    std::vector<OpenBlock> Open;
+    List TopList;
+    List Into;
+    ScannedLine Line;
+    int32_t Number = 0;
+    bool Stopped = false;   // an end-of-file mark (^Z) began a line
 
-        sink.Add(into, line);
-        if (line.Kind == LineBlock) {
-            into = sink.Children();
-            open.push_back(OpenBlock{into, rule});
-        } else if (!open.empty()) {
-            OpenBlock& block = open.back();
-            const KeywordIndex::Rule& r = index.Rules[block.Rule];
-            if (line.Kind == LineSubordinate && InWords(r.Middle, line.Token)) {
+    LineScan(const KeywordIndex& index, Sink& sink) : Index(index), Out(sink), TopList(sink.Top()), Into(TopList) {}
+
+    // The lines of [p, end); when last, every line, the one without a line
+    // end included.  Returns where the lines not read begin.
+    const char* Scan(const char* p, const char* const end, bool last) {
+        while (p < end) {
+            if (*p == '\x1a') {
+                Stopped = true;
+                return end;
+            }
+            // The line ends at LF, CR LF or CR alone.
+            const char* slash;
+            const char* const eol = detail::FindLineEnd(p, end, slash);
+            if (!last && (eol == end || (*eol == '\r' && eol + 1 == end))) return p;
+            const size_t length = size_t(eol - p);
+            uint32_t rule;
+            Line.Number = ++Number;
+            Line.LineCut = length > 255;
+            const size_t kept = Line.LineCut ? 255 : length;
+            const size_t at = size_t(slash - p);
+            SplitLine(Index, std::string_view(p, kept), at < kept ? at : std::string_view::npos, Line, rule);
+            p = eol;
+            if (p < end) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+            Take(rule);
+        }
+        return p;
+    }
+
+  private:
+    void Take(uint32_t rule) {
+        Out.Add(Into, Line);
+        if (Line.Kind == LineBlock) {
+            Into = Out.Children();
+            Open.push_back(OpenBlock{Into, rule});
+        } else if (!Open.empty()) {
+            OpenBlock& block = Open.back();
+            const KeywordIndex::Rule& r = Index.Rules[block.Rule];
+            if (Line.Kind == LineSubordinate && InWords(r.Middle, Line.Token)) {
                 // The block's own list ends; what follows belongs to the middle line.
-                block.Into = sink.Children();
-                into = block.Into;
-            } else if (line.Kind == LineEnd && InWords(r.Close, line.Token)) {
-                open.pop_back();
-                into = open.empty() ? top : open.back().Into;
+                block.Into = Out.Children();
+                Into = block.Into;
+            } else if (Line.Kind == LineEnd && InWords(r.Close, Line.Token)) {
+                Open.pop_back();
+                Into = Open.empty() ? TopList : Open.back().Into;
             }
         }
     }
+};
+
+template <typename Sink>
+void ScanLines(const KeywordIndex& index, const uint8_t* data, size_t size, Sink& sink) {
+    LineScan<Sink> scan(index, sink);
+    const char* p = reinterpret_cast<const char*>(data);
+    scan.Scan(p, p + size, true);
 }
 
 }  // namespace textdoc
