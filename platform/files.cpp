@@ -175,29 +175,25 @@ bool ResolvesByCaseOnly(const std::string& name) {
 
 namespace {
 
-std::vector<uint8_t> ReadOpened(int fd, const struct stat& st, const char* site) {
-    std::vector<uint8_t> data;
+// The size check of a file about to be read: the bytes are only held during
+// the caller's parsing, so they must fit the budget without staying charged.
+void CheckSize(const struct stat& st, const char* site) {
     if (st.st_size > 0) {
-        // The bytes are only held during the caller's parsing: check that
-        // they fit the budget, without keeping them charged.
         ChargeMemory(uint64_t(st.st_size), site);
         ReleaseMemory(uint64_t(st.st_size));
-        data.reserve(size_t(st.st_size));
     }
-    uint8_t buf[65536];
+}
+
+size_t ReadFrom(int& fd, uint8_t* into, size_t max, const char* site) {
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            RaiseFileError(ErrReadPastEnd, err, site);
-        }
-        if (n == 0) break;
-        data.insert(data.end(), buf, buf + n);
+        ssize_t n = ::read(fd, into, max);
+        if (n >= 0) return size_t(n);
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        fd = -1;
+        RaiseFileError(ErrReadPastEnd, err, site);
     }
-    ::close(fd);
-    return data;
 }
 
 }  // namespace
@@ -208,16 +204,39 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
     struct stat st;
     int fd = OpenRegular(name, problem, st);
     if (fd < 0) RaiseFileError(problem, site);
-    return ReadOpened(fd, st, site);
+    CheckSize(st, site);
+    std::vector<uint8_t> data;
+    if (st.st_size > 0) data.reserve(size_t(st.st_size));
+    uint8_t buf[65536];
+    while (size_t n = ReadFrom(fd, buf, sizeof buf, site)) data.insert(data.end(), buf, buf + n);
+    ::close(fd);
+    return data;
 }
 
-std::vector<uint8_t> ReadResolvedFile(const std::string& name, const std::string& path, const char* site) {
+FileReader::~FileReader() {
+    if (Fd >= 0) ::close(Fd);
+}
+
+void OpenReader(FileReader& reader, const std::string& name, const std::string& path, const char* site) {
     FileScope file(name);
     int problem = 0;
     struct stat st;
     int fd = OpenRegularPath(path, problem, st);
     if (fd < 0) RaiseFileError(problem, site);
-    return ReadOpened(fd, st, site);
+    if (reader.Fd >= 0) ::close(reader.Fd);
+    reader.Fd = fd;
+    CheckSize(st, site);
+}
+
+size_t ReadPiece(FileReader& reader, const std::string& name, uint8_t* into, size_t max, const char* site) {
+    FileScope file(name);
+    if (reader.Fd < 0) return 0;
+    const size_t n = ReadFrom(reader.Fd, into, max, site);
+    if (n == 0) {
+        ::close(reader.Fd);
+        reader.Fd = -1;
+    }
+    return n;
 }
 
 void WriteWholeFile(const std::string& name, const std::string& data, const char* site) {

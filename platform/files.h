@@ -50,8 +50,22 @@ bool ResolvesByCaseOnly(const std::string& name);
 // reading fails.  site names the operation in the error address; the error
 // names the file (a FileScope for the read).
 std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site);
-// The same for a name already resolved to path (what ResolveName gave).
-std::vector<uint8_t> ReadResolvedFile(const std::string& name, const std::string& path, const char* site);
+
+// A file read a piece at a time, for readers that need not hold it whole.
+struct FileReader {
+    int Fd = -1;
+    FileReader() = default;
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+};
+// Opens name, already resolved to path (what ResolveName gave), as
+// ReadWholeFile opens it: the same errors, the same check of its size
+// against the memory budget.
+void OpenReader(FileReader& reader, const std::string& name, const std::string& path, const char* site);
+// Reads up to max bytes into into: how many, 0 at the end of the file (the
+// file is closed then).  Raises run-time error 100 when reading fails.
+size_t ReadPiece(FileReader& reader, const std::string& name, uint8_t* into, size_t max, const char* site);
 
 // Writes data to name (not resolved: the name is created as written, with
 // "\" turned into "/").  Raises run-time error 5 or 101 on failure.

@@ -1,5 +1,8 @@
 #include "scene/loader.h"
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "platform/errors.h"
@@ -96,9 +99,22 @@ struct KeptLine {
     int32_t Number;
 };
 
+// The faces waiting for the points, in blocks of a fixed size: no block is
+// ever copied to make room, and each goes as soon as its faces are made.
+struct PendingQuads {
+    static constexpr size_t BlockQuads = 16384;
+    std::vector<std::unique_ptr<PendingQuad[]>> Blocks;
+    size_t Count = 0;
+
+    PendingQuad& Add() {
+        if (Count % BlockQuads == 0) Blocks.emplace_back(new PendingQuad[BlockQuads]);
+        return Blocks.back()[Count++ % BlockQuads];
+    }
+};
+
 // The block's lines after the scan, one compact array per kind, in file order.
 struct BlockLines {
-    std::vector<PendingQuad> Quads;
+    PendingQuads Quads;
     std::vector<std::string> Names;
     std::vector<KeptLine> SubObjects;
     std::vector<KeptLine> Cylinders;
@@ -134,7 +150,7 @@ struct BlockSink {
             QuadFields q;
             ReadQuad(rest, q);
             if (Lines.Names.empty() || Lines.Names.back() != q.Texture) Lines.Names.emplace_back(q.Texture);
-            PendingQuad& p = Lines.Quads.emplace_back();
+            PendingQuad& p = Lines.Quads.Add();
             for (int k = 0; k < 4; ++k) {
                 p.Corners[k] = q.Corners[k];
                 p.TexCoords[k] = q.TexCoords[k];
@@ -165,6 +181,9 @@ struct Loader {
     std::unordered_set<std::string> Open;  // keys of the files on the stack
     textdoc::KeywordIndex Keywords;
     plat::FileKeyCache Keys;
+    // The piece of the file being read, and the lines of it not yet read.
+    static constexpr size_t BufferBytes = 256 * 1024;
+    std::vector<uint8_t> Buffer;
 
     Loader() { textdoc::BuildKeywordIndex(Keywords, SceneKeywords()); }
 
@@ -184,8 +203,13 @@ struct Loader {
         frame.Name = name;
         frame.Key = key;
 
-        std::vector<uint8_t> bytes =
-            path ? plat::ReadResolvedFile(name, *path, "LoadDocument") : plat::ReadWholeFile(name, "LoadDocument");
+        plat::FileReader file;
+        if (path) {
+            plat::OpenReader(file, name, *path, "LoadDocument");
+        } else {
+            plat::FileScope missing(name);
+            plat::RaiseFileError(ENOENT, "LoadDocument");
+        }
         if (!key.empty()) Open.insert(key);
 
         InitVertexList(obj.Vertices);
@@ -193,15 +217,12 @@ struct Loader {
         obj.Textures = TextureList{};
         DropVertexIndex(obj);
 
-        plat::LineScope reading(name, 0);
         // The first pass, the points, happens during the scan.
         BlockLines lines;
         BlockSink sink{obj, lines};
-        textdoc::ScanLines(Keywords, bytes.data(), bytes.size(), sink);
-        std::vector<uint8_t>().swap(bytes);
-
+        ScanFile(file, name, sink);
+        plat::LineScope reading(name, 0);
         ReadQuads(obj, lines);
-        std::vector<PendingQuad>().swap(lines.Quads);
         for (const KeptLine& line : lines.SubObjects) {
             plat::LineScope at(line.Number);  // a failure names this line
             AddSubObject(obj, line.Rest, line.Number, frame.Children);
@@ -209,11 +230,36 @@ struct Loader {
         frame.Cylinders = std::move(lines.Cylinders);
     }
 
-    static void ReadQuads(SceneObject& obj, const BlockLines& lines) {
+    // Reads the file a buffer at a time, the lines of each buffer as they
+    // come; a line longer than the buffer makes it grow.
+    void ScanFile(plat::FileReader& file, const std::string& name, BlockSink& sink) {
+        textdoc::LineScan<BlockSink> scan(Keywords, sink);
+        if (Buffer.empty()) Buffer.resize(BufferBytes);
+        size_t held = 0;
+        for (;;) {
+            const size_t n = plat::ReadPiece(file, name, Buffer.data() + held, Buffer.size() - held, "LoadDocument");
+            held += n;
+            const char* const begin = reinterpret_cast<const char*>(Buffer.data());
+            const char* rest;
+            {
+                plat::LineScope reading(name, 0);
+                rest = scan.Scan(begin, begin + held, n == 0);
+            }
+            if (n == 0 || scan.Stopped) return;
+            const size_t used = size_t(rest - begin);
+            std::memmove(Buffer.data(), Buffer.data() + used, held - used);
+            held -= used;
+            if (held == Buffer.size()) Buffer.resize(2 * Buffer.size());
+        }
+    }
+
+    static void ReadQuads(SceneObject& obj, BlockLines& lines) {
         // Faces in a row that name one file ask the texture store once.
         uint32_t asked = UINT32_MAX;
         Texture* texture = nullptr;
-        for (const PendingQuad& p : lines.Quads) {
+        PendingQuads& quads = lines.Quads;
+        for (size_t i = 0; i < quads.Count; ++i) {
+            const PendingQuad& p = quads.Blocks[i / PendingQuads::BlockQuads][i % PendingQuads::BlockQuads];
             plat::LineScope at(p.Line);
             if (p.Name != asked) {
                 texture = FindTexture(obj.Textures, lines.Names[p.Name]);
@@ -225,7 +271,9 @@ struct Loader {
                 q.TexCoords[k] = p.TexCoords[k];
             }
             AddQuad(obj, q, texture, p.Line);
+            if ((i + 1) % PendingQuads::BlockQuads == 0) quads.Blocks[i / PendingQuads::BlockQuads].reset();
         }
+        quads = PendingQuads{};
     }
 
     // The rest of the top file once all its children are loaded.

@@ -12,11 +12,11 @@
 // the chain of names, as written, on standard output and exit code 1.
 // Missing scene files are run-time error 2; memory beyond the budget 203.
 //
-// The file is read with the text reader's line scan, keeping only the
-// block's own lines: points become vertices as they are read (they are the
-// first pass, in file order), the other kinds are kept in compact arrays,
-// one per kind, for the later passes; the file's bytes are released before
-// the faces are made.
+// The file is read a buffer at a time with the text reader's line scan,
+// keeping only the block's own lines: points become vertices as they are
+// read (they are the first pass, in file order), the other kinds are kept
+// in compact arrays, one per kind, for the later passes.  The file's text
+// is never held whole.
 #pragma once
 #include <string>
 #include <vector>
