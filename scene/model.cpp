@@ -1,6 +1,8 @@
 #include "scene/model.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
 
 #include "platform/errors.h"
@@ -104,25 +106,73 @@ Texture* NewTexture(TextureList& list, const std::string& name) {
     return t;
 }
 
+namespace {
+
+// A direct table holds an Id range of at most twice the vertices.
+bool RangeFitsDirect(int64_t lowest, int64_t highest, size_t count) {
+    return highest - lowest < int64_t(2 * count) + 16;
+}
+
+// Enters v in the direct table unless its Id is there already (the first
+// vertex of an Id wins); false when the Id is outside the table.
+bool IndexDirect(SceneObject& obj, Vertex* v) {
+    const uint64_t k = uint64_t(int64_t(v->Id) - obj.DirectBase);
+    if (k >= obj.DirectIndex.size()) return false;
+    if (!obj.DirectIndex[size_t(k)]) obj.DirectIndex[size_t(k)] = v;
+    return true;
+}
+
+// Makes the index anew for every vertex the object has now.
+void BuildVertexIndex(SceneObject& obj) {
+    const size_t count = size_t(obj.Vertices.Count);
+    std::vector<VertexSlot>().swap(obj.VertexIndex);
+    std::vector<Vertex*>().swap(obj.DirectIndex);
+    int64_t lowest = INT32_MAX, highest = INT32_MIN;
+    for (Vertex* v = obj.Vertices.Head; v; v = v->Next) {
+        lowest = std::min<int64_t>(lowest, v->Id);
+        highest = std::max<int64_t>(highest, v->Id);
+    }
+    if (count > 0 && RangeFitsDirect(lowest, highest, count)) {
+        obj.DirectBase = int32_t(lowest);
+        obj.DirectIndex.assign(size_t(highest - lowest + 1), nullptr);
+        for (Vertex* v = obj.Vertices.Head; v; v = v->Next) IndexDirect(obj, v);
+    } else {
+        // At most four fifths full.
+        size_t size = 2;
+        while (size * 4 < count * 5) size *= 2;
+        obj.VertexIndex.assign(size, VertexSlot{nullptr, 0});
+        for (Vertex* v = obj.Vertices.Head; v; v = v->Next) IndexVertex(obj.VertexIndex, v);
+    }
+    obj.IndexedUpTo = obj.Vertices.Tail;
+}
+
+// Adds the vertices made since the index was; false when the index has to
+// be made anew (a direct table without room for an Id, a full table).
+bool ExtendVertexIndex(SceneObject& obj) {
+    const size_t count = size_t(obj.Vertices.Count);
+    const bool direct = !obj.DirectIndex.empty();
+    if (!direct && count * 5 > obj.VertexIndex.size() * 4) return false;
+    for (Vertex* v = obj.IndexedUpTo ? obj.IndexedUpTo->Next : obj.Vertices.Head; v; v = v->Next) {
+        if (direct) {
+            if (!IndexDirect(obj, v)) return false;
+        } else {
+            IndexVertex(obj.VertexIndex, v);
+        }
+        obj.IndexedUpTo = v;
+    }
+    return true;
+}
+
+}  // namespace
+
 Vertex* FindVertex(SceneObject& obj, int32_t id) {
     if (obj.IndexedCount != obj.Vertices.Count) {
-        const size_t count = size_t(obj.Vertices.Count);
-        Vertex* v;
-        if (count * 5 > obj.VertexIndex.size() * 4) {
-            // Made with room for every vertex the object has now, at most
-            // four fifths full.
-            size_t size = 2;
-            while (size * 4 < count * 5) size *= 2;
-            obj.VertexIndex.assign(size, VertexSlot{nullptr, 0});
-            v = obj.Vertices.Head;
-        } else {
-            v = obj.IndexedUpTo ? obj.IndexedUpTo->Next : obj.Vertices.Head;
-        }
-        for (; v; v = v->Next) {
-            IndexVertex(obj.VertexIndex, v);
-            obj.IndexedUpTo = v;
-        }
+        if (!ExtendVertexIndex(obj)) BuildVertexIndex(obj);
         obj.IndexedCount = obj.Vertices.Count;
+    }
+    if (!obj.DirectIndex.empty()) {
+        const uint64_t k = uint64_t(int64_t(id) - obj.DirectBase);
+        return k < obj.DirectIndex.size() ? obj.DirectIndex[size_t(k)] : nullptr;
     }
     if (obj.VertexIndex.empty()) return nullptr;
     const uint32_t mask = uint32_t(obj.VertexIndex.size() - 1);
@@ -135,6 +185,7 @@ Vertex* FindVertex(SceneObject& obj, int32_t id) {
 
 void DropVertexIndex(SceneObject& obj) {
     std::vector<VertexSlot>().swap(obj.VertexIndex);
+    std::vector<Vertex*>().swap(obj.DirectIndex);
     obj.IndexedUpTo = nullptr;
     obj.IndexedCount = 0;
 }

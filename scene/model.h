@@ -116,9 +116,13 @@ struct FaceList {
     ElementBlock* Blocks = nullptr;
 };
 
-// FindVertex's index: open addressing over (Id, vertex) slots, made once
-// with room for all vertices of the object when it is first needed, and
-// extended when vertices were added since.
+// FindVertex's index, made when it is first needed and extended when
+// vertices were added since.  When the Ids are about as many as the numbers
+// between the smallest and the largest (the usual 1, 2, 3 ...), a table
+// with one entry per number (DirectIndex, from DirectBase): neighbouring Ids
+// sit side by side, so faces on neighbouring points read neighbouring
+// memory.  Otherwise open addressing over (Id, vertex) slots with room for
+// all vertices of the object.
 struct VertexSlot {
     Vertex* V;
     int32_t Id;
@@ -133,6 +137,8 @@ struct SceneObject {
     Vec3 Angles{0, 0, 0};
 
     std::vector<VertexSlot> VertexIndex;
+    std::vector<Vertex*> DirectIndex;
+    int32_t DirectBase = 0;
     Vertex* IndexedUpTo = nullptr;
     int32_t IndexedCount = 0;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <initializer_list>
+
 using namespace scene;
 
 namespace {
@@ -49,6 +52,28 @@ TEST(SceneModel, FindVertexFindsTheFirstOfRepeatedIds) {
     EXPECT_EQ(FindVertex(o, 9), c);   // added after the index was first built
     EXPECT_EQ(FindVertex(o, 5), nullptr);
     EXPECT_EQ(FindVertex(o, -1), nullptr);
+}
+
+// Dense Ids, then Ids far outside their range, then dense again after the
+// index is dropped: every lookup as a walk of the list would answer.
+TEST(SceneModel, FindVertexAgreesWithTheListWalkForDenseAndSparseIds) {
+    ObjectGuard g;
+    SceneObject& o = g.Obj;
+    auto walk = [&](int32_t id) -> Vertex* {
+        for (Vertex* v = o.Vertices.Head; v; v = v->Next)
+            if (v->Id == id) return v;
+        return nullptr;
+    };
+    auto check = [&](std::initializer_list<int32_t> ids) {
+        for (int32_t id : ids) EXPECT_EQ(FindVertex(o, id), walk(id)) << id;
+    };
+    for (int32_t id = -5; id < 300; ++id) NewVertex(o)->Id = id % 250;   // repeats: the first wins
+    check({-5, -1, 0, 1, 249, 250, 299, 300, INT32_MIN, INT32_MAX});
+    for (int32_t id : {INT32_MAX, 400, INT32_MIN, 7}) NewVertex(o)->Id = id;
+    check({-5, 7, 249, 400, 401, INT32_MIN, INT32_MAX, 0});
+    DropVertexIndex(o);
+    for (int32_t id = 1000; id < 1100; ++id) NewVertex(o)->Id = id;
+    check({-5, 7, 400, 1000, 1099, 1100, INT32_MIN, INT32_MAX});
 }
 
 TEST(SceneModel, BuildObjectArraysLinksWorkAndFaceOrder) {
