@@ -1,7 +1,6 @@
 #include "scene/loader.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -231,26 +230,17 @@ struct Loader {
     }
 
     // Reads the file a buffer at a time, the lines of each buffer as they
-    // come; a line longer than the buffer makes it grow.
+    // come (a failing read names the file, a failing line the line).
     void ScanFile(plat::FileReader& file, const std::string& name, BlockSink& sink) {
         textdoc::LineScan<BlockSink> scan(Keywords, sink);
         if (Buffer.empty()) Buffer.resize(BufferBytes);
-        size_t held = 0;
-        for (;;) {
-            const size_t n = plat::ReadPiece(file, name, Buffer.data() + held, Buffer.size() - held, "LoadDocument");
-            held += n;
-            const char* const begin = reinterpret_cast<const char*>(Buffer.data());
-            const char* rest;
-            {
+        textdoc::ScanPieces(
+            scan, Buffer,
+            [&](uint8_t* into, size_t max) { return plat::ReadPiece(file, name, into, max, "LoadDocument"); },
+            [&](auto body) {
                 plat::LineScope reading(name, 0);
-                rest = scan.Scan(begin, begin + held, n == 0);
-            }
-            if (n == 0 || scan.Stopped) return;
-            const size_t used = size_t(rest - begin);
-            std::memmove(Buffer.data(), Buffer.data() + used, held - used);
-            held -= used;
-            if (held == Buffer.size()) Buffer.resize(2 * Buffer.size());
-        }
+                body();
+            });
     }
 
     static void ReadQuads(SceneObject& obj, BlockLines& lines) {

@@ -166,6 +166,28 @@ struct LineScan {
     }
 };
 
+// Feeds scan from read(into, max), which returns how many bytes it put
+// there (0 at the end), a buffer at a time; the buffer grows when a line is
+// longer than it.  Each piece is scanned inside around(body), which calls
+// body: the reader's place for errors while lines are read.
+template <typename Sink, typename Read, typename Around>
+void ScanPieces(LineScan<Sink>& scan, std::vector<uint8_t>& buffer, Read read, Around around) {
+    if (buffer.empty()) buffer.resize(4096);
+    size_t held = 0;
+    for (;;) {
+        const size_t n = read(buffer.data() + held, buffer.size() - held);
+        held += n;
+        const char* const begin = reinterpret_cast<const char*>(buffer.data());
+        const char* rest = begin;
+        around([&] { rest = scan.Scan(begin, begin + held, n == 0); });
+        if (n == 0 || scan.Stopped) return;
+        const size_t used = size_t(rest - begin);
+        std::memmove(buffer.data(), buffer.data() + used, held - used);
+        held -= used;
+        if (held == buffer.size()) buffer.resize(2 * buffer.size());
+    }
+}
+
 template <typename Sink>
 void ScanLines(const KeywordIndex& index, const uint8_t* data, size_t size, Sink& sink) {
     LineScan<Sink> scan(index, sink);

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "tests/support/temp_dir.h"
 #include "tests/textdoc/doc_helpers.h"
+#include "tests/textdoc/scan_trace.h"
 #include "textdoc/textdoc.h"
 
 using namespace textdoc;
@@ -131,6 +132,30 @@ TEST(LoadDocument, LineEndsAndEndOfFileByte) {
     Doc d;
     LoadText(d, "x \x1a y\n");
     EXPECT_EQ(d.D.Head->Rest, "\x1a y");
+}
+
+// The scan fed in pieces, as the scene loader reads a file, hands over the
+// same lines to the same lists as the scan of the whole: every piece size,
+// so that every line end (CR LF split between pieces), comment and cut line
+// falls on a piece boundary somewhere.
+TEST(LoadDocument, ScanInPiecesEqualsScanOfTheWhole) {
+    const std::string longRest(300, 'r');
+    const std::string text = "#object\r\n  point 1 (1,2,3) // one\r\n\tface 1 (0,0) / x // two\rsubobj a//b\n"
+                             "begin\n x\nelse y // c\n  #object\n  #end\nend\r\n\r\n" +
+                             longRest + "//late\n" + std::string(255, 's') + "/ /x\n#end\r" + "tail\x1a no\n\x1amore";
+    Table middle{"begin/else/end", "#object/#end", "x"};
+    for (const KeywordTable* table : {&SceneTable().T, &middle.T}) {
+        KeywordIndex index;
+        BuildKeywordIndex(index, *table);
+        const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+        const std::string whole = textdoc_testing::TraceWhole(index, data, text.size());
+        ASSERT_NE(whole.find("#end"), std::string::npos);
+        EXPECT_EQ(whole.find("more"), std::string::npos);   // after the end-of-file byte
+        for (size_t piece = 1; piece <= text.size(); ++piece)
+            for (size_t start : {size_t(1), size_t(7), size_t(4096)})
+                ASSERT_EQ(textdoc_testing::TracePieces(index, data, text.size(), piece, start), whole)
+                    << "piece " << piece << ", buffer " << start;
+    }
 }
 
 TEST(LoadDocument, LongLinesAndFieldCuts) {
