@@ -191,7 +191,8 @@ struct Loader {
         plat::FileScope opening(name);
         const std::optional<std::string> path = plat::ResolveName(name);
         std::string key = path ? plat::FileKeyOfPath(*path, Keys) : std::string();
-        if (!key.empty() && Open.count(key)) {
+        // Entered before the file is opened: a failure to open it ends the load.
+        if (!key.empty() && !Open.insert(key).second) {
             std::string chain;
             for (const LoadFrame& f : Stack) chain += f.Name + " -> ";
             plat::RaiseFatal(1, chain + name, true, "sub-object files name each other in a circle");
@@ -200,7 +201,7 @@ struct Loader {
         LoadFrame& frame = Stack.back();
         frame.Obj = &obj;
         frame.Name = name;
-        frame.Key = key;
+        frame.Key = std::move(key);
 
         plat::FileReader file;
         if (path) {
@@ -209,7 +210,6 @@ struct Loader {
             plat::FileScope missing(name);
             plat::RaiseFileError(ENOENT, "LoadDocument");
         }
-        if (!key.empty()) Open.insert(key);
 
         InitVertexList(obj.Vertices);
         InitFaceList(obj.Faces);
