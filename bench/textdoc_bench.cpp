@@ -1,8 +1,11 @@
 // Loading speed of the text reader: a million short lines, flat and nested.
+// Each timed load starts on memory given back to the system, as a tool's one
+// load does (see load_timing.h).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/load_timing.h"
 #include "tests/support/temp_dir.h"
 #include "textdoc/textdoc.h"
 
@@ -36,6 +39,9 @@ void LoadAndFree(benchmark::State& state, const std::string& text, int64_t lines
         textdoc::LoadDocumentFromBytes(doc, table, reinterpret_cast<const uint8_t*>(text.data()), text.size());
         benchmark::DoNotOptimize(doc.Head);
         textdoc::FreeLines(doc);
+        state.PauseTiming();
+        benchsupport::ReturnFreedMemory();
+        state.ResumeTiming();
     }
     textdoc::FreeKeywordTable(table);
     state.SetItemsProcessed(state.iterations() * lines);
@@ -66,6 +72,9 @@ void BM_LoadDocumentFile(benchmark::State& state) {
         textdoc::LoadDocument(doc, table, name);
         benchmark::DoNotOptimize(doc.Head);
         textdoc::FreeLines(doc);
+        state.PauseTiming();
+        benchsupport::ReturnFreedMemory();
+        state.ResumeTiming();
     }
     textdoc::FreeKeywordTable(table);
     state.SetItemsProcessed(state.iterations() * lines);
