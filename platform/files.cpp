@@ -119,7 +119,11 @@ std::string FileKeyOfPath(const std::string& path, FileKeyCache& cache) {
         known = cache.Dirs.emplace(dir, canonical.string()).first;
     }
     const std::string& d = known->second;
-    return d.empty() || d.back() == '/' ? d + base : d + '/' + base;
+    std::string key;
+    key.reserve(d.size() + 1 + base.size());   // keys are kept, so exactly their size
+    key += d;
+    if (!d.empty() && d.back() != '/') key += '/';
+    return key += base;
 }
 
 namespace {
