@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/watch.h"
 
 namespace plat {
 namespace {
@@ -53,6 +54,7 @@ std::optional<std::string> MatchInDirectory(const std::string& dir, const std::s
 }  // namespace
 
 std::optional<std::string> ResolveName(const std::string& name) {
+    LogFileName(name);
     std::string path = Slashes(name);
     // No file name holds a NUL byte; the system calls would stop reading there.
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
