@@ -9,7 +9,7 @@ PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean
+.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export
 
 all: build
 
@@ -36,6 +36,10 @@ asan-test: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit --timeout 900
 
+# Heavy: Blender imports the exported demo (installs blender when missing).
+check-export: build
+	./tests/export/check_blender.sh $(BUILD) $(EXPORT_PICTURE)
+
 fuzz-smoke:
 	@if [ -x scripts/fuzz.sh ]; then FUZZ_BUILD=$(FUZZ_BUILD) ./scripts/fuzz.sh 30; fi
 
@@ -58,6 +62,7 @@ uninstall:
 	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/uninstall.cmake
 
 deb: build
+	@if [ -n "$(MAINTAINER)" ]; then cmake -DSHPVIEW_MAINTAINER="$(MAINTAINER)" $(BUILD); fi
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/shpview_*.deb
 

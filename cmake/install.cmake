@@ -7,7 +7,7 @@
 #
 # The prefix is only known when the install runs (cmake --install --prefix
 # overrides the configured one), so everything that names it — the desktop
-# entry — is written then, by cmake/install_steps.cmake.  Every rule is in
+# entry and the manual pages — is written then, by cmake/install_steps.cmake.  Every rule is in
 # the component "shpview": an install of that component alone (as the
 # integration test does) keeps its own manifest and leaves the one of a
 # full install alone.  Programs that are not part of this build are left
@@ -15,7 +15,7 @@
 
 include(GNUInstallDirs)
 
-set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo)
+set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo shpexport)
 set(SHP_DEMO_SOURCE ${CMAKE_BINARY_DIR}/demo/scene)
 set(SHP_DEMO_DEST ${CMAKE_INSTALL_DATADIR}/shpview/demo)
 set(SHP_DESKTOP_DEST ${CMAKE_INSTALL_DATADIR}/applications)
@@ -30,9 +30,11 @@ file(GLOB SHP_DOC_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 # The targets that generate the demo scene, whatever they are called.
 get_property(SHP_DEMO_TARGETS DIRECTORY ${PROJECT_SOURCE_DIR}/demo PROPERTY BUILDSYSTEM_TARGETS)
 
-# Manual pages: roff kept next to each program, the version filled in,
-# compressed as Debian keeps them.
-set(SHP_MAN_PAGES)
+# Manual pages: roff kept next to each program.  Their examples name the
+# installed demo, so the pages are filled in when the install runs, for its
+# prefix (cmake/install_steps.cmake); build/man holds them as configured, to
+# read in the tree (man -l build/man/shpview.1).
+set(SHP_MAN_SOURCES)
 foreach(prog IN LISTS SHP_PROGRAMS)
   if(NOT TARGET ${prog})
     continue()
@@ -42,17 +44,12 @@ foreach(prog IN LISTS SHP_PROGRAMS)
   else()
     set(source ${PROJECT_SOURCE_DIR}/tools/${prog}.1)
   endif()
-  set(page ${CMAKE_BINARY_DIR}/man/${prog}.1)
-  configure_file(${source} ${page} @ONLY)
-  add_custom_command(OUTPUT ${page}.gz
-                     COMMAND gzip -9 -n -k -f ${page}
-                     DEPENDS ${page}
-                     COMMENT "Compressing the manual page of ${prog}"
-                     VERBATIM)
-  list(APPEND SHP_MAN_PAGES ${page}.gz)
+  string(REPLACE "-" "\\-" SHP_DEMO_DIR ${CMAKE_INSTALL_FULL_DATADIR}/shpview/demo)
+  string(REPLACE "-" "\\-" SHP_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+  configure_file(${source} ${CMAKE_BINARY_DIR}/man/${prog}.1 @ONLY)
+  list(APPEND SHP_MAN_SOURCES ${source})
   list(APPEND SHP_INSTALLED_PROGRAMS ${prog})
 endforeach()
-add_custom_target(manpages ALL DEPENDS ${SHP_MAN_PAGES})
 
 # The application icon: one frame of the demo rendered by shprender,
 # enlarged with the 4:3 correction, cropped to a square and scaled.  Without
@@ -90,11 +87,12 @@ add_custom_target(icons ALL DEPENDS ${SHP_ICONS})
 
 # The integration test installs the build: everything must be built first.
 if(TARGET integration_tests)
-  add_dependencies(integration_tests manpages icons ${SHP_DEMO_TARGETS})
+  add_dependencies(integration_tests icons ${SHP_DEMO_TARGETS})
   target_compile_definitions(integration_tests PRIVATE
     SHP_CMAKE_COMMAND="${CMAKE_COMMAND}"
     SHP_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
-    SHP_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    SHP_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SHP_MAINTAINER="${SHPVIEW_MAINTAINER}")
 endif()
 
 # --- install rules, in this order ------------------------------------------
@@ -119,11 +117,14 @@ shp_record_new_directories(\"${SHP_INSTALL_DIRS}\" \"${SHP_DEMO_SOURCE}\" \"${SH
 
 foreach(prog IN LISTS SHP_INSTALLED_PROGRAMS)
   install(TARGETS ${prog} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT shpview)
-  install(FILES ${CMAKE_BINARY_DIR}/man/${prog}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT shpview)
 endforeach()
+install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/install_steps.cmake\")
+shp_install_manual_pages(\"${SHP_MAN_SOURCES}\" \"${CMAKE_INSTALL_MANDIR}/man1\" \"${PROJECT_VERSION}\"
+  \"${SHP_DEMO_DEST}\" \"${CMAKE_INSTALL_DOCDIR}\" \"${CMAKE_BINARY_DIR}/man/installed\")"
+        COMPONENT shpview)
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT shpview)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT shpview)
 # The README's guides and pictures, where its links point.
 if(SHP_DOC_PICTURES OR SHP_DOC_PAGES)
   install(FILES ${SHP_DOC_PAGES} ${SHP_DOC_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT shpview)
@@ -154,8 +155,52 @@ add_custom_target(uninstall
 
 # --- the Debian package -----------------------------------------------------
 
-set(SHPVIEW_MAINTAINER "shpview maintainers <maintainers@users.noreply.c-seed-23b71001.example>"
-    CACHE STRING "Maintainer named in the Debian package")
+# The maintainer the package names: given with -DSHPVIEW_MAINTAINER (or
+# `make deb MAINTAINER=...`); by default the one Debian's own tools take,
+# DEBFULLNAME and DEBEMAIL, where both are set.
+if(NOT "$ENV{DEBEMAIL}" STREQUAL "" AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+  set(SHP_DEFAULT_MAINTAINER "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(SHP_DEFAULT_MAINTAINER "The shpview authors <shpview@example.org>")
+endif()
+set(SHPVIEW_MAINTAINER "${SHP_DEFAULT_MAINTAINER}" CACHE STRING
+    "Maintainer named in the Debian package: \"Name <address>\"")
+if(NOT SHPVIEW_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "SHPVIEW_MAINTAINER must read \"Name <address>\", not \"${SHPVIEW_MAINTAINER}\"")
+endif()
+
+# What only the package installs (component "debian", left out of a plain
+# install): the copyright file in Debian's machine-readable format, its
+# licence text taken from LICENSE, and the changelog Debian asks for.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SHP_LICENSE_LINES)
+set(SHP_LICENSE_TEXT "")
+set(SHP_LICENSE_COPYRIGHT "")
+foreach(line IN LISTS SHP_LICENSE_LINES)
+  if(line MATCHES "^Copyright \\(c\\) (.*)$")
+    set(SHP_LICENSE_COPYRIGHT "${CMAKE_MATCH_1}")
+  elseif(NOT SHP_LICENSE_COPYRIGHT STREQUAL "")
+    if(line STREQUAL "")
+      string(APPEND SHP_LICENSE_TEXT "\n .")
+    else()
+      string(APPEND SHP_LICENSE_TEXT "\n ${line}")
+    endif()
+  endif()
+endforeach()
+string(REGEX REPLACE "^(\n \\.)*\n" "" SHP_LICENSE_TEXT "${SHP_LICENSE_TEXT}")
+set(SHP_DEBIAN_DIR ${CMAKE_BINARY_DIR}/packaging/debian)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${SHP_DEBIAN_DIR}/copyright @ONLY)
+# The changelog's date is the build's (SOURCE_DATE_EPOCH when set).
+string(TIMESTAMP SHP_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${SHP_DEBIAN_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${SHP_DEBIAN_DIR}/changelog.gz
+                   COMMAND gzip -9 -n -k -f ${SHP_DEBIAN_DIR}/changelog
+                   DEPENDS ${SHP_DEBIAN_DIR}/changelog
+                   COMMENT "Compressing the package's changelog"
+                   VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${SHP_DEBIAN_DIR}/changelog.gz)
+install(FILES ${SHP_DEBIAN_DIR}/copyright ${SHP_DEBIAN_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
+
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME shpview)
@@ -166,7 +211,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 "shpview reads a keyword-structured scene description (SCENE.SHP) with
 vertices, texture-mapped quads, sub-objects and pixel cylinders, takes its
 textures and palette from PCX pictures and shows the scene turning in a
-window.  shprender writes the same frames as PNG, GIF or raw files;
+window.  shprender writes the same frames as PNG, GIF or raw files,
+shpexport the scene as glTF 2.0 or OBJ;
 shpcheck, shpdump and pcxinfo help people who write scenes.
 A demo scene is included.")
 # The package's install runs with DESTDIR set and the real prefix, so that
@@ -175,7 +221,8 @@ A demo scene is included.")
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};shpview;/")
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};shpview;/"
+                                 "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

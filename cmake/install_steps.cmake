@@ -85,9 +85,9 @@ function(shp_desktop_word word out)
   set(${out} "\"${word}\"" PARENT_SCOPE)
 endfunction()
 
-# Writes the desktop entry from `template`, with the installed viewer and the
-# installed demo directory, into `dest` (relative to the prefix).
-function(shp_install_desktop_entry template dest viewer demo)
+# The prefix as the installed files name it (DESTDIR left out), without a
+# trailing slash: "" for "/".
+function(shp_named_prefix out)
   set(prefix "${CMAKE_INSTALL_PREFIX}")
   if(NOT IS_ABSOLUTE "${prefix}")
     get_filename_component(prefix "${prefix}" ABSOLUTE)
@@ -96,10 +96,51 @@ function(shp_install_desktop_entry template dest viewer demo)
   if(prefix STREQUAL "/")
     set(prefix "")
   endif()
+  set(${out} "${prefix}" PARENT_SCOPE)
+endfunction()
+
+# Writes the desktop entry from `template`, with the installed viewer and the
+# installed demo directory, into `dest` (relative to the prefix).
+function(shp_install_desktop_entry template dest viewer demo)
+  shp_named_prefix(prefix)
   shp_desktop_word("${prefix}/${viewer}" SHPVIEW_EXEC)
   shp_desktop_word("${prefix}/${demo}" SHPVIEW_DEMO_DIR)
   shp_install_path("${dest}/shpview.desktop" target)
   message(STATUS "Installing: ${target}")
   configure_file("${template}" "${target}" @ONLY)
   set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} "${target}" PARENT_SCOPE)
+endfunction()
+
+# A path as roff text: backslashes and hyphens escaped, so that it reads and
+# copies as written.
+function(shp_roff_path path out)
+  string(REPLACE "\\" "\\e" path "${path}")
+  string(REPLACE "-" "\\-" path "${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# Writes the manual pages `sources` into `dest` (relative to the prefix),
+# each with the version and the installed demo and documentation
+# directories filled in, and compressed as Debian keeps them.  `work` is a
+# directory for the configured pages.
+function(shp_install_manual_pages sources dest version demo docdir work)
+  shp_named_prefix(prefix)
+  shp_roff_path("${prefix}/${demo}" SHP_DEMO_DIR)
+  shp_roff_path("${prefix}/${docdir}" SHP_DOC_DIR)
+  set(PROJECT_VERSION "${version}")
+  shp_install_path("${dest}" dir)
+  file(MAKE_DIRECTORY "${dir}" "${work}")
+  set(written)
+  foreach(source IN LISTS sources)
+    get_filename_component(name "${source}" NAME)
+    configure_file("${source}" "${work}/${name}" @ONLY)
+    set(target "${dir}/${name}.gz")
+    message(STATUS "Installing: ${target}")
+    execute_process(COMMAND gzip -9 -n -c "${work}/${name}" OUTPUT_FILE "${target}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "gzip failed on ${work}/${name}: ${status}")
+    endif()
+    list(APPEND written "${target}")
+  endforeach()
+  set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} ${written} PARENT_SCOPE)
 endfunction()

@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "driver/window_policy.h"
 #include "platform/console.h"
+#include "platform/options.h"
 #include "platform/errors.h"
 #include "render/render.h"
 #include "scene/loader.h"
@@ -86,34 +87,17 @@ const char* Usage =
     "Shows the scene SCENE.SHP of DIR (default: the current directory), turning.\n"
     "A key ends the loop; then Enter quits and the root's vertex and face counts\n"
     "are printed.  F11 toggles full screen, F12 saves a screenshot.\n"
-    "  --help     this text\n"
-    "  --version  the version\n";
+    "  -h, --help  this text\n"
+    "  --version   the version\n";
 }
 
 int ViewerMain(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "%s", Usage);
-        return 2;
-    }
-    if (argc == 2) {
-        std::string arg = argv[1];
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s", Usage);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("shpview %s\n", SHPVIEW_VERSION);
-            return 0;
-        }
-        if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "shpview: unknown option %s\n%s", arg.c_str(), Usage);
-            return 2;
-        }
-        if (::chdir(arg.c_str()) != 0) {
-            std::fprintf(stderr, "shpview: cannot enter %s: %s\n", arg.c_str(), std::strerror(errno));
-            return 2;
-        }
-    }
+    const plat::ProgramUsage usage{"shpview", Usage};
+    plat::CommandLine line;
+    if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
+    const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
+        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
     StartUp();
     LoadScene();
     FrameLoop();

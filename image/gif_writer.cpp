@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstring>
+
+#include "platform/errors.h"
 
 namespace image {
 
@@ -45,11 +46,15 @@ int PacedDelay(uint64_t i, int rate) {
     return int(end(i + 1) - end(i));
 }
 
+uint64_t DueFrame(uint64_t j, int rate, int delay) {
+    return uint64_t((unsigned __int128)j * unsigned(delay) * unsigned(rate) / 100);
+}
+
 GifOutput* OpenGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                    std::string* error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (error) *error = std::strerror(errno);
+        if (error) *error = plat::ReasonText(errno);
         return nullptr;
     }
     int code = 0;

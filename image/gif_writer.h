@@ -29,4 +29,15 @@ bool CloseGif(GifOutput* gif, std::string* error);
 // frames per second) and never drift.
 int PacedDelay(uint64_t i, int rate);
 
+// The delay of every frame of a GIF that plays at the speed of the run it
+// shows in any viewer (web browsers show delays below 2 centiseconds as 10).
+constexpr int RealTimeGifDelay = 2;
+
+// The frame (from 0) of a run at rate frames per second that is due when
+// frame j of a GIF of delay centiseconds per frame starts:
+// floor(j * delay * rate / 100).  Writing only these frames keeps the GIF
+// at the run's speed, skipping the frames in between; with delay * rate of
+// at least 100 every j has a frame of its own.
+uint64_t DueFrame(uint64_t j, int rate, int delay);
+
 }  // namespace image

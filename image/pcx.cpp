@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +114,9 @@ void DecodeLines(const PcxHeader& h, const uint8_t* p, const uint8_t* end, PcxIm
 }
 
 const PcxHeader& ReadHeader(const uint8_t* data, size_t size, const char* site) {
-    if (size < PcxHeaderBytes) plat::RaiseRuntimeError(plat::ErrReadPastEnd, site);
+    if (size < PcxHeaderBytes)
+        plat::RaiseRuntimeError(plat::ErrReadPastEnd, site,
+                                "the file is " + std::to_string(size) + " bytes, shorter than the 128-byte PCX header");
     Current = ParsePcxHeader(data);
     return Current;
 }
@@ -160,6 +163,7 @@ void DecodePcx(const uint8_t* data, size_t size, PcxImage*& image) {
 }
 
 void LoadPcx(PcxImage*& image, const std::string& name) {
+    plat::FileScope file(name);
     const std::vector<uint8_t> data = plat::ReadWholeFile(name, "LoadPcx.open");
     DecodePcx(data.data(), data.size(), image);
 }
@@ -167,15 +171,39 @@ void LoadPcx(PcxImage*& image, const std::string& name) {
 void DecodePcxInto(const uint8_t* data, size_t size, PcxImage& image) {
     const PcxHeader& h = ReadHeader(data, size, "LoadPcxInto.read");
     const uint16_t width = PcxWidth(h), height = PcxHeight(h);
-    if (size_t(width) * height > image.Capacity) plat::RaiseRuntimeError(plat::ErrOutOfMemory, "LoadPcxInto.size");
+    if (size_t(width) * height > image.Capacity)
+        plat::RaiseRuntimeError(plat::ErrOutOfMemory, "LoadPcxInto.size", "the picture is larger than its image");
     image.Width = width;
     image.Height = height;
     DecodeLines(h, data + PcxHeaderBytes, data + size, image, false);
 }
 
 void LoadPcxInto(PcxImage& image, const std::string& name) {
+    plat::FileScope file(name);
     const std::vector<uint8_t> data = plat::ReadWholeFile(name, "LoadPcxInto.open");
     DecodePcxInto(data.data(), data.size(), image);
+}
+
+uint32_t PcxCompleteLines(const PcxHeader& h, const uint8_t* data, size_t size) {
+    const uint32_t lineLength = LineLength(h), height = PcxHeight(h);
+    if (lineLength == 0) return height;
+    const uint8_t *p = data, *end = data + size;
+    uint32_t y = 0;
+    for (; y < height; ++y) {
+        uint32_t x = 0;
+        while (x < lineLength && p < end) {
+            const uint8_t value = *p++;
+            if ((value & 0xC0) != 0xC0) {
+                ++x;
+            } else {
+                if (p == end) break;  // a count byte without its value
+                ++p;
+                x += value & 0x3Fu;
+            }
+        }
+        if (x < lineLength) break;
+    }
+    return y;
 }
 
 void CreateImage(PcxImage*& image, uint16_t width, uint16_t height) {
@@ -194,12 +222,15 @@ void FreeImage(PcxImage*& image) {
 }
 
 void DecodePcxPalette(const uint8_t* data, size_t size, Palette& palette) {
-    if (size < 768) plat::RaiseRuntimeError(plat::ErrReadPastEnd, "LoadPcxPalette.read");
+    if (size < 768)
+        plat::RaiseRuntimeError(plat::ErrReadPastEnd, "LoadPcxPalette.read",
+                                "the file is " + std::to_string(size) + " bytes, shorter than the 768-byte palette");
     const uint8_t* p = data + size - 768;
     for (size_t i = 0; i < 768; ++i) palette[i] = uint8_t(p[i] >> 2);
 }
 
 void LoadPcxPalette(Palette& palette, const std::string& name) {
+    plat::FileScope file(name);
     const std::vector<uint8_t> data = plat::ReadWholeFile(name, "LoadPcxPalette.open");
     DecodePcxPalette(data.data(), data.size(), palette);
 }
@@ -223,7 +254,7 @@ std::string FormatPcxHeader(const PcxHeader& h) {
 void DumpPcxHeader(bool waitForLine) {
     const std::string text = FormatPcxHeader(Current);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        plat::RaiseRuntimeError(plat::ErrWriteFailed, "DumpPcxHeader.write");
+        plat::RaiseFileError(plat::ErrWriteFailed, errno, "DumpPcxHeader.write");
     if (waitForLine) plat::StdinReadLine();
 }
 

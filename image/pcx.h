@@ -87,6 +87,10 @@ void DecodePcx(const uint8_t* data, size_t size, PcxImage*& image);
 void LoadPcxInto(PcxImage& image, const std::string& name);
 void DecodePcxInto(const uint8_t* data, size_t size, PcxImage& image);
 
+// The lines of the header's picture that the encoded data after the header
+// (size bytes at data) completes, from the top, at most Height.
+uint32_t PcxCompleteLines(const PcxHeader& h, const uint8_t* data, size_t size);
+
 // A new image of the given size, pixels 0.
 void CreateImage(PcxImage*& image, uint16_t width, uint16_t height);
 // Releases the block and sets the pointer to nullptr (nullptr: nothing).

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "image/picture.h"
+#include "platform/errors.h"
 
 namespace image {
 
@@ -35,7 +36,7 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
                      const std::vector<uint8_t>& rgb, std::string* error) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        if (error) *error = std::strerror(errno);
+        if (error) *error = plat::ReasonText(errno);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -65,7 +66,7 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     bool ok = std::fclose(f) == 0;
-    if (!ok && error) *error = std::strerror(errno);
+    if (!ok && error) *error = plat::ReasonText(errno);
     return ok;
 }
 

@@ -97,17 +97,47 @@ std::string FileKey(const std::string& name) {
     return ec ? *path : canonical.string();
 }
 
-bool FileExists(const std::string& name) {
+namespace {
+
+// Opens name as ReadWholeFile reads it: non-blocking, so that a pipe of that
+// name cannot stall the open, and regular files only (a directory or a
+// device is not a file).  Returns the descriptor, or -1 with the reason.
+int OpenRegular(const std::string& name, int& problem, struct stat& st) {
     auto p = ResolveName(name);
-    if (!p) return false;
-    // Opened as ReadWholeFile opens it: non-blocking, regular files only.
+    if (!p) {
+        problem = ENOENT;
+        return -1;
+    }
     int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st;
-    bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return file;
+    if (fd < 0) {
+        problem = errno;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        problem = errno;
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        problem = S_ISDIR(st.st_mode) ? EISDIR : ErrnoNotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    problem = 0;
+    return fd;
 }
+
+}  // namespace
+
+int OpenProblem(const std::string& name) {
+    int problem = 0;
+    struct stat st;
+    int fd = OpenRegular(name, problem, st);
+    if (fd >= 0) ::close(fd);
+    return problem;
+}
+
+bool FileExists(const std::string& name) { return OpenProblem(name) == 0; }
 
 bool ResolvesByCaseOnly(const std::string& name) {
     auto p = ResolveName(name);
@@ -115,17 +145,11 @@ bool ResolvesByCaseOnly(const std::string& name) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
-    auto p = ResolveName(name);
-    if (!p) RaiseRuntimeError(ErrFileNotFound, site);
-    // Non-blocking, so that a pipe of that name cannot stall the open;
-    // only regular files are read (a directory or a device is not a file).
-    int fd = ::open(p->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) RaiseRuntimeError(errno == ENOENT || errno == ENOTDIR ? ErrFileNotFound : ErrAccessDenied, site);
+    FileScope file(name);
+    int problem = 0;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        RaiseRuntimeError(ErrFileNotFound, site);
-    }
+    int fd = OpenRegular(name, problem, st);
+    if (fd < 0) RaiseFileError(problem, site);
     std::vector<uint8_t> data;
     if (st.st_size > 0) {
         // The bytes are only held during the caller's parsing: check that
@@ -139,8 +163,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            int err = errno;
             ::close(fd);
-            RaiseRuntimeError(ErrReadPastEnd, site);
+            RaiseFileError(ErrReadPastEnd, err, site);
         }
         if (n == 0) break;
         data.insert(data.end(), buf, buf + n);
@@ -151,11 +176,19 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site) {
 
 void WriteWholeFile(const std::string& name, const std::string& data, const char* site) {
     std::string path = Slashes(name);
+    FileScope file(name);
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) RaiseRuntimeError(errno == ENOENT || errno == ENOTDIR ? ErrFileNotFound : ErrAccessDenied, site);
+    if (!f) {
+        // 2 for a missing folder, 5 for every other refusal, as in reading.
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR) RaiseFileError(ErrFileNotFound, err, site);
+        RaiseFileError(ErrAccessDenied, err, site);
+    }
     size_t n = std::fwrite(data.data(), 1, data.size(), f);
+    int err = n != data.size() ? errno : 0;
     int closed = std::fclose(f);
-    if (n != data.size() || closed != 0) RaiseRuntimeError(ErrWriteFailed, site);
+    if (closed != 0 && err == 0) err = errno;
+    if (n != data.size() || closed != 0) RaiseFileError(ErrWriteFailed, err, site);
 }
 
 }  // namespace plat

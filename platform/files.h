@@ -25,6 +25,11 @@ std::string FileKey(const std::string& name);
 // True when name resolves to a regular file that can be opened (not a
 // directory, a device or a pipe): what ReadWholeFile can read.
 bool FileExists(const std::string& name);
+// Why ReadWholeFile cannot open name: 0 when it can, otherwise an error
+// number for the error-reason table (ENOENT when the name resolves to
+// nothing, EISDIR for a directory, ErrnoNotRegularFile for a device or a
+// pipe, or what the system said).
+int OpenProblem(const std::string& name);
 
 // The resolved path when it differs from the name with "\" turned into "/"
 // only by letter case (shpcheck reports these).
@@ -32,7 +37,8 @@ bool ResolvesByCaseOnly(const std::string& name);
 
 // Reads the whole file.  Raises run-time error 2 when the file does not
 // exist (a directory is not a file), 5 when it cannot be opened, 100 when
-// reading fails.  site names the operation in the error address.
+// reading fails.  site names the operation in the error address; the error
+// names the file (a FileScope for the read).
 std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site);
 
 // Writes data to name (not resolved: the name is created as written, with

@@ -102,8 +102,10 @@ Face* AddPixelCylinder(SceneObject& obj, const CylinderFields& c, int32_t line) 
 void ReadPixelCylinders(const textdoc::DocLine& block, SceneObject& obj) {
     textdoc::LineCursor cursor;
     for (textdoc::DocLine* line = textdoc::FindFirstLine(cursor, block.Children, "pixelcyl", false); line;
-         line = textdoc::FindNextLine(cursor))
+         line = textdoc::FindNextLine(cursor)) {
+        plat::LineScope at(line->Number);  // a failure names this line
         AddPixelCylinder(obj, ParseCylinder(line->Rest), line->Number);
+    }
 }
 
 }  // namespace scene

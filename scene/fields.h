@@ -10,9 +10,20 @@
 // Missing fields read as 0, an empty name or an empty mode.  The Parse*
 // functions read one whole line kind; Left is what remains of the text after
 // the last field (normally blank), for the scene checker.
+//
+// Given a list of FieldReadings, the Parse* functions also say which fields
+// read differently from what is written, for the scene checker: a number
+// that is not a plain decimal number ("x", "1.5", "$1F", "-"), a value that
+// does not fit its field (70000 in 16 bits, 300 as a colour), a triple
+// without its ")" or with more or fewer numbers than the field takes, a
+// texture position outside the 256x256 texture, a mode that is not one word.
+// The values are the loader's own: the fields are read exactly as without
+// the list.  Of the fields that are missing because the line ends early,
+// only the first is listed; unused fields are listed only when written.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "scene/model.h"
 
@@ -23,6 +34,14 @@ Vec3 ReadTriple(std::string& text);
 // quoted (optional) tells whether the token was written in double quotes.
 std::string ReadName(std::string& text, bool* quoted = nullptr);
 std::string ReadMode(std::string& text);
+
+struct FieldReading {
+    std::string Field;    // "position", "corner 2 texture position", ...
+    std::string Written;  // the field's text as written, blanks at its ends removed
+    std::string Value;    // what it reads as: "0", "(4464, 0, 0)", "\"(\""
+    std::string Note;     // why, where the value alone does not show it; or empty
+};
+using FieldReadings = std::vector<FieldReading>;
 
 // "point": vertex number, position.
 struct PointFields {
@@ -64,9 +83,9 @@ struct CylinderFields {
     std::string Left;
 };
 
-PointFields ParsePoint(std::string rest);
-FaceFields ParseFace(std::string rest);
-SubObjectFields ParseSubObject(std::string rest);
-CylinderFields ParseCylinder(std::string rest);
+PointFields ParsePoint(std::string rest, FieldReadings* readings = nullptr);
+FaceFields ParseFace(std::string rest, FieldReadings* readings = nullptr);
+SubObjectFields ParseSubObject(std::string rest, FieldReadings* readings = nullptr);
+CylinderFields ParseCylinder(std::string rest, FieldReadings* readings = nullptr);
 
 }  // namespace scene

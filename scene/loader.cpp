@@ -21,8 +21,10 @@ template <typename Body>
 void ForEachLine(const textdoc::DocLine& block, const char* keyword, Body body) {
     textdoc::LineCursor cursor;
     for (textdoc::DocLine* line = textdoc::FindFirstLine(cursor, block.Children, keyword, false); line;
-         line = textdoc::FindNextLine(cursor))
+         line = textdoc::FindNextLine(cursor)) {
+        plat::LineScope at(line->Number);  // a failure names this line
         body(*line);
+    }
 }
 
 // One file being loaded: its object, its document (kept until the object's
@@ -43,11 +45,12 @@ struct Loader {
 
     // Reads the file into obj up to and including its sub-object faces.
     void Begin(SceneObject& obj, const std::string& name) {
+        plat::FileScope opening(name);
         std::string key = plat::FileKey(name);
         if (!key.empty() && Open.count(key)) {
             std::string chain;
             for (const LoadFrame& f : Stack) chain += f.Name + " -> ";
-            plat::RaiseFatal(1, chain + name, true);
+            plat::RaiseFatal(1, chain + name, true, "sub-object files name each other in a circle");
         }
         Stack.emplace_back();
         LoadFrame& frame = Stack.back();
@@ -73,6 +76,7 @@ struct Loader {
         obj.IndexedUpTo = nullptr;
         obj.IndexedCount = 0;
 
+        plat::LineScope reading(name, 0);
         textdoc::LineCursor cursor;
         frame.Block = textdoc::FindFirstLine(cursor, frame.Doc, "#object", false);
         if (!frame.Block) return;
@@ -84,6 +88,7 @@ struct Loader {
     // The rest of the top file once all its children are loaded.
     void Finish() {
         LoadFrame& frame = Stack.back();
+        plat::LineScope reading(frame.Name, 0);
         if (frame.Block) ReadPixelCylinders(*frame.Block, *frame.Obj);
         BuildObjectArrays(*frame.Obj);
         textdoc::FreeLines(frame.Doc);
@@ -101,6 +106,7 @@ struct Loader {
             LoadFrame& top = Stack.back();
             if (top.NextChild < top.Children.size()) {
                 const PendingChild child = top.Children[top.NextChild++];
+                plat::LineScope namedBy(top.Name, child.F->Line);
                 Begin(*child.F->Child, child.File);
             } else {
                 Finish();

@@ -1,6 +1,7 @@
 // Printing a document tree (kinds and fields, for inspection) and writing it
 // back in the line syntax the reader takes.  Both walk the tree in file
 // order with an explicit stack.
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct DumpOut {
 void Flush(DumpOut& out) {
     if (!out.File || out.Text.empty()) return;
     if (std::fwrite(out.Text.data(), 1, out.Text.size(), out.File) != out.Text.size())
-        plat::RaiseRuntimeError(plat::ErrWriteFailed, "DumpLines");
+        plat::RaiseFileError(plat::ErrWriteFailed, errno, "DumpLines");
     out.Text.clear();
 }
 
@@ -91,7 +92,7 @@ void DumpLines(const LineList& list, uint8_t depth) {
     out.File = stdout;
     Dump(list, depth, out);
     Flush(out);
-    if (std::fflush(stdout) != 0) plat::RaiseRuntimeError(plat::ErrWriteFailed, "DumpLines");
+    if (std::fflush(stdout) != 0) plat::RaiseFileError(plat::ErrWriteFailed, errno, "DumpLines");
 }
 
 std::string DumpLinesToString(const LineList& list, uint8_t depth) {

@@ -1,6 +1,7 @@
 // pcxinfo — reads PCX pictures as the viewer does and prints, per file, its
 // name, the fifteen header lines and the decoded size; or, with --png,
 // writes one decoded picture as an indexed PNG with the file's palette.
+// What the viewer shows other than meant gets a warning line on stderr.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "image/picture_io.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/options.h"
 
 namespace {
 
@@ -17,122 +19,131 @@ const char* Usage =
     "usage: pcxinfo FILE...\n"
     "       pcxinfo --png OUT.png FILE\n"
     "Reads 256-colour PCX pictures as shpview reads its textures.  For each FILE\n"
-    "prints its name, the fifteen header fields and the decoded width and height.\n"
+    "prints its name, the fifteen header fields and the decoded width and height,\n"
+    "and warns on standard error when the viewer cannot show the picture as meant\n"
+    "(more than one plane, not 8 bits per pixel, data that ends inside it).\n"
     "  --png OUT.png  write the decoded FILE as an 8-bit indexed PNG picture; its\n"
     "                 palette is the file's own last 768 bytes as stored (8 bits\n"
     "                 per component, not reduced to the display's 6 bits)\n"
-    "  --help         this text\n"
+    "  -h, --help     this text\n"
     "  --version      the version\n"
-    "Exit status: 0 when every file was read, 2 for a missing file or a bad\n"
-    "option, 100 for a file shorter than its header (or, with --png, than its\n"
-    "palette), 1 when the PNG picture cannot be written.\n";
+    "Exit status: 0 when every file was read, 1 for a file that is not a PCX\n"
+    "file or when the PNG picture cannot be written, 2 for a missing file or a\n"
+    "bad option, 100 for a file shorter than its header (or, with --png, than\n"
+    "its palette).\n";
 
-[[noreturn]] void BadUsage(const std::string& message) {
-    plat::RaiseFatal(2, "pcxinfo: " + message + "\n" + Usage, false);
-}
+const plat::ProgramUsage Program{"pcxinfo", Usage};
 
-const char* Reason(int code) {
-    switch (code) {
-        case plat::ErrFileNotFound: return "no such file";
-        case plat::ErrAccessDenied: return "access denied";
-        case plat::ErrReadPastEnd: return "file too short";
-        case plat::ErrOutOfMemory: return "out of memory";
-    }
-    return "read failed";
-}
+constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX file
+constexpr size_t PaletteSection = 769;   // the byte 12 and 768 palette bytes
 
 void ReportFailure(const std::string& name, const plat::RuntimeError& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), Reason(e.Code),
+    std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), e.Reason.c_str(),
                  plat::RuntimeErrorLine(e).c_str());
 }
 
-// Prints one file; returns 0 or the run-time error's number.
-int Describe(const std::string& name) {
-    image::PcxImage* image = nullptr;
+void Warn(const std::string& name, const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "pcxinfo: %s: %s\n", name.c_str(), what.c_str());
+}
+
+// A file read and decoded as the viewer decodes a texture.
+struct Picture {
+    std::vector<uint8_t> Data;
+    image::PcxImage* Image = nullptr;
+    ~Picture() { image::FreeImage(Image); }
+};
+
+// Reads and decodes name, with one warning line for each way in which the
+// viewer shows the picture other than meant.  Returns 0, the run-time
+// error's number, or 1 for a file that is not a PCX file at all.
+int Read(const std::string& name, Picture& pic) {
     try {
-        image::LoadPcx(image, name);
+        pic.Data = plat::ReadWholeFile(name, "LoadPcx.open");
+        if (pic.Data.size() >= image::PcxHeaderBytes && pic.Data[0] != PcxManufacturer) {
+            Warn(name, "not a PCX file");
+            return 1;
+        }
+        image::DecodePcx(pic.Data.data(), pic.Data.size(), pic.Image);
     } catch (const plat::RuntimeError& e) {
         ReportFailure(name, e);
         return e.Code;
     }
+    const image::PcxHeader& h = image::CurrentPcxHeader();
+    if (h.NPlanes != 1)
+        Warn(name, std::to_string(h.NPlanes) + " planes: only the first is read, as the viewer reads it");
+    if (h.BitsPerPixel != 8)
+        Warn(name, std::to_string(h.BitsPerPixel) +
+                       " bits per pixel: each byte is read as one pixel, as the viewer reads it");
+    // The decoder runs on into the palette section when the lines end
+    // early; the lines proper end before it.
+    size_t encoded = pic.Data.size() - image::PcxHeaderBytes;
+    if (h.Version == 5 && encoded >= PaletteSection && pic.Data[pic.Data.size() - PaletteSection] == 12)
+        encoded -= PaletteSection;
+    const uint32_t rows = image::PcxCompleteLines(h, pic.Data.data() + image::PcxHeaderBytes, encoded);
+    if (rows < image::PcxHeight(h))
+        Warn(name, "data ends at row " + std::to_string(rows) + " of " + std::to_string(image::PcxHeight(h)));
+    return 0;
+}
+
+// Prints one file's listing (after a blank line when one came before);
+// returns 0 or the reason it has none.
+int Describe(const std::string& name, bool& listed) {
+    Picture pic;
+    if (const int code = Read(name, pic)) return code;
+    if (listed) std::printf("\n");
+    listed = true;
     std::printf("%s\n", name.c_str());
     std::fflush(stdout);
     image::DumpPcxHeader(false);
-    std::printf("Width:        %u\nHeight:       %u\n", unsigned(image->Width), unsigned(image->Height));
+    std::printf("Width:        %u\nHeight:       %u\n", unsigned(pic.Image->Width), unsigned(pic.Image->Height));
     std::fflush(stdout);
-    image::FreeImage(image);
     return 0;
 }
 
 int WritePng(const std::string& out, const std::string& name) {
-    image::PcxImage* image = nullptr;
-    std::vector<uint8_t> rgb;
-    try {
-        const std::vector<uint8_t> data = plat::ReadWholeFile(name, "pcxinfo.read");
-        image::DecodePcx(data.data(), data.size(), image);
-        if (data.size() < 768) plat::RaiseRuntimeError(plat::ErrReadPastEnd, "pcxinfo.palette");
-        rgb.assign(data.end() - 768, data.end());
-    } catch (const plat::RuntimeError& e) {
-        image::FreeImage(image);
-        ReportFailure(name, e);
-        return e.Code;
+    Picture pic;
+    if (const int code = Read(name, pic)) return code;
+    if (pic.Data.size() < 768) {
+        ReportFailure(name, plat::RuntimeError{plat::ErrReadPastEnd, plat::SiteAddress("pcxinfo.palette")});
+        return plat::ErrReadPastEnd;
     }
-    int status = 0;
-    if (image->Width == 0 || image->Height == 0) {
+    const std::vector<uint8_t> rgb(pic.Data.end() - 768, pic.Data.end());
+    const image::PcxImage& image = *pic.Image;
+    if (image.Width == 0 || image.Height == 0) {
         std::fprintf(stderr, "pcxinfo: cannot write %s: %s decodes to an empty picture (%ux%u)\n", out.c_str(),
-                     name.c_str(), unsigned(image->Width), unsigned(image->Height));
-        status = 1;
-    } else {
-        std::string error;
-        if (!image::WriteIndexedPng(out, image->Width, image->Height, image->Pixels, rgb, &error)) {
-            std::fprintf(stderr, "pcxinfo: cannot write %s: %s\n", out.c_str(), error.c_str());
-            status = 1;
-        }
+                     name.c_str(), unsigned(image.Width), unsigned(image.Height));
+        return 1;
     }
-    image::FreeImage(image);
-    return status;
+    std::string error;
+    if (!image::WriteIndexedPng(out, image.Width, image.Height, image.Pixels, rgb, &error)) {
+        std::fprintf(stderr, "pcxinfo: cannot write %s: %s\n", out.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int Main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::vector<std::string> files;
+    plat::CommandLine line;
+    if (!plat::ParseCommandLine(Program, argc, argv, {{"png", 0, true}}, line)) return 0;
     std::string png;
-    bool wantPng = false, optionsDone = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsDone || a.empty() || a[0] != '-' || a == "-") {
-            files.push_back(a);
-        } else if (a == "--") {
-            optionsDone = true;
-        } else if (a == "--help") {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::printf("pcxinfo %s\n", SHPVIEW_VERSION);
-            return 0;
-        } else if (a == "--png" || a.rfind("--png=", 0) == 0) {
-            if (a == "--png") {
-                if (i + 1 >= args.size()) BadUsage("option --png needs a file name");
-                png = args[++i];
-            } else {
-                png = a.substr(6);
-            }
-            if (png.empty()) BadUsage("--png needs a file name");
-            wantPng = true;
-        } else {
-            BadUsage("unknown option " + a);
-        }
+    bool wantPng = false;
+    for (const plat::GivenOption& o : line.Options) {
+        png = o.Value;  // --png, the only option: the last one counts
+        if (png.empty()) plat::UsageError(Program, "--png needs a file name");
+        wantPng = true;
     }
-    if (files.empty()) BadUsage("no FILE given");
+    const std::vector<std::string>& files = line.Operands;
+    if (files.empty()) plat::UsageError(Program, "no FILE given");
     if (wantPng) {
-        if (files.size() != 1) BadUsage("--png takes exactly one FILE");
+        if (files.size() != 1) plat::UsageError(Program, "--png takes exactly one FILE");
         return WritePng(png, files[0]);
     }
     int status = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (i > 0) std::printf("\n");
-        const int code = Describe(files[i]);
+    bool listed = false;
+    for (const std::string& file : files) {
+        const int code = Describe(file, listed);
         if (code && !status) status = code;
     }
     return status;

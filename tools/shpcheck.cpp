@@ -13,6 +13,7 @@
 #include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/options.h"
 #include "scene/loader.h"
 #include "tools/shpcheck_scan.h"
 
@@ -28,12 +29,8 @@ const char* Usage =
     "absorbs; then prints the object tree (file, vertices, faces, textures).\n"
     "Exit code 0: nothing found, 1: something found, 2: the scene cannot be\n"
     "loaded (the reason is printed last).\n"
-    "  --help      this text\n"
+    "  -h, --help  this text\n"
     "  --version   the version\n";
-
-[[noreturn]] void BadUsage(const std::string& message) {
-    plat::RaiseFatal(2, "shpcheck: " + message + "\n" + Usage, false);
-}
 
 std::string Counted(uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -75,25 +72,12 @@ void PrintTree(const scene::SceneObject& root, const std::vector<shpcheck::Objec
 }
 
 int CheckMain(int argc, char** argv) {
-    std::string dir;
-    bool haveDir = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s", Usage);
-            return 0;
-        } else if (arg == "--version") {
-            std::printf("shpcheck %s\n", SHPVIEW_VERSION);
-            return 0;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            BadUsage("unknown option " + arg);
-        } else {
-            if (haveDir) BadUsage("more than one scene directory: " + dir + " and " + arg);
-            dir = arg;
-            haveDir = true;
-        }
-    }
-    if (haveDir && ::chdir(dir.c_str()) != 0) BadUsage("cannot enter " + dir + ": " + std::strerror(errno));
+    const plat::ProgramUsage usage{"shpcheck", Usage};
+    plat::CommandLine line;
+    if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
+    const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
+        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
 
     shpcheck::Walk walk = shpcheck::WalkScene(SceneFile);
     std::string failure = walk.Failure;
@@ -104,7 +88,7 @@ int CheckMain(int argc, char** argv) {
             scene::LoadObject(root, SceneFile);
             loaded = true;
         } catch (const plat::RuntimeError& e) {
-            failure = "loading stops with " + plat::RuntimeErrorLine(e);
+            failure = shpcheck::StopReason(e);
         } catch (const plat::FatalError& e) {
             failure = e.Message;
         }
@@ -115,8 +99,7 @@ int CheckMain(int argc, char** argv) {
             display::Palette palette{};
             image::LoadPcxPalette(palette, PaletteFile);
         } catch (const plat::RuntimeError& e) {
-            failure = std::string("the palette picture ") + PaletteFile + " cannot be read (" +
-                      plat::RuntimeErrorLine(e) + ")";
+            failure = std::string("the palette picture ") + shpcheck::StopReason(e);
         }
     }
 

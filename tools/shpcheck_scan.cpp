@@ -1,6 +1,7 @@
 #include "tools/shpcheck_scan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,7 +10,6 @@
 #include "platform/files.h"
 #include "scene/fields.h"
 #include "scene/loader.h"
-#include "scene/texture.h"
 
 namespace shpcheck {
 
@@ -40,6 +40,7 @@ std::string CaseVariantOf(const std::string& token) {
 // ignoring letter case.
 struct NameStatus {
     bool Exists = false;
+    int Problem = 0;  // why it cannot be read, for the error-reason table
     bool CaseOnly = false;
     std::string Found;
 };
@@ -47,8 +48,12 @@ struct NameStatus {
 NameStatus LookUp(const std::string& name) {
     NameStatus s;
     std::optional<std::string> path = plat::ResolveName(name);
-    if (!path) return s;
-    s.Exists = scene::FileExists(name);  // as the texture store tests it
+    if (!path) {
+        s.Problem = ENOENT;
+        return s;
+    }
+    s.Problem = plat::OpenProblem(name);  // the texture store's test: FileExists
+    s.Exists = s.Problem == 0;
     s.CaseOnly = plat::ResolvesByCaseOnly(name);
     s.Found = *path;
     return s;
@@ -65,6 +70,15 @@ struct Checker {
         auto it = Names.find(name);
         if (it == Names.end()) it = Names.emplace(name, LookUp(name)).first;
         return it->second;
+    }
+
+    // The fields of a line that read otherwise than written, in field order.
+    void Misread(int32_t line, const scene::FieldReadings& readings) {
+        for (const scene::FieldReading& r : readings) {
+            std::string m = r.Field + " " + Quoted(r.Written) + " reads as " + r.Value;
+            if (!r.Note.empty()) m += "; " + r.Note;
+            Add(line, m);
+        }
     }
 
     void Leftover(int32_t line, const std::string& left, const char* after, const std::string& name, bool quoted) {
@@ -148,7 +162,9 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
         std::unordered_map<int32_t, int32_t> pointLine;
         std::vector<std::pair<int32_t, int32_t>> sortedIds;  // (Id, line) of each first definition
         for (const textdoc::DocLine* line : points) {
-            scene::PointFields p = scene::ParsePoint(line->Rest);
+            scene::FieldReadings readings;
+            scene::PointFields p = scene::ParsePoint(line->Rest, &readings);
+            c.Misread(line->Number, readings);
             auto [it, fresh] = pointLine.emplace(p.Id, line->Number);
             if (!fresh)
                 c.Add(line->Number, "point Id " + std::to_string(p.Id) + " is defined again (first at line " +
@@ -161,8 +177,10 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
 
         std::vector<scene::CylinderFields> cyl;
         std::vector<Range> ranges;
+        std::vector<scene::FieldReadings> cylReadings;
         for (const textdoc::DocLine* line : cylinders) {
-            cyl.push_back(scene::ParseCylinder(line->Rest));
+            cylReadings.emplace_back();
+            cyl.push_back(scene::ParseCylinder(line->Rest, &cylReadings.back()));
             ranges.push_back(Range{cyl.back().FirstId, cyl.back().LastId});
         }
         auto particleId = [&](int32_t id) {
@@ -177,7 +195,9 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
         };
 
         for (const textdoc::DocLine* line : faces) {
-            scene::FaceFields f = scene::ParseFace(line->Rest);
+            scene::FieldReadings readings;
+            scene::FaceFields f = scene::ParseFace(line->Rest, &readings);
+            c.Misread(line->Number, readings);
             for (int k = 0; k < 4; ++k)
                 if (!pointLine.count(f.Corners[k]))
                     c.Add(line->Number, "face corner " + std::to_string(k) + ": " + undefined(f.Corners[k]) +
@@ -187,7 +207,10 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
                                                   : "the face has no texture name");
             } else {
                 const NameStatus& s = c.Name(f.Texture);
-                if (!s.Exists)
+                if (!s.Exists && s.Problem != ENOENT)
+                    c.Add(line->Number, "texture file " + Quoted(f.Texture) + " cannot be read: " +
+                                            plat::ReasonText(s.Problem) + "; the face has no texture");
+                else if (!s.Exists)
                     c.Add(line->Number, "texture file " + Quoted(f.Texture) + " does not exist; the face has no texture");
                 else if (s.CaseOnly)
                     c.Add(line->Number, "texture file " + Quoted(f.Texture) + " is found only as " + Quoted(s.Found) +
@@ -198,7 +221,9 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
 
         std::unordered_map<int32_t, int32_t> anchorLine;
         for (const textdoc::DocLine* line : subobjs) {
-            scene::SubObjectFields s = scene::ParseSubObject(line->Rest);
+            scene::FieldReadings readings;
+            scene::SubObjectFields s = scene::ParseSubObject(line->Rest, &readings);
+            c.Misread(line->Number, readings);
             if (!pointLine.count(s.Anchor)) {
                 c.Add(line->Number, "sub-object anchor: " + undefined(s.Anchor) + "; the sub-object is never placed");
             } else {
@@ -222,6 +247,7 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
         for (size_t i = 0; i < cylinders.size(); ++i) {
             const textdoc::DocLine* line = cylinders[i];
             const scene::CylinderFields& f = cyl[i];
+            c.Misread(line->Number, cylReadings[i]);
             if (f.LastId < f.FirstId) {
                 c.Add(line->Number, "the last particle Id " + std::to_string(f.LastId) + " is below the first, " +
                                         std::to_string(f.FirstId) + ": the cylinder has no particles");
@@ -238,6 +264,13 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
 
     std::stable_sort(c.Found.begin(), c.Found.end(), [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
     findings.insert(findings.end(), c.Found.begin(), c.Found.end());
+}
+
+std::string StopReason(const plat::RuntimeError& e) {
+    std::string m;
+    if (!e.Place.NamedIn.empty()) m += e.Place.NamedIn + (e.Place.Line > 0 ? ":" + std::to_string(e.Place.Line) : "") + ": ";
+    if (!e.Place.File.empty()) m += Quoted(e.Place.File) + ": ";
+    return m + e.Reason + " (" + plat::RuntimeErrorLine(e) + ")";
 }
 
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings) {
@@ -273,15 +306,19 @@ Walk WalkScene(const std::string& rootFile) {
             w.Failure = where + "the sub-object line names no file (run-time error 2)";
             return w;
         }
+        // The loader's order: the cycle test, then the file's reading.
         std::string key = plat::FileKey(p.File);
-        if (key.empty() || !plat::FileExists(p.File)) {
-            w.Failure = where + "scene file " + Quoted(p.File) + " does not exist (run-time error 2)";
-            return w;
-        }
-        if (onPath.count(key)) {
+        if (!key.empty() && onPath.count(key)) {
             std::string chain;
             for (const std::string& n : pathNames) chain += n + " -> ";
             w.Failure = where + "sub-object files form a cycle: " + chain + p.File;
+            return w;
+        }
+        if (int problem = plat::OpenProblem(p.File)) {
+            plat::ErrorReason r = plat::ReasonFor(problem);
+            w.Failure = where + "scene file " + Quoted(p.File) +
+                        (problem == ENOENT ? std::string(" does not exist") : " cannot be read: " + r.Text) +
+                        " (run-time error " + std::to_string(r.Code) + ")";
             return w;
         }
         pathNames.push_back(p.File);
@@ -298,7 +335,8 @@ Walk WalkScene(const std::string& rootFile) {
                 textdoc::LoadDocument(doc, table, p.File);
             } catch (const plat::RuntimeError& e) {
                 textdoc::FreeKeywordTable(table);
-                w.Failure = where + "scene file " + Quoted(p.File) + " cannot be read (" + plat::RuntimeErrorLine(e) + ")";
+                w.Failure = where + "scene file " + Quoted(p.File) + " cannot be read: " + e.Reason + " (" +
+                            plat::RuntimeErrorLine(e) + ")";
                 return w;
             }
             textdoc::FreeKeywordTable(table);

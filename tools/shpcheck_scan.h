@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "textdoc/textdoc.h"
 
 namespace shpcheck {
@@ -45,6 +46,10 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
                    std::vector<ChildRef>& children);
 
 Walk WalkScene(const std::string& rootFile);
+
+// What stopped the loader, in the checker's words: 'SCENE.SHP:6:
+// "SHORT.PCX": the file is 50 bytes, ... (Runtime error 100 at 0x...)'.
+std::string StopReason(const plat::RuntimeError& e);
 
 // Findings for a file named by the program itself (the scene, the palette).
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings);

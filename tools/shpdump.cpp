@@ -1,109 +1,177 @@
 // shpdump — loads a keyword-structured text file with the text reader and
 // prints every line as it was read (kind, indentation, token, rest,
-// comment), or writes the document back with --save.  The keywords are the
-// scene file's unless --keyword options name others.
+// comment), or writes the document back with --save.  FILE "-" is
+// standard input.  The keywords are the scene file's unless --keyword
+// options name others.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/options.h"
 #include "scene/loader.h"
 #include "textdoc/textdoc.h"
 
 namespace {
 
 const char* Usage =
-    "usage: shpdump [--keyword RULE]... [--save OUT] FILE\n"
+    "usage: shpdump [--keyword RULE]... [--save OUT] [FILE]\n"
     "Loads FILE with the structured text reader and prints each line as it was\n"
     "read: kind (N keyword, B block, S middle, E end, _ no token, U unknown),\n"
-    "indentation, token, rest and comment, separated by \" - \".\n"
+    "indentation, token, rest and comment, separated by \" - \".  FILE - (or no\n"
+    "FILE when standard input is not a terminal) reads standard input.  On a\n"
+    "terminal, control characters are shown as \\xHH.\n"
     "  --keyword RULE  read with RULE instead of the scene keywords (#object/#end,\n"
     "                  point, face, subobj, pixelcyl); repeat for more, in order.\n"
     "                  RULE is KEY, OPEN/CLOSE or OPEN/MIDDLE/CLOSE; a part may\n"
     "                  list alternatives separated by commas (if,when/else/end)\n"
     "  --save OUT      write the document back to OUT (CR LF line ends) instead\n"
     "                  of printing it\n"
-    "  --help          this text\n"
+    "  -h, --help      this text\n"
     "  --version       the version\n";
+
+const plat::ProgramUsage Program{"shpdump", Usage};
 
 struct Options {
     std::vector<std::string> Keywords;
     std::string SavePath;
     bool Save = false;
-    std::string File;
+    std::string File;      // "-": standard input
 };
 
-[[noreturn]] void BadUsage(const std::string& message) {
-    plat::RaiseFatal(2, "shpdump: " + message + "\nTry 'shpdump --help'.", false);
+// Splits text at each separator character; the pieces may be empty.
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> pieces{""};
+    for (char c : text) {
+        if (c == separator) pieces.emplace_back();
+        else pieces.back() += c;
+    }
+    return pieces;
 }
 
-// "--name VALUE" or "--name=VALUE"; true when args[i] is that option.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, const char* name, std::string& value) {
-    const std::string& a = args[i];
-    const size_t n = std::strlen(name);
-    if (a.compare(0, n, name) != 0) return false;
-    if (a.size() == n) {
-        if (i + 1 >= args.size()) BadUsage(std::string("option ") + name + " needs a value");
-        value = args[++i];
-        return true;
+// What is wrong with a --keyword rule, or "" when nothing is.  Each part
+// is a list of alternatives separated by commas or blanks, and each
+// alternative must be one token as the reader splits a line (a word, a
+// #word, a number or one sign): "a.b" would match "a" and "b" instead.
+std::string RuleFault(const std::string& rule) {
+    const std::string quoted = "keyword rule '" + rule + "'";
+    if (rule.empty()) return "empty keyword rule";
+    if (rule.size() > 255) return quoted + " is longer than 255 characters";
+    const std::vector<std::string> parts = Split(rule, '/');
+    if (parts.size() > 3) return quoted + " has more than three parts (KEY, OPEN/CLOSE or OPEN/MIDDLE/CLOSE)";
+    for (const std::string& part : parts) {
+        if (textdoc::Trim(part).empty()) return quoted + " has an empty part";
+        for (const std::string& alternatives : Split(part, ',')) {
+            std::string rest = textdoc::Trim(alternatives);
+            if (rest.empty()) return quoted + " has an empty alternative";
+            while (!rest.empty()) {
+                const size_t blank = rest.find_first_of(" \t");
+                const std::string word = rest.substr(0, blank);
+                rest = blank == std::string::npos ? std::string() : textdoc::Trim(rest.substr(blank));
+                std::string after = word;
+                if (textdoc::NextToken(after) != word || !after.empty())
+                    return quoted + ": '" + word + "' is not one token (a word, #word, number or sign)";
+            }
+        }
     }
-    if (a[n] != '=') return false;
-    value = a.substr(n + 1);
-    return true;
+    return "";
 }
 
-const char* Reason(int code) {
-    switch (code) {
-        case plat::ErrFileNotFound: return "no such file";
-        case plat::ErrAccessDenied: return "access denied";
-        case plat::ErrReadPastEnd: return "read failed";
-        case plat::ErrWriteFailed: return "write failed";
-        case plat::ErrOutOfMemory: return "out of memory";
-    }
-    return "failed";
+// The reason a file could not be read: the reader takes only regular files
+// and calls anything else missing (run-time error 2); say what it is.
+std::string Reason(const std::string& name, const plat::RuntimeError& e) {
+    struct stat st;
+    const auto path = plat::ResolveName(name);
+    if (e.Code != plat::ErrFileNotFound || !path || ::stat(path->c_str(), &st) != 0) return e.Reason;
+    if (S_ISDIR(st.st_mode)) return "is a directory";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
+    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "is a socket";
+    return S_ISREG(st.st_mode) ? e.Reason : "is not a regular file";
 }
 
 // The run-time error as a message of this tool; the exit code stays its number.
-[[noreturn]] void FileFailed(const char* what, const std::string& name, const plat::RuntimeError& e) {
+[[noreturn]] void FileFailed(const char* what, const std::string& name, const std::string& reason,
+                             const plat::RuntimeError& e) {
     plat::RaiseFatal(e.Code,
-                     std::string("shpdump: cannot ") + what + " " + name + ": " + Reason(e.Code) + " (" +
+                     std::string("shpdump: cannot ") + what + " " + name + ": " + reason + " (" +
                          plat::RuntimeErrorLine(e) + ")",
                      false);
 }
 
-int Main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    Options o;
-    bool haveFile = false, optionsDone = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string value;
-        if (!optionsDone && a == "--help") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (!optionsDone && a == "--version") {
-            std::printf("shpdump %s\n", SHPVIEW_VERSION);
-            return 0;
-        }
-        if (!optionsDone && a == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && TakeValue(args, i, "--keyword", value)) {
-            o.Keywords.push_back(value);
-        } else if (!optionsDone && TakeValue(args, i, "--save", value)) {
-            if (value.empty()) BadUsage("--save needs a file name");
-            o.SavePath = value;
-            o.Save = true;
-        } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
-            BadUsage("unknown option " + a);
+std::vector<uint8_t> ReadStandardInput() {
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) plat::RaiseRuntimeError(plat::ErrReadPastEnd, "shpdump.stdin");
+        if (n == 0) return data;
+        // Held only while the document is read, as a file's bytes are.
+        plat::ChargeMemory(uint64_t(data.size()) + uint64_t(n), "shpdump.stdin");
+        plat::ReleaseMemory(uint64_t(data.size()) + uint64_t(n));
+        data.insert(data.end(), buf, buf + n);
+    }
+}
+
+// Control characters as \xHH, so that a file cannot drive the terminal;
+// the line ends of the dump stay.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\n') || b == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(b));
+            out += hex;
         } else {
-            if (haveFile) BadUsage("more than one FILE: " + o.File + ", " + a);
-            o.File = a;
-            haveFile = true;
+            out += c;
         }
     }
-    if (!haveFile) BadUsage("no FILE given");
+    return out;
+}
+
+void PrintDocument(const textdoc::TextDocument& doc) {
+    if (!::isatty(1)) {
+        textdoc::DumpLines(doc, 0);  // the bytes as they stand
+        return;
+    }
+    const std::string text = Escaped(textdoc::DumpLinesToString(doc, 0));
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        plat::RaiseRuntimeError(plat::ErrWriteFailed, "DumpLines");
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    plat::CommandLine line;
+    if (!plat::ParseCommandLine(Program, argc, argv, {{"keyword", 0, true}, {"save", 0, true}}, line)) return false;
+    for (const plat::GivenOption& opt : line.Options) {
+        if (opt.Name == "keyword") {
+            const std::string fault = RuleFault(opt.Value);
+            if (!fault.empty()) plat::UsageError(Program, fault);
+            o.Keywords.push_back(opt.Value);
+        } else if (opt.Name == "save") {
+            if (opt.Value.empty()) plat::UsageError(Program, "--save needs a file name");
+            o.SavePath = opt.Value;
+            o.Save = true;
+        }
+    }
+    o.File = plat::OptionalOperand(Program, line, "FILE");
+    if (o.File.empty()) {
+        if (::isatty(0)) plat::UsageError(Program, "no FILE given (and standard input is a terminal)");
+        o.File = "-";
+    }
+    return true;
+}
+
+int Main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) return 0;
 
     textdoc::KeywordTable table;
     if (o.Keywords.empty()) {
@@ -113,21 +181,29 @@ int Main(int argc, char** argv) {
         for (const std::string& k : o.Keywords) textdoc::AddKeyword(table, k);
     }
 
+    const bool fromStdin = o.File == "-";
+    const std::string shownName = fromStdin ? std::string("standard input") : o.File;
     textdoc::TextDocument doc;
     try {
-        textdoc::LoadDocument(doc, table, o.File);
+        if (fromStdin) {
+            const std::vector<uint8_t> data = ReadStandardInput();
+            textdoc::LoadDocumentFromBytes(doc, table, data.data(), data.size());
+        } else {
+            textdoc::LoadDocument(doc, table, o.File);
+        }
     } catch (const plat::RuntimeError& e) {
         textdoc::FreeKeywordTable(table);
-        FileFailed("read", o.File, e);
+        FileFailed("read", shownName, fromStdin ? e.Reason : Reason(o.File, e), e);
     }
     textdoc::FreeKeywordTable(table);
 
     try {
         if (o.Save) textdoc::SaveDocument(doc, o.SavePath);
-        else textdoc::DumpLines(doc, 0);
+        else PrintDocument(doc);
     } catch (const plat::RuntimeError& e) {
         textdoc::FreeLines(doc);
-        FileFailed("write", o.Save ? o.SavePath : std::string("standard output"), e);
+        const std::string target = o.Save ? o.SavePath : std::string("standard output");
+        FileFailed("write", target, e.Reason, e);
     }
     textdoc::FreeLines(doc);
     return 0;

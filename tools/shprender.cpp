@@ -17,6 +17,7 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/options.h"
 #include "image/gif_writer.h"
 
 namespace {
@@ -25,22 +26,34 @@ const char* Usage =
     "usage: shprender [options] [SCENE_DIR]\n"
     "Runs the scene of SCENE_DIR (default: the current directory) as shpview\n"
     "does and writes frames --start .. --start+N-1 as pictures; then prints the\n"
-    "root's vertex and face counts.\n"
+    "root's vertex and face counts.  At least one of --out and --gif is needed.\n"
     "  --frames N     frames to write (default 1)\n"
     "  --start K      run frames 0 .. K-1 first without writing them (default 0)\n"
     "  --out DIR      write DIR/frame-NNNNN.png (indexed, 320x200)\n"
     "  --raw          with --out: DIR/frame-NNNNN.raw (64000 palette indices)\n"
     "                 and DIR/palette.raw (768 bytes, 0..63) instead of PNG\n"
-    "  --gif FILE     write the frames as one looping animated GIF, paced at\n"
-    "                 70 frames per second (delays of 1 and 2 centiseconds)\n"
-    "  --gif-delay CS a fixed delay of CS centiseconds per GIF frame instead\n"
-    "                 (web browsers show delays below 2 slowly)\n"
+    "  --gif FILE     write the frames as one looping animated GIF that plays at\n"
+    "                 the viewer's speed: frames of 2 centiseconds, each the frame\n"
+    "                 due at that moment of the 70 Hz run (the ones between are\n"
+    "                 left out)\n"
+    "  --gif-delay CS every frame in the GIF, each CS centiseconds (1..65535)\n"
+    "  --gif-exact    every frame in the GIF, 70 a second: delays of 1 and 2\n"
+    "                 centiseconds in turn (web browsers show delays below 2\n"
+    "                 slowly)\n"
     "  --scale S      PNG and GIF frames enlarged S times (1..8) with the 4:3\n"
     "                 correction of the window: 320*S x 240*S\n"
-    "  --help         this text\n"
+    "  -h, --help     this text\n"
     "  --version      the version\n"
     "Relative --out and --gif paths are taken from the directory shprender was\n"
     "started in.\n";
+
+const plat::ProgramUsage Program{"shprender", Usage};
+
+// Frames a second the viewer shows (its display's vertical retrace).
+constexpr int ViewerRate = 70;
+
+// How GIF frames are timed.
+enum class GifPace { RealTime, Fixed, Exact };
 
 struct Options {
     uint64_t Frames = 1;
@@ -48,30 +61,14 @@ struct Options {
     std::string OutDir;
     bool Raw = false;
     std::string GifPath;
-    int GifDelay = 0;  // 0: the 70 Hz pace
+    GifPace Pace = GifPace::RealTime;
+    int GifDelay = image::RealTimeGifDelay;  // with Fixed: the delay given
     int Scale = 0;     // 0: frames as they stand, 320x200
     std::string SceneDir;
 };
 
-[[noreturn]] void BadUsage(const std::string& message) {
-    plat::RaiseFatal(2, "shprender: " + message + "\nTry 'shprender --help'.", false);
-}
-
 [[noreturn]] void OutputFailed(const std::string& what, const std::string& why) {
     plat::RaiseFatal(1, "shprender: cannot write " + what + ": " + why, false);
-}
-
-bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
-    if (text.empty() || text.size() > 20) return false;
-    uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        uint64_t d = uint64_t(c - '0');
-        if (d > max || v > (max - d) / 10) return false;
-        v = v * 10 + d;
-    }
-    value = v;
-    return true;
 }
 
 std::string Absolute(const std::string& path) {
@@ -80,75 +77,52 @@ std::string Absolute(const std::string& path) {
     return ec ? path : p.string();
 }
 
-// Parses the command line; returns -1 to go on, or an exit code (--help).
-int ParseOptions(int argc, char** argv, Options& opt) {
-    bool haveScene = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                inlineValue = true;
-            }
-        }
-        auto takeValue = [&]() -> std::string {
-            if (inlineValue) return value;
-            if (i + 1 >= argc) BadUsage("option " + arg + " needs a value");
-            return argv[++i];
-        };
-        auto takeNumber = [&](uint64_t min, uint64_t max) -> uint64_t {
-            std::string text = takeValue();
-            uint64_t v = 0;
-            if (!ParseCount(text, max, v) || v < min)
-                BadUsage("option " + arg + " wants a whole number from " + std::to_string(min) + " to " +
-                         std::to_string(max) + ", not '" + text + "'");
-            return v;
-        };
-        auto noValue = [&]() {
-            if (inlineValue) BadUsage("option " + arg + " takes no value");
-        };
-
-        if (arg == "--help" || arg == "-h") {
-            noValue();
-            std::printf("%s", Usage);
-            return 0;
-        } else if (arg == "--version") {
-            noValue();
-            std::printf("shprender %s\n", SHPVIEW_VERSION);
-            return 0;
-        } else if (arg == "--frames") {
-            opt.Frames = takeNumber(1, UINT64_MAX);
-        } else if (arg == "--start") {
-            opt.Start = takeNumber(0, UINT64_MAX);
-        } else if (arg == "--scale") {
-            opt.Scale = int(takeNumber(1, 8));
-        } else if (arg == "--gif-delay") {
-            opt.GifDelay = int(takeNumber(1, 65535));
-        } else if (arg == "--out") {
-            opt.OutDir = takeValue();
-            if (opt.OutDir.empty()) BadUsage("option --out needs a directory");
-        } else if (arg == "--gif") {
-            opt.GifPath = takeValue();
-            if (opt.GifPath.empty()) BadUsage("option --gif needs a file name");
-        } else if (arg == "--raw") {
-            noValue();
+// Parses the command line; false when --help or --version was answered.
+bool ParseOptions(int argc, char** argv, Options& opt) {
+    plat::CommandLine line;
+    if (!plat::ParseCommandLine(Program, argc, argv,
+                                {{"frames", 0, true},
+                                 {"start", 0, true},
+                                 {"out", 0, true},
+                                 {"raw", 0, false},
+                                 {"gif", 0, true},
+                                 {"gif-delay", 0, true},
+                                 {"gif-exact", 0, false},
+                                 {"scale", 0, true}},
+                                line))
+        return false;
+    for (const plat::GivenOption& o : line.Options) {
+        if (o.Name == "frames") {
+            opt.Frames = plat::NumberValue(Program, o, 1, UINT64_MAX);
+        } else if (o.Name == "start") {
+            opt.Start = plat::NumberValue(Program, o, 0, UINT64_MAX);
+        } else if (o.Name == "scale") {
+            opt.Scale = int(plat::NumberValue(Program, o, 1, 8));
+        } else if (o.Name == "gif-delay") {
+            opt.GifDelay = int(plat::NumberValue(Program, o, 1, 65535));
+            if (opt.Pace == GifPace::Exact) plat::UsageError(Program, "--gif-delay and --gif-exact exclude each other");
+            opt.Pace = GifPace::Fixed;
+        } else if (o.Name == "gif-exact") {
+            if (opt.Pace == GifPace::Fixed) plat::UsageError(Program, "--gif-delay and --gif-exact exclude each other");
+            opt.Pace = GifPace::Exact;
+        } else if (o.Name == "out") {
+            opt.OutDir = o.Value;
+            if (opt.OutDir.empty()) plat::UsageError(Program, "option --out needs a directory");
+        } else if (o.Name == "gif") {
+            opt.GifPath = o.Value;
+            if (opt.GifPath.empty()) plat::UsageError(Program, "option --gif needs a file name");
+        } else if (o.Name == "raw") {
             opt.Raw = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            BadUsage("unknown option " + arg);
-        } else {
-            if (haveScene) BadUsage("more than one scene directory: " + opt.SceneDir + " and " + arg);
-            opt.SceneDir = arg;
-            haveScene = true;
         }
     }
-    if (opt.Raw && opt.OutDir.empty()) BadUsage("--raw needs --out DIR");
-    if (opt.GifDelay && opt.GifPath.empty()) BadUsage("--gif-delay needs --gif FILE");
-    if (opt.Start > UINT64_MAX - opt.Frames) BadUsage("--start plus --frames is too large");
-    return -1;
+    opt.SceneDir = plat::OptionalOperand(Program, line, "scene directory");
+    if (opt.Raw && opt.OutDir.empty()) plat::UsageError(Program, "--raw needs --out DIR");
+    if (opt.Pace == GifPace::Fixed && opt.GifPath.empty()) plat::UsageError(Program, "--gif-delay needs --gif FILE");
+    if (opt.Pace == GifPace::Exact && opt.GifPath.empty()) plat::UsageError(Program, "--gif-exact needs --gif FILE");
+    if (opt.OutDir.empty() && opt.GifPath.empty())
+        plat::UsageError(Program, "nothing to write: give --out DIR, --gif FILE or both");
+    if (opt.Start > UINT64_MAX - opt.Frames) plat::UsageError(Program, "--start plus --frames is too large");
+    return true;
 }
 
 // Where the frames go; the frame sink writes each frame shown from Start on.
@@ -170,14 +144,14 @@ std::string FramePath(const Options& opt, uint64_t k, const char* extension) {
 
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) OutputFailed(path, std::strerror(errno));
+    if (!f) OutputFailed(path, plat::ReasonText(errno));
     bool ok = std::fwrite(data, 1, size, f) == size;
     int err = errno;
     if (std::fclose(f) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (!ok) OutputFailed(path, std::strerror(err));
+    if (!ok) OutputFailed(path, plat::ReasonText(err));
 }
 
 void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* context) {
@@ -209,13 +183,18 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
             if (!image::WriteIndexedPng(path, width, height, picture, rgb, &why)) OutputFailed(path, why);
         }
     }
-    if (!opt.GifPath.empty()) {
+    // In real time, only the frames due when a GIF frame starts.
+    const bool gifFrame = !opt.GifPath.empty() &&
+                          (opt.Pace != GifPace::RealTime ||
+                           k - opt.Start == image::DueFrame(w.GifFrames, ViewerRate, opt.GifDelay));
+    if (gifFrame) {
         std::string why;
         if (!w.Gif) {
             w.Gif = image::OpenGif(opt.GifPath, width, height, image::ShownPalette(palette), &why);
             if (!w.Gif) OutputFailed(opt.GifPath, why);
         }
-        int delay = opt.GifDelay ? opt.GifDelay : image::PacedDelay(w.GifFrames, 70);
+        const int delay = opt.Pace == GifPace::Exact ? image::PacedDelay(w.GifFrames, ViewerRate)
+                                                     : opt.GifDelay;
         ++w.GifFrames;
         if (!image::AddGifFrame(w.Gif, picture, delay, &why)) OutputFailed(opt.GifPath, why);
     }
@@ -223,8 +202,7 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
 
 int RenderMain(int argc, char** argv) {
     Options opt;
-    int code = ParseOptions(argc, argv, opt);
-    if (code >= 0) return code;
+    if (!ParseOptions(argc, argv, opt)) return 0;
 
     // Output paths are taken from where we were started, not from the scene.
     if (!opt.OutDir.empty()) {
@@ -235,7 +213,7 @@ int RenderMain(int argc, char** argv) {
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
     if (!opt.SceneDir.empty() && ::chdir(opt.SceneDir.c_str()) != 0)
-        BadUsage("cannot enter " + opt.SceneDir + ": " + std::strerror(errno));
+        plat::UsageError(Program, "cannot enter " + opt.SceneDir + ": " + plat::ReasonText(errno));
 
     Writer writer;
     writer.Opt = &opt;

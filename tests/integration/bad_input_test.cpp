@@ -320,7 +320,7 @@ std::string LastLineOf(const std::string& out) {
 
 TEST_P(BadInput, DocumentedOutcome) {
     const Case& c = GetParam();
-    TempDir dir;
+    TempDir dir, frames;
     c.Build(dir);
     ProgramRun run;
     switch (c.Program) {
@@ -329,7 +329,7 @@ TEST_P(BadInput, DocumentedOutcome) {
             run.WorkDir = dir.Path;
             break;
         case Tool::Render:
-            run.Args = {Program("shprender"), "--frames", "3", dir.Path};
+            run.Args = {Program("shprender"), "--frames", "3", "--raw", "--out", frames.Path, dir.Path};
             break;
         case Tool::Check:
             run.Args = {Program("shpcheck"), dir.Path};

@@ -101,8 +101,9 @@ TEST(Demo, ViewerAndRendererPrintTheDeclaredCounts) {
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, expected);
 
+    TempDir frames;
     run = ProgramRun{};
-    run.Args = {Program("shprender"), DemoDir()};
+    run.Args = {Program("shprender"), "--raw", "--out", frames.Path, DemoDir()};
     r = testsupport::Run(run);
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, expected);

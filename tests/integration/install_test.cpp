@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo"};
+const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo", "shpexport"};
 const int IconSizes[] = {32, 48, 64, 128, 256};
 
 std::string FindOnPath(const std::string& name) {
@@ -121,6 +121,11 @@ void CheckProgramsAndPages(const std::string& prefix) {
         EXPECT_NE(man.Stdout.find("shpview " SHPVIEW_VERSION), std::string::npos);
         // The page documents exactly the options the program's help lists.
         EXPECT_EQ(LongOptions(man.Stdout), LongOptions(help.Stdout)) << man.Stdout << help.Stdout;
+        // Its paths are the ones this prefix gives.
+        EXPECT_EQ(man.Stdout.find("/usr/share/shpview"), std::string::npos) << man.Stdout;
+        if (prog != "shpview") continue;
+        EXPECT_NE(man.Stdout.find("shpview " + prefix + "/share/shpview/demo\n"), std::string::npos) << man.Stdout;
+        EXPECT_NE(man.Stdout.find(prefix + "/share/doc/shpview/docs/scene-format.md"), std::string::npos);
     }
 }
 
@@ -165,6 +170,8 @@ TEST(Install, InstallsRunnableProgramsPagesDemoAndUninstallsExactly) {
     CheckDemo(prefix.Path, scratch.Path);
     CheckDesktopEntryAndIcons(prefix.Path);
     EXPECT_TRUE(fs::exists(prefix.Path + "/share/doc/shpview/README.md"));
+    EXPECT_EQ(ReadFile(prefix.Path + "/share/doc/shpview/LICENSE"), ReadFile(std::string(SHP_SOURCE_DIR) + "/LICENSE"));
+    EXPECT_FALSE(fs::exists(prefix.Path + "/share/doc/shpview/copyright"));  // the package's only
     EXPECT_EQ(fs::exists(prefix.Path + "/share/doc/shpview/docs/scene-format.md"),
               fs::exists(std::string(SHP_SOURCE_DIR) + "/docs/scene-format.md"));
 
@@ -221,4 +228,28 @@ TEST(Package, DebianPackageHoldsTheInstallUnderUsrWithComputedDepends) {
     EXPECT_TRUE(fs::exists(tree.Path + "/usr/share/shpview/demo/SCENE.SHP"));
     std::string entry = ReadFile(tree.Path + "/usr/share/applications/shpview.desktop");
     EXPECT_NE(entry.find("\nExec=/usr/bin/shpview /usr/share/shpview/demo\n"), std::string::npos) << entry;
+    ProgramResult page = RunIn("/", {FindOnPath("gzip"), "-dc", tree.Path + "/usr/share/man/man1/shpview.1.gz"});
+    EXPECT_NE(page.Stdout.find("\nshpview /usr/share/shpview/demo\n"), std::string::npos) << page.Stdout;
+
+    // Debian's copyright file, in the machine-readable format, with the
+    // licence of LICENSE; the maintainer as configured.
+    std::string copyright = ReadFile(tree.Path + "/usr/share/doc/shpview/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
+        << copyright;
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 the shpview authors\nLicense: Expat\n"), std::string::npos)
+        << copyright;
+    EXPECT_NE(copyright.find("\n Permission is hereby granted, free of charge,"), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("\n .\n THE SOFTWARE IS PROVIDED \"AS IS\""), std::string::npos) << copyright;
+    ProgramResult maintainer = RunIn("/", {FindOnPath("dpkg-deb"), "-f", deb, "Maintainer"});
+    EXPECT_EQ(maintainer.Stdout, SHP_MAINTAINER "\n");
+
+    // Debian's checker finds no error, and every warning it gives is one
+    // that packaging/README.md lists as left on purpose.
+    ProgramResult lint = RunIn("/", {FindOnPath("lintian"), "--fail-on", "error", deb});
+    EXPECT_EQ(lint.ExitCode, 0) << lint.Stdout << lint.Stderr;
+    const std::string kept = ReadFile(std::string(SHP_SOURCE_DIR) + "/packaging/README.md");
+    std::regex warning("(^|\n)W: shpview: ([a-z0-9-]+)");
+    for (auto it = std::sregex_iterator(lint.Stdout.begin(), lint.Stdout.end(), warning); it != std::sregex_iterator();
+         ++it)
+        EXPECT_NE(kept.find("`" + (*it)[2].str() + "`"), std::string::npos) << "not listed: " << (*it)[2].str();
 }

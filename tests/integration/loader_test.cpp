@@ -44,7 +44,7 @@ TEST(LoaderProgram, CountsOfFixtureScenes) {
         ProgramResult r = RunIn("shpview", dir.Path);
         EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
         EXPECT_EQ(r.Stdout, c.Counts);
-        r = RunIn("shprender", dir.Path, {"--frames", "3"});
+        r = RunIn("shprender", dir.Path, {"--frames", "3", "--raw", "--out", "frames"});
         EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
         EXPECT_EQ(r.Stdout, c.Counts);
     }
@@ -89,7 +89,7 @@ TEST(LoaderProgram, ThousandNestedFilesLoadAndRender) {
         if (i < Depth) body += "subobj 2 (0,10,0) \"N\\" + std::to_string(i + 1) + ".SHP\"\n";
         dir.Write("N/" + std::to_string(i) + ".SHP", body + "#end\n");
     }
-    ProgramResult r = RunIn("shprender", dir.Path, {"--frames", "2"}, 60);
+    ProgramResult r = RunIn("shprender", dir.Path, {"--frames", "2", "--raw", "--out", "frames"}, 60);
     EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
     EXPECT_EQ(r.Stdout, "2\n1\n");
 }

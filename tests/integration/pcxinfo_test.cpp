@@ -64,7 +64,53 @@ TEST(Pcxinfo, ListsHeadersAndDecodedSizes) {
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, Listing("graphics\\SMALL.PCX", 2, 1, 4, 3, 2) + "\n" +
                             Listing("huge.pcx", 65534, 65534, 65535, 65535, 65535));
-    EXPECT_EQ(r.Stderr, "");
+    EXPECT_EQ(r.Stderr, "pcxinfo: huge.pcx: data ends at row 0 of 65535\n");
+}
+
+TEST(Pcxinfo, WarnsWhenThePictureIsNotShownAsMeant) {
+    TempDir dir;
+    std::string planes = SmallPicture();
+    planes[65] = 3;  // three planes of 4 bytes: the data runs out in row 0
+    std::string nibbles = SmallPicture();
+    nibbles[3] = 4;
+    std::string cut = SmallPicture();  // row 1 lost: the decoder runs into the palette
+    cut.erase(128 + 4, 3);
+    std::string noise(300, '\x58');
+    struct Case {
+        std::string Name, Bytes, Warnings;
+        int Exit;
+    };
+    const std::vector<Case> cases = {
+        {"ok.pcx", SmallPicture(), "", 0},
+        {"planes.pcx", planes,
+         "pcxinfo: planes.pcx: 3 planes: only the first is read, as the viewer reads it\n"
+         "pcxinfo: planes.pcx: data ends at row 0 of 2\n",
+         0},
+        {"nibbles.pcx", nibbles,
+         "pcxinfo: nibbles.pcx: 4 bits per pixel: each byte is read as one pixel, as the viewer reads it\n", 0},
+        {"cut.pcx", cut, "pcxinfo: cut.pcx: data ends at row 1 of 2\n", 0},
+        {"noise.bin", noise, "pcxinfo: noise.bin: not a PCX file\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dir.Write(c.Name, c.Bytes);
+        ProgramResult r = RunInfo(dir.Path, {c.Name});
+        EXPECT_EQ(r.ExitCode, c.Exit);
+        EXPECT_EQ(r.Stderr, c.Warnings);
+        EXPECT_EQ(r.Stdout.empty(), c.Exit != 0) << r.Stdout;  // no listing for what is no PCX file
+        ProgramResult png = RunInfo(dir.Path, {"--png", c.Name + ".png", c.Name});
+        EXPECT_EQ(png.ExitCode, c.Exit);
+        EXPECT_EQ(png.Stderr, c.Warnings);
+    }
+}
+
+TEST(Pcxinfo, ListingsAreSeparatedByOneBlankLineOnly) {
+    TempDir dir;
+    dir.Write("a.pcx", SmallPicture());
+    dir.Write("noise.bin", std::string(200, '\x58'));
+    ProgramResult r = RunInfo(dir.Path, {"none.pcx", "a.pcx", "noise.bin", "a.pcx", "none.pcx"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stdout, Listing("a.pcx", 2, 1, 4, 3, 2) + "\n" + Listing("a.pcx", 2, 1, 4, 3, 2));
 }
 
 TEST(Pcxinfo, UnreadableFilesAreReportedAndTheRestListed) {
@@ -75,7 +121,9 @@ TEST(Pcxinfo, UnreadableFilesAreReportedAndTheRestListed) {
     EXPECT_EQ(r.ExitCode, 2);  // the first failure's run-time error
     EXPECT_NE(r.Stderr.find("pcxinfo: cannot read none.pcx: no such file (Runtime error 2 at 0x"), std::string::npos)
         << r.Stderr;
-    EXPECT_NE(r.Stderr.find("cannot read short.pcx: file too short (Runtime error 100"), std::string::npos)
+    EXPECT_NE(r.Stderr.find("cannot read short.pcx: the file is 50 bytes, shorter than the 128-byte PCX header "
+                                "(Runtime error 100"),
+              std::string::npos)
         << r.Stderr;
     EXPECT_NE(r.Stdout.find("ok.pcx\nManufacturer: 10\n"), std::string::npos) << r.Stdout;
 
@@ -126,7 +174,7 @@ TEST(Pcxinfo, OptionsAndUsage) {
          {std::vector<std::string>{"--frobnicate", "a.pcx"}, {}, {"--png"}, {"--png", "o.png", "a", "b"}}) {
         ProgramResult r = RunInfo(dir.Path, bad);
         EXPECT_EQ(r.ExitCode, 2);
-        EXPECT_NE(r.Stderr.find("usage: pcxinfo"), std::string::npos) << r.Stderr;
+        EXPECT_NE(r.Stderr.find("Try 'pcxinfo --help'."), std::string::npos) << r.Stderr;
         EXPECT_EQ(r.Stdout, "");
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -11,9 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ProgramResult Check(const std::string& dir, std::vector<std::string> args = {}) {
+ProgramResult Check(const std::string& dir, std::vector<std::string> args = {},
+                    const std::vector<std::string>& prefix = {}) {
     ProgramRun run;
-    run.Args = {Program("shpcheck")};
+    run.Args = prefix;
+    run.Args.push_back(Program("shpcheck"));
     run.Args.insert(run.Args.end(), args.begin(), args.end());
     run.WorkDir = dir;
     run.TimeoutSeconds = 30;
@@ -115,9 +119,106 @@ TEST(Shpcheck, ScenesThatCannotBeShownExit2WithTheReason) {
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("SCENE\\.SHP: 0 vertices, 0 faces, 0 textures\n"
                                                       "shpcheck: the scene cannot be shown: the palette picture "
-                                                      "GRAPHICS\\\\HOUSE\\.PCX cannot be read \\(Runtime error 2 at "
+                                                      "\"GRAPHICS\\\\HOUSE\\.PCX\": no such file \\(Runtime error 2 at "
                                                       "0x[0-9A-F]{8}\\)\n")))
         << r.Stdout;
+}
+
+// Every field that reads otherwise than written is named with its text
+// and what the loader makes of it (the fields one by one: the scene tests).
+TEST(Shpcheck, MalformedNumbersAreListedWithWhatTheyReadAs) {
+    TempDir dir;
+    WriteScene(dir, "#object\n"
+                    "    point x (1,2,3)\n"
+                    "    point 2 (1, two, 3)\n"
+                    "    point 3 (1.5, 2, 3)\n"
+                    "    point 4.5 (4, 4, 4)\n"
+                    "    point 5\n"
+                    "    point 6 (70000,0,0)\n"
+                    "    face 2 (zz,0) 3 (300,0) 5 (0,255) 6 (0,0) \"WALL.PCX\"\n"
+                    "    subobj 2 (0, 90.5, 0) \"PART.SHP\"\n"
+                    "    pixelcyl (0,0,0) (0,0,0) 100 101 0 300 (9,9,0) (0,0,0) (0,0,0) (0,0,0)\n"
+                    "    point 7 (1, 2, 3\n"
+                    "#end\n");
+    dir.Write("WALL.PCX", PalettePicture());
+    dir.Write("PART.SHP", "#object\n#end\n");
+    ProgramResult r = Check(dir.Path);
+    EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
+    EXPECT_EQ(r.Stdout,
+              "SCENE.SHP:2: vertex number \"x\" reads as 0\n"
+              "SCENE.SHP:3: position \"(1, two, 3)\" reads as (1, 3, 0)\n"
+              "SCENE.SHP:4: position \"(1.5, 2, 3)\" reads as (1, 5, 2)\n"
+              "SCENE.SHP:5: vertex number \"4.5\" reads as 4\n"
+              "SCENE.SHP:5: position \".5 (4, 4, 4)\" reads as (5, 4, 4)\n"
+              "SCENE.SHP:6: position \"\" reads as (0, 0, 0)\n"
+              "SCENE.SHP:7: position \"(70000,0,0)\" reads as (4464, 0, 0)\n"
+              "SCENE.SHP:8: corner 0 texture position \"(zz,0)\" reads as (0, 0)\n"
+              "SCENE.SHP:8: corner 1 texture position \"(300,0)\" reads as (300, 0); outside the texture's 0 to "
+              "255, where the texture repeats every 256 texels\n"
+              "SCENE.SHP:9: angles \"(0, 90.5, 0)\" reads as (0, 90, 5)\n"
+              "SCENE.SHP:10: placement mode \"(0,0,0)\" reads as \"(\"\n"
+              "SCENE.SHP:10: colour \"300\" reads as 44\n"
+              "SCENE.SHP:11: position \"(1, 2, 3\" reads as (1, 2, 3); without its \")\" it takes the rest of "
+              "the line\n"
+              "SCENE.SHP: 9 vertices, 3 faces, 1 texture\n"
+              "  PART.SHP: 0 vertices, 0 faces, 0 textures\n");
+}
+
+// A file that is there but cannot be read is not "missing": the reason and
+// the viewer's run-time error (as another user where this runs as root).
+TEST(Shpcheck, UnreadableFilesGiveTheirReason) {
+    TempDir asDirectory;
+    asDirectory.Write("SCENE.SHP/x", "");
+    asDirectory.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
+    ProgramResult r = Check(asDirectory.Path);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stdout, "shpcheck: the scene cannot be shown: scene file \"SCENE.SHP\" cannot be read: a directory, "
+                        "not a file (run-time error 2)\n");
+
+    TempDir dir;
+    WriteScene(dir, "#object\npoint 1 (0,0,0)\n"
+                    "face 1 (0,0) 1 (255,0) 1 (255,255) 1 (0,255) \"FOLDER\"\n"
+                    "face 1 (0,0) 1 (255,0) 1 (255,255) 1 (0,255) \"LOCKED.PCX\"\n"
+                    "subobj 1 (0,0,0) \"PART.SHP\"\n#end\n");
+    dir.Write("FOLDER/x", "");
+    dir.Write("LOCKED.PCX", PalettePicture());
+    dir.Write("PART.SHP", "#object\n#end\n");
+    bool possible = false;
+    const std::vector<std::string> as = AsUnprivilegedUser(possible);
+    if (!possible) GTEST_SKIP() << "running as root without setpriv";
+    for (const char* path : {"", "/GRAPHICS", "/FOLDER"}) ASSERT_EQ(::chmod((dir.Path + path).c_str(), 0755), 0);
+    for (const char* path : {"/SCENE.SHP", "/PART.SHP", "/GRAPHICS/HOUSE.PCX"})
+        ASSERT_EQ(::chmod((dir.Path + path).c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((dir.Path + "/LOCKED.PCX").c_str(), 0), 0);
+    r = Check(dir.Path, {}, as);
+    EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
+    EXPECT_EQ(r.Stdout, "SCENE.SHP:3: texture file \"FOLDER\" cannot be read: a directory, not a file; the face has "
+                        "no texture\n"
+                        "SCENE.SHP:4: texture file \"LOCKED.PCX\" cannot be read: permission denied; the face has no "
+                        "texture\n"
+                        "SCENE.SHP: 1 vertex, 3 faces, 0 textures\n"
+                        "  PART.SHP: 0 vertices, 0 faces, 0 textures\n");
+
+    ASSERT_EQ(::chmod((dir.Path + "/PART.SHP").c_str(), 0), 0);
+    r = Check(dir.Path, {}, as);
+    EXPECT_EQ(r.ExitCode, 2) << r.Stderr;
+    EXPECT_NE(r.Stdout.find("shpcheck: the scene cannot be shown: SCENE.SHP:5: scene file \"PART.SHP\" cannot be "
+                            "read: permission denied (run-time error 5)\n"),
+              std::string::npos)
+        << r.Stdout;
+}
+
+TEST(Shpcheck, ATextureThatStopsLoadingIsNamedWithItsLine) {
+    TempDir dir;
+    WriteScene(dir, "#object\npoint 1 (0,0,0)\n"
+                    "face 1 (0,0) 1 (255,0) 1 (255,255) 1 (0,255) \"SHORT.PCX\"\n#end\n");
+    dir.Write("SHORT.PCX", std::string(50, '\x0a'));
+    ProgramResult r = Check(dir.Path);
+    EXPECT_EQ(r.ExitCode, 2);
+    const std::string head = "shpcheck: the scene cannot be shown: SCENE.SHP:3: \"SHORT.PCX\": the file is 50 bytes, "
+                             "shorter than the 128-byte PCX header (Runtime error 100 at 0x";
+    EXPECT_EQ(r.Stdout.substr(0, head.size()), head) << r.Stdout;
+    EXPECT_EQ(r.Stdout.size(), head.size() + 10) << r.Stdout;  // eight digits, ")", line end
 }
 
 TEST(Shpcheck, CommandLine) {
@@ -133,7 +234,7 @@ TEST(Shpcheck, CommandLine) {
         r = Check(dir.Path, bad);
         EXPECT_EQ(r.ExitCode, 2) << bad[0];
         EXPECT_EQ(r.Stdout, "");
-        EXPECT_NE(r.Stderr.find("usage: shpcheck"), std::string::npos);
+        EXPECT_NE(r.Stderr.find("Try 'shpcheck --help'."), std::string::npos) << r.Stderr;
     }
 }
 

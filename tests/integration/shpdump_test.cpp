@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,13 +13,33 @@ using namespace testsupport;
 
 namespace {
 
-ProgramResult RunDump(const std::string& dir, std::vector<std::string> args) {
+ProgramResult RunDump(const std::string& dir, std::vector<std::string> args, const std::string& input = "") {
     ProgramRun run;
     run.Args = {Program("shpdump")};
     run.Args.insert(run.Args.end(), args.begin(), args.end());
+    run.Stdin = input;
     run.WorkDir = dir;
     run.TimeoutSeconds = 30;
     return Run(run);
+}
+
+// What shpdump writes to a terminal: it runs on a pseudo-terminal, which
+// turns its line ends into CR LF.
+std::string DumpOnTerminal(const std::string& file) {
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        const std::string prog = Program("shpdump");
+        ::execl(prog.c_str(), prog.c_str(), file.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string out;
+    if (pid < 0) return out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) out.append(buf, size_t(n));
+    ::close(master);
+    ::waitpid(pid, nullptr, 0);
+    return out;
 }
 
 TEST(Shpdump, DumpsWithTheSceneKeywords) {
@@ -82,12 +105,87 @@ TEST(Shpdump, HelpVersionAndErrors) {
     EXPECT_EQ(r.Stdout, "");
     EXPECT_EQ(r.Stderr.rfind("shpdump: cannot read MISSING.SHP: no such file", 0), 0u) << r.Stderr;
 
-    for (auto bad : std::vector<std::vector<std::string>>{{"--bogus", "x"}, {}, {"a", "b"}, {"x", "--keyword"}}) {
+    for (auto bad : std::vector<std::vector<std::string>>{{"--bogus", "x"}, {"a", "b"}, {"x", "--keyword"}}) {
         r = RunDump(dir.Path, bad);
         EXPECT_EQ(r.ExitCode, 2);
         EXPECT_EQ(r.Stdout, "");
         EXPECT_NE(r.Stderr.find("shpdump --help"), std::string::npos) << r.Stderr;
     }
+}
+
+TEST(Shpdump, ReadsStandardInputForDashOrNoFile) {
+    TempDir dir;
+    const std::string text = "#object\n point 1 (1,2,3)\n#end\n";
+    const std::string dumped =
+        "B 0 - #object -  - \n>block< ------------>\n   N 1 - point - 1 (1,2,3) - \n   E 0 - #end -  - \n";
+    for (const auto& args : std::vector<std::vector<std::string>>{{"-"}, {}, {"--keyword=#object/#end", "--keyword=point", "-"}}) {
+        ProgramResult r = RunDump(dir.Path, args, text);
+        EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+        EXPECT_EQ(r.Stdout, dumped);
+    }
+    ProgramResult r = RunDump(dir.Path, {"--save", "out.shp", "-"}, text);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(ReadFile(dir.Path + "/out.shp"), "#object\r\n point 1 (1,2,3)\r\n#end\r\n");
+}
+
+TEST(Shpdump, SaysWhyAFileCannotBeRead) {
+    TempDir dir;
+    dir.Write("Sub/x", "");
+    struct Case {
+        std::string File, Reason;
+    };
+    for (const Case& c : {Case{"sub", "is a directory"}, Case{"/dev/null", "is a device"},
+                          Case{"missing.shp", "no such file"}}) {
+        ProgramResult r = RunDump(dir.Path, {c.File});
+        EXPECT_EQ(r.ExitCode, 2) << c.File;  // the viewer's run-time error for what it cannot open
+        EXPECT_EQ(r.Stdout, "");
+        EXPECT_EQ(r.Stderr.rfind("shpdump: cannot read " + c.File + ": " + c.Reason + " (Runtime error 2 at 0x", 0), 0u)
+            << r.Stderr;
+    }
+}
+
+TEST(Shpdump, RefusesMalformedKeywordRules) {
+    TempDir dir;
+    dir.Write("a.txt", "if\nend\n");
+    struct Case {
+        std::string Rule, Reason;
+    };
+    const std::vector<Case> cases = {
+        {"", "empty keyword rule"},
+        {"if//end", "keyword rule 'if//end' has an empty part"},
+        {"/end", "keyword rule '/end' has an empty part"},
+        {"if/", "keyword rule 'if/' has an empty part"},
+        {"a/b/c/d", "keyword rule 'a/b/c/d' has more than three parts (KEY, OPEN/CLOSE or OPEN/MIDDLE/CLOSE)"},
+        {"if,,when/end", "keyword rule 'if,,when/end' has an empty alternative"},
+        {"if,/end", "keyword rule 'if,/end' has an empty alternative"},
+        {"if when/x=y", "keyword rule 'if when/x=y': 'x=y' is not one token (a word, #word, number or sign)"},
+        {" /end", "keyword rule ' /end' has an empty part"},
+        {"a.b", "keyword rule 'a.b': 'a.b' is not one token (a word, #word, number or sign)"},
+        {std::string(256, 'k'), "keyword rule '" + std::string(256, 'k') + "' is longer than 255 characters"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult r = RunDump(dir.Path, {"--keyword", c.Rule, "a.txt"});
+        EXPECT_EQ(r.ExitCode, 2) << c.Rule;
+        EXPECT_EQ(r.Stdout, "");
+        EXPECT_EQ(r.Stderr, "shpdump: " + c.Reason + "\nTry 'shpdump --help'.\n");
+    }
+    for (const char* good : {"if", "if,when/else/end", "if when, unless/end", "#object/#end", "12", "("}) {
+        ProgramResult r = RunDump(dir.Path, {"--keyword", good, "a.txt"});
+        EXPECT_EQ(r.ExitCode, 0) << good << r.Stderr;
+    }
+}
+
+TEST(Shpdump, ControlBytesAreEscapedOnATerminalOnly) {
+    TempDir dir;
+    const std::string path = dir.Write("c.shp", "#object\npoint 1 (0,0,0) // \x1b[2Jgone\x07\t\x7f\n#end\n");
+    const std::string line = "   N 0 - point - 1 (0,0,0)  -  ";
+    ProgramResult piped = RunDump(dir.Path, {"c.shp"});
+    EXPECT_EQ(piped.ExitCode, 0);
+    EXPECT_NE(piped.Stdout.find(line + "\x1b[2Jgone\x07\t\x7f\n"), std::string::npos) << piped.Stdout;
+
+    const std::string shown = DumpOnTerminal(path);
+    EXPECT_NE(shown.find(line + "\\x1B[2Jgone\\x07\\x09\\x7F\r\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST(Render, PngFramesAreTheRawFramesWithTheShownPalette) {
     EXPECT_EQ(big.Pixels, Enlarged(RawFrame(dir.Path + "/raw", 90), 3));
 }
 
-TEST(Render, GifHoldsEveryFrameLoopsAndKeepsThePace) {
+TEST(Render, GifsPlayAtTheViewersSpeed) {
     TempDir dir;
     // Particles that move: the angle advances 30 degrees a frame, so every
     // frame differs from the one before.
@@ -240,28 +240,41 @@ TEST(Render, GifHoldsEveryFrameLoopsAndKeepsThePace) {
                "pixelcyl r1l4 (0,0,0) (0,0,0) 1 3 0 77 (40,0,0) (40,0,0) (0,0,3000) (0,0,0)\r\n"
                "pixelcyl random (0,-20,0) (0,0,0) 10 29 0 200 (30,5,0) (10,-5,0) (0,100,500) (0,0,0)\r\n"
                "#end\r\n");
-    ASSERT_EQ(Render(dir.Path, {"--frames", "14", "--out", "raw", "--raw"}).ExitCode, 0);
+    ASSERT_EQ(Render(dir.Path, {"--frames", "20", "--out", "raw", "--raw"}).ExitCode, 0);
+    auto expectFrames = [&](const Gif& gif, const std::vector<int>& frames, const std::string& what) {
+        ASSERT_EQ(gif.Frames.size(), frames.size()) << what;
+        for (size_t j = 0; j < frames.size(); ++j) {
+            std::string raw = RawFrame(dir.Path + "/raw", frames[j]);
+            EXPECT_EQ(std::string(gif.Frames[j].begin(), gif.Frames[j].end()), raw) << what << " frame " << j;
+        }
+    };
+
+    // By default 2-centisecond frames, each the frame due at its start:
+    // GIF frame j shows frame floor(1.4 j), so 14 frames (0.2 s) are 10.
     ProgramResult r = Render(dir.Path, {"--frames", "14", "--gif", "a.gif"});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "23\n2\n");
-    r = Render(dir.Path, {"--start", "3", "--frames", "2", "--gif", "big.gif", "--scale", "2", "--gif-delay", "4"});
-    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
-
     Gif gif = ReadGif(dir.Path + "/a.gif");
-    ASSERT_EQ(gif.Width, W);
-    ASSERT_EQ(gif.Height, H);
-    ASSERT_EQ(gif.Frames.size(), 14u);
+    EXPECT_EQ(gif.Width, W);
+    EXPECT_EQ(gif.Height, H);
     EXPECT_TRUE(gif.Loops);
     EXPECT_EQ(gif.Palette, ShownGreys());
-    int total = 0;
-    for (int k = 0; k < 14; ++k) {
-        std::string raw = RawFrame(dir.Path + "/raw", k);
-        EXPECT_EQ(std::string(gif.Frames[size_t(k)].begin(), gif.Frames[size_t(k)].end()), raw) << "frame " << k;
-        EXPECT_TRUE(gif.Delays[size_t(k)] == 1 || gif.Delays[size_t(k)] == 2) << gif.Delays[size_t(k)];
-        total += gif.Delays[size_t(k)];
-    }
-    EXPECT_EQ(total, 20);  // 14 frames at 70 per second: 0.2 s
+    expectFrames(gif, {0, 1, 2, 4, 5, 7, 8, 9, 11, 12}, "real time");
+    EXPECT_EQ(gif.Delays, std::vector<int>(10, 2));
 
+    // From --start on, counted from the first frame written.
+    ASSERT_EQ(Render(dir.Path, {"--start", "3", "--frames", "6", "--gif", "s.gif"}).ExitCode, 0);
+    expectFrames(ReadGif(dir.Path + "/s.gif"), {3, 4, 5, 7, 8}, "from frame 3");
+
+    // --gif-exact: every frame, 70 a second in delays of 1 and 2.
+    ASSERT_EQ(Render(dir.Path, {"--frames", "14", "--gif", "x.gif", "--gif-exact"}).ExitCode, 0);
+    gif = ReadGif(dir.Path + "/x.gif");
+    expectFrames(gif, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, "exact");
+    EXPECT_EQ(gif.Delays, (std::vector<int>{1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 2, 1, 2, 1}));
+
+    // --gif-delay: every frame at that delay, enlarged with --scale.
+    r = Render(dir.Path, {"--start", "3", "--frames", "2", "--gif", "big.gif", "--scale", "2", "--gif-delay", "4"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     Gif big = ReadGif(dir.Path + "/big.gif");
     ASSERT_EQ(big.Frames.size(), 2u);
     ASSERT_EQ(big.Width, 640);
@@ -302,6 +315,7 @@ TEST(Render, HelpVersionAndBadCommandLines) {
         {"--bogus"},          {"--frames"},         {"--frames", "0"},    {"--frames", "-1"},
         {"--frames", "2x"},   {"--start", "1e3"},   {"--scale", "0"},     {"--scale", "9"},
         {"--raw"},            {"--gif-delay", "2"}, {"--help=yes"},       {"a", "b"},
+        {},                   {"--gif-exact"},
         {"/no/such/dir"},     {"--frames", "99999999999999999999999"},
     };
     for (const auto& args : bad) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "platform/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -86,6 +88,44 @@ TEST(Files, PipesAndDevicesAreNotFiles) {
             EXPECT_EQ(e.Code, 2) << name;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What cannot be opened says why, with the run-time error the viewer raises.
+TEST(Files, EachRefusalHasItsReason) {
+    TempDir dir;
+    dir.Write("SUB/A.TXT", "a");
+    dir.Write("FILE", "f");
+    InDirectory in(dir.Path);
+    ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
+    const struct {
+        const char* Name;
+        int Problem;
+        int Code;
+        const char* Reason;
+    } cases[] = {
+        {"NONE", ENOENT, 2, "no such file"},
+        {"SUB", EISDIR, 2, "a directory, not a file"},
+        {"PIPE", plat::ErrnoNotRegularFile, 2, "not a regular file (a device, a pipe or a socket)"},
+        {"/dev/null", plat::ErrnoNotRegularFile, 2, "not a regular file (a device, a pipe or a socket)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::OpenProblem(c.Name), c.Problem) << c.Name;
+        try {
+            plat::ReadWholeFile(c.Name, "T");
+            FAIL() << c.Name;
+        } catch (const plat::RuntimeError& e) {
+            EXPECT_EQ(e.Code, c.Code) << c.Name;
+            EXPECT_EQ(e.Reason, c.Reason) << c.Name;
+            EXPECT_EQ(plat::ErrorDetail(e), std::string(c.Name) + ": " + c.Reason);
+        }
+    }
+    EXPECT_EQ(plat::OpenProblem("FILE"), 0);
+    EXPECT_EQ(plat::OpenProblem("sub\\a.txt"), 0);
+    EXPECT_EQ(plat::OpenProblem(""), ENOENT);
 }
 
 }  // namespace

@@ -97,4 +97,12 @@ ProgramResult Run(const ProgramRun& run) {
     return res;
 }
 
+std::vector<std::string> AsUnprivilegedUser(bool& possible) {
+    possible = true;
+    if (::geteuid() != 0) return {};
+    const char* setpriv = "/usr/bin/setpriv";
+    possible = ::access(setpriv, X_OK) == 0;
+    return {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
+
 }  // namespace testsupport

@@ -28,6 +28,12 @@ struct ProgramRun {
 
 ProgramResult Run(const ProgramRun& run);
 
+// The command prefix that runs a program as a user whom file modes bind:
+// empty when this process is not root, the user nobody through setpriv when
+// it is (mode 000 does not stop root).  possible is false when root has no
+// setpriv: tests of unreadable files then skip.
+std::vector<std::string> AsUnprivilegedUser(bool& possible);
+
 // Directory of the built programs (set by CMake as SHP_BIN_DIR).
 std::string BinDir();
 

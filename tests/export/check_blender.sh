@@ -1,0 +1,34 @@
+#!/bin/sh
+# make check-export: Blender, run headless, imports the demo's .glb and must
+# report every node, mesh and image of the file and one action (the turn);
+# the render it makes is docs/export-blender.png, the README's picture.
+# usage: check_blender.sh BUILD_DIR [PICTURE]
+set -eu
+build=$1
+picture=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+for p in blender python3-numpy; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        if [ "$(id -u)" != 0 ]; then
+            echo "check_blender.sh: run: sudo apt-get install -y blender python3-numpy" >&2
+            exit 1
+        fi
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+            --no-install-recommends blender python3-numpy
+    fi
+done
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+"$build/tools/shpexport" "$build/demo/scene" "$out/demo.glb"
+blender --background --factory-startup --python "$here/blender_import.py" -- "$out/demo.glb" \
+    ${picture:+"$picture"} >"$out/log" 2>&1 || { cat "$out/log"; exit 1; }
+got=$(sed -n 's/^BLENDER nodes/nodes/p' "$out/log")
+# What the file holds: its nodes, meshes and images, and one animation.
+want=$(node -e '
+const fs = require("fs"), d = fs.readFileSync(process.argv[1]);
+const g = JSON.parse(d.subarray(20, 20 + d.readUInt32LE(12)).toString());
+console.log(`nodes=${g.nodes.length} meshes=${g.meshes.length} images=${g.images.length} actions=${(g.animations || []).length}`);
+' "$out/demo.glb")
+echo "Blender: $got"
+[ "$got" = "$want" ] || { echo "expected: $want"; cat "$out/log"; exit 1; }
+[ -z "$picture" ] || echo "rendered $picture"

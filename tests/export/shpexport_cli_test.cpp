@@ -1,0 +1,172 @@
+// shpexport as a user runs it: the files each format writes and nothing
+// else, bad command lines, outputs that cannot be written (a reason, the
+// run-time error, nothing left behind) and scenes that stop loading (the
+// same line and exit code as the viewer's other front ends).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/integration/scene_files.h"
+#include "tests/support/run_program.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One textured square, the texture a 4x4 picture of colour 7 (scaled to
+// 256x256), and one particle.
+void WriteSquareScene(const TempDir& dir) {
+    std::string pcx(128, '\0');
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    pcx[8] = 3, pcx[10] = 3, pcx[65] = 1, pcx[66] = 4;
+    pcx += std::string(16, '\x07');
+    pcx += '\x0c' + std::string(768, '\x10');
+    dir.Write("TEX/SQUARE.PCX", pcx);
+    WriteScene(dir,
+               "#object\n"
+               "point 1 (-10, -10, 0)\npoint 2 (10, -10, 0)\npoint 3 (10, 10, 0)\npoint 4 (-10, 10, 0)\n"
+               "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"TEX\\SQUARE.PCX\"\n"
+               "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"TEX\\NONE.PCX\"\n"
+               "pixelcyl r1 (0,0,0) (0,0,0) 9 9 0 5 (5,0,0) (5,0,0) (0,0,0) (0,0,0)\n"
+               "#end\n");
+}
+
+ProgramResult Export(const std::string& workDir, const std::vector<std::string>& args) {
+    ProgramRun run;
+    run.Args = {Program("shpexport")};
+    run.Args.insert(run.Args.end(), args.begin(), args.end());
+    run.WorkDir = workDir;
+    run.TimeoutSeconds = 60;
+    return testsupport::Run(run);
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(ShpexportTest, EachFormatWritesItsFilesAndNothingElse) {
+    TempDir scene;
+    WriteSquareScene(scene);
+    const struct {
+        std::string Out;
+        std::set<std::string> Files;
+    } cases[] = {
+        {"square.glb", {"square.glb"}},
+        {"square.gltf", {"square.gltf", "square.bin", "square-SQUARE.png"}},
+        {"square.obj", {"square.obj", "square.mtl", "square-SQUARE.png"}},
+        {"SQUARE.GLB", {"SQUARE.GLB"}},
+    };
+    for (const auto& c : cases) {
+        TempDir out;
+        // Twice: the second run replaces the files of the first.
+        for (int run = 0; run < 2; ++run) {
+            ProgramResult r = Export(out.Path, {scene.Path, c.Out});
+            EXPECT_EQ(r.ExitCode, 0) << c.Out << ": " << r.Stderr;
+            EXPECT_EQ(r.Stdout, "") << c.Out;
+            EXPECT_NE(r.Stderr.find("wrote " + c.Out), std::string::npos) << r.Stderr;
+            EXPECT_NE(r.Stderr.find("left out what the viewer never draws: 1 quads"), std::string::npos) << r.Stderr;
+            EXPECT_EQ(Entries(out.Path), c.Files) << c.Out;
+        }
+    }
+    // The OBJ: the two triangles of the square, textured.
+    TempDir out;
+    ASSERT_EQ(Export(scene.Path, {out.Path + "/sq.obj"}).ExitCode, 0);
+    const std::string obj = ReadFile(out.Path + "/sq.obj");
+    EXPECT_NE(obj.find("mtllib sq.mtl\n"), std::string::npos);
+    EXPECT_NE(obj.find("usemtl SQUARE\n"), std::string::npos);
+    std::string faces;
+    for (size_t at = 0; at < obj.size(); at = obj.find('\n', at) + 1) {
+        if (obj.compare(at, 2, "f ") == 0) faces += obj.substr(at, obj.find('\n', at) - at + 1);
+        if (obj.find('\n', at) == std::string::npos) break;
+    }
+    EXPECT_EQ(faces, "f 1/1 3/3 2/2\nf 1/1 4/4 3/3\n") << obj;
+    EXPECT_NE(ReadFile(out.Path + "/sq.mtl").find("map_Kd sq-SQUARE.png\n"), std::string::npos);
+}
+
+TEST(ShpexportTest, BadCommandLinesAreRefusedWithAReason) {
+    TempDir scene;
+    WriteSquareScene(scene);
+    const struct {
+        std::vector<std::string> Args;
+        const char* Says;
+    } cases[] = {
+        {{"out.txt"}, "OUT must end in .glb, .gltf or .obj: out.txt"},
+        {{"out"}, "OUT must end in .glb, .gltf or .obj: out"},
+        {{"glb"}, "OUT must end in .glb, .gltf or .obj: glb"},
+        {{".glb"}, "OUT needs a name before its ending: .glb"},
+        {{}, "no OUT given"},
+        {{".", "a.glb", "b.glb"}, "more than a scene directory and OUT: b.glb"},
+        {{"--frame", "x", "a.glb"}, "option --frame wants a whole number from 0 to 999999, not 'x'"},
+        {{"--frame=1000000", "a.glb"}, "option --frame wants a whole number"},
+        {{"--scale", "0", "a.glb"}, "option --scale wants a number above 0, not '0'"},
+        {{"--scale"}, "option --scale needs a value"},
+        {{"--no-animation=1", "a.glb"}, "option --no-animation takes no value"},
+        {{"--bogus", "a.glb"}, "unknown option --bogus"},
+        {{"/no/such/scene/dir", "a.glb"}, "cannot enter /no/such/scene/dir"},
+    };
+    for (const auto& c : cases) {
+        ProgramResult r = Export(scene.Path, c.Args);
+        const std::string what = c.Args.empty() ? "(none)" : c.Args.back();
+        EXPECT_EQ(r.ExitCode, 2) << what;
+        EXPECT_NE(r.Stderr.find(std::string("shpexport: ") + c.Says), std::string::npos) << what << ": " << r.Stderr;
+        EXPECT_EQ(r.Stdout, "") << what;
+    }
+    EXPECT_EQ(Entries(scene.Path), (std::set<std::string>{"SCENE.SHP", "GRAPHICS", "TEX"}));
+}
+
+TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
+    TempDir scene;
+    WriteSquareScene(scene);
+    TempDir out;
+    out.Write("file", "x");
+    fs::create_directory(out.Path + "/taken.gltf");
+    fs::create_directory(out.Path + "/taken.obj");
+    const struct {
+        std::string Out;
+        int Code;
+        std::string Path, Reason;
+    } cases[] = {
+        {out.Path + "/missing/a.glb", 2, out.Path + "/missing/a.glb", "No such file or directory"},
+        {out.Path + "/file/a.glb", 2, out.Path + "/file/a.glb", "Not a directory"},
+        {out.Path + "/taken.gltf", 5, out.Path + "/taken.gltf", "Is a directory"},
+        {out.Path + "/taken.obj", 5, out.Path + "/taken.obj", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        ProgramResult r = Export(scene.Path, {c.Out});
+        EXPECT_EQ(r.ExitCode, c.Code) << c.Out;
+        const std::regex line("shpexport: cannot write " + c.Path + ": " + c.Reason + " \\(Runtime error " +
+                              std::to_string(c.Code) + " at 0x[0-9A-F]{8}\\)\n");
+        EXPECT_TRUE(std::regex_match(r.Stderr, line)) << r.Stderr;
+        // Only what was there before: no scratch directory, no picture or
+        // buffer of the failed export.
+        EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "taken.gltf", "taken.obj"})) << c.Out;
+        EXPECT_TRUE(fs::is_empty(out.Path + "/taken.gltf"));
+    }
+}
+
+TEST(ShpexportTest, ASceneThatStopsLoadingStopsTheExportAsItStopsTheViewer) {
+    TempDir missing;   // no SCENE.SHP at all
+    TempDir cycle;
+    WriteScene(cycle, "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"A.SHP\"\n#end\n");
+    cycle.Write("A.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"SCENE.SHP\"\n#end\n");
+    for (const TempDir* dir : {&missing, &cycle}) {
+        TempDir out, frames;
+        ProgramRun render;
+        render.Args = {Program("shprender"), "--raw", "--out", frames.Path, dir->Path};
+        const ProgramResult viewer = testsupport::Run(render);
+        ASSERT_NE(viewer.ExitCode, 0);
+        const ProgramResult r = Export(out.Path, {dir->Path, "a.glb"});
+        EXPECT_EQ(r.ExitCode, viewer.ExitCode);
+        EXPECT_EQ(r.Stdout, viewer.Stdout);
+        EXPECT_TRUE(fs::is_empty(out.Path));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Every stop of the viewer and shprender: standard output keeps exactly the
+// run-time error line (or the cycle's chain), and standard error gets one
+// line that names the file and the scene line that led to it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "tests/integration/scene_files.h"
+#include "tests/support/run_program.h"
+
+using namespace testsupport;
+
+namespace {
+
+const char* const Quad = "point 1 (-40,-40,0)\npoint 2 (40,-40,0)\npoint 3 (40,40,0)\npoint 4 (-40,40,0)\n";
+
+std::string Object(const std::string& body) { return "#object\n" + body + "#end\n"; }
+
+// "Runtime error N at 0x" and eight upper-case hexadecimal digits, one line.
+bool IsRuntimeErrorLine(const std::string& out, int code) {
+    const std::string head = "Runtime error " + std::to_string(code) + " at 0x";
+    if (out.size() != head.size() + 9 || out.compare(0, head.size(), head) != 0 || out.back() != '\n') return false;
+    for (size_t i = head.size(); i + 1 < out.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(out[i])) || std::islower(static_cast<unsigned char>(out[i])))
+            return false;
+    return true;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+struct Stop {
+    const char* Name;
+    void (*Build)(const TempDir&);
+    int Exit;
+    const char* Stdout;  // nullptr: the run-time error line of Exit
+    const char* Stderr;  // after "PROGRAM: "
+};
+
+const Stop AllStops[] = {
+    {"EmptyFolder", [](const TempDir&) {}, 2, nullptr, "SCENE.SHP: no such file"},
+    {"SceneIsADirectory",
+     [](const TempDir& d) {
+         d.Write("SCENE.SHP/x", "");
+         d.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
+     },
+     2, nullptr, "SCENE.SHP: a directory, not a file"},
+    {"MissingSubObjectFile",
+     [](const TempDir& d) { WriteScene(d, Object("point 1 (0,0,0)\nsubobj 1 (0,0,0) \"FLAG.SHP\"\n")); }, 2, nullptr,
+     "FLAG.SHP (named in SCENE.SHP line 3): no such file"},
+    {"MissingFileOfASubObject",
+     [](const TempDir& d) {
+         WriteScene(d, Object("point 1 (0,0,0)\nsubobj 1 (0,0,0) \"A.SHP\"\n"));
+         d.Write("A.SHP", Object("point 1 (0,0,0)\npoint 2 (0,0,0)\nsubobj 2 (0,0,0) \"B.SHP\"\n"));
+     },
+     2, nullptr, "B.SHP (named in A.SHP line 4): no such file"},
+    {"MissingPalette", [](const TempDir& d) { d.Write("SCENE.SHP", Object(Quad)); }, 2, nullptr,
+     "GRAPHICS\\HOUSE.PCX: no such file"},
+    {"TextureStopsLoading",
+     [](const TempDir& d) {
+         WriteScene(d, Object(std::string(Quad) + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"SHORT.PCX\"\n"));
+         d.Write("SHORT.PCX", std::string(50, '\x0a'));
+     },
+     100, nullptr, "SHORT.PCX (named in SCENE.SHP line 6): the file is 50 bytes, shorter than the 128-byte PCX header"},
+    {"ShortPalette",
+     [](const TempDir& d) {
+         d.Write("SCENE.SHP", Object(Quad));
+         d.Write("GRAPHICS/HOUSE.PCX", std::string(500, '\x01'));
+     },
+     100, nullptr, "GRAPHICS\\HOUSE.PCX: the file is 500 bytes, shorter than the 768-byte palette"},
+    {"TwoBillionParticles",
+     [](const TempDir& d) {
+         WriteScene(d, Object("point 1 (0,0,0)\n"
+                              "pixelcyl r1 (0,0,0) (0,0,0) 1 2000000000 0 15 (9,9,0) (0,0,0) (0,0,0) (0,0,0)\n"));
+     },
+     203, nullptr, "SCENE.SHP line 3: not enough memory: loading would take more than the 4096 MiB it may use"},
+    {"SubObjectCycle",
+     [](const TempDir& d) {
+         WriteScene(d, Object("point 1 (0,0,0)\nsubobj 1 (0,0,0) \"A.SHP\"\n"));
+         d.Write("A.SHP", Object("point 1 (0,0,0)\nsubobj 1 (0,0,0) \"SCENE.SHP\"\n"));
+     },
+     1, "SCENE.SHP -> A.SHP -> SCENE.SHP\n",
+     "SCENE.SHP (named in A.SHP line 3): sub-object files name each other in a circle"},
+};
+
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.Name; }
+
+class Stops : public ::testing::TestWithParam<Stop> {};
+
+ProgramResult RunIn(const std::string& program, const std::string& dir, const std::vector<std::string>& prefix = {}) {
+    ProgramRun run;
+    run.Args = prefix;
+    run.Args.push_back(Program(program));
+    if (program == "shprender") run.Args.insert(run.Args.end(), {"--frames", "1", "--out", dir + "/frames", dir});
+    run.WorkDir = dir;
+    run.Stdin = "\n";
+    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    run.TimeoutSeconds = 30;
+    return testsupport::Run(run);
+}
+
+TEST_P(Stops, StandardOutputKeepsItsLineAndStandardErrorSaysWhy) {
+    const Stop& s = GetParam();
+    for (const char* program : {"shpview", "shprender"}) {
+        TempDir dir;
+        s.Build(dir);
+        ProgramResult r = RunIn(program, dir.Path);
+        const std::string why = std::string(program) + "\nstdout: " + r.Stdout + "\nstderr: " + r.Stderr;
+        EXPECT_EQ(r.ExitCode, s.Exit) << why;
+        if (s.Stdout)
+            EXPECT_EQ(r.Stdout, s.Stdout) << why;
+        else
+            EXPECT_TRUE(IsRuntimeErrorLine(r.Stdout, s.Exit)) << why;
+        EXPECT_TRUE(HasLine(r.Stderr, std::string(program) + ": " + s.Stderr)) << why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStop, Stops, ::testing::ValuesIn(AllStops),
+                         [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.Name); });
+
+TEST(UnreadableFiles, AreRefusedNotMissing) {
+    bool possible = false;
+    std::vector<std::string> as = AsUnprivilegedUser(possible);
+    if (!possible) GTEST_SKIP() << "running as root without setpriv";
+    TempDir dir;
+    WriteScene(dir, Object(std::string(Quad) + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"WALL.PCX\"\n" +
+                           "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"FOLDER\"\n"));
+    dir.Write("WALL.PCX", PalettePicture());
+    dir.Write("FOLDER/x", "");
+    ASSERT_EQ(::chmod(dir.Path.c_str(), 0777), 0);  // shprender writes its frames here
+    ASSERT_EQ(::chmod((dir.Path + "/GRAPHICS").c_str(), 0755), 0);
+    for (const char* f : {"/GRAPHICS/HOUSE.PCX", "/SCENE.SHP"}) ASSERT_EQ(::chmod((dir.Path + f).c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((dir.Path + "/WALL.PCX").c_str(), 0), 0);
+    // An unreadable texture, or a directory, leaves the face without a
+    // texture, as a missing one does.
+    ProgramResult r = RunIn("shprender", dir.Path, as);
+    if (r.ExitCode != 0 && r.Stderr.find("ermission denied") != std::string::npos &&
+        r.Stderr.find("WALL.PCX") == std::string::npos)
+        GTEST_SKIP() << "the other user cannot run the built programs here: " << r.Stderr;
+    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
+    EXPECT_EQ(r.Stdout, "4\n2\n");
+    EXPECT_EQ(r.Stderr, "");
+
+    ASSERT_EQ(::chmod((dir.Path + "/SCENE.SHP").c_str(), 0), 0);
+    for (const char* program : {"shpview", "shprender"}) {
+        r = RunIn(program, dir.Path, as);
+        EXPECT_EQ(r.ExitCode, 5) << program << r.Stderr;
+        EXPECT_TRUE(IsRuntimeErrorLine(r.Stdout, 5)) << r.Stdout;
+        EXPECT_TRUE(HasLine(r.Stderr, std::string(program) + ": SCENE.SHP: permission denied")) << r.Stderr;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// shpexport — loads a scene as the viewer does and writes it in a format
+// that other 3-D programs read: glTF 2.0 (.glb, or .gltf with its files
+// beside it) with the object tree, textures, particles and the turn of the
+// view as an animation, or Wavefront OBJ (.obj with .mtl and pictures) of
+// one frame.  Loading failures end the run with the viewer's own run-time
+// error line and exit code.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "driver/driver.h"
+#include "platform/errors.h"
+#include "tools/shpexport_files.h"
+#include "tools/shpexport_gltf.h"
+#include "tools/shpexport_obj.h"
+#include "tools/shpexport_scene.h"
+
+namespace {
+
+const char* Usage =
+    "usage: shpexport [options] [DIR] OUT\n"
+    "Loads the scene SCENE.SHP of DIR (default: the current directory) as shpview\n"
+    "does and writes it to OUT, whose ending chooses the format:\n"
+    "  .glb   glTF 2.0, one binary file\n"
+    "  .gltf  glTF 2.0 JSON, with OUT's name .bin and the textures as PNG beside it\n"
+    "  .obj   Wavefront OBJ of one frame, with its .mtl and the PNG textures beside it\n"
+    "  --frame K        pose and particles of frame K (0..999999, default 0)\n"
+    "  --no-animation   glTF: no animation, only the pose of frame K\n"
+    "  --no-particles   leave the pixel cylinders' particles out\n"
+    "  --scale S        metres per scene unit (default 1)\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "glTF axes: +Y up, +Z towards the viewer (the scene's y and z negated).  A\n"
+    "relative OUT is taken from the directory shpexport was started in.\n";
+
+enum class Format { Glb, Gltf, Obj };
+
+struct Options {
+    shpexport::ExportOptions Export;
+    std::string SceneDir;
+    std::string Out;
+    Format Form = Format::Glb;
+};
+
+[[noreturn]] void BadUsage(const std::string& message) {
+    plat::RaiseFatal(2, "shpexport: " + message + "\nTry 'shpexport --help'.", false);
+}
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+    if (text.size() < ending.size()) return false;
+    for (size_t i = 0; i < ending.size(); ++i) {
+        char c = text[text.size() - ending.size() + i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != ending[i]) return false;
+    }
+    return true;
+}
+
+Format FormatOf(const std::string& out) {
+    const std::string name = std::filesystem::path(out).filename().string();
+    const struct {
+        const char* Ending;
+        Format Form;
+    } endings[] = {{".glb", Format::Glb}, {".gltf", Format::Gltf}, {".obj", Format::Obj}};
+    for (const auto& e : endings) {
+        if (!EndsWith(name, e.Ending)) continue;
+        if (name.size() == std::strlen(e.Ending)) BadUsage("OUT needs a name before its ending: " + out);
+        return e.Form;
+    }
+    BadUsage("OUT must end in .glb, .gltf or .obj: " + out);
+}
+
+// Parses the command line; returns -1 to go on, or an exit code.
+int ParseOptions(int argc, char** argv, Options& opt) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        bool inlineValue = false;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        auto takeValue = [&]() -> std::string {
+            if (inlineValue) return value;
+            if (i + 1 >= argc) BadUsage("option " + arg + " needs a value");
+            return argv[++i];
+        };
+        auto noValue = [&]() {
+            if (inlineValue) BadUsage("option " + arg + " takes no value");
+        };
+        if (arg == "--help" || arg == "-h") {
+            noValue();
+            std::printf("%s", Usage);
+            return 0;
+        } else if (arg == "--version") {
+            noValue();
+            std::printf("shpexport %s\n", SHPVIEW_VERSION);
+            return 0;
+        } else if (arg == "--frame") {
+            const std::string text = takeValue();
+            if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+                BadUsage("option --frame wants a whole number from 0 to 999999, not '" + text + "'");
+            opt.Export.Frame = uint32_t(std::stoul(text));
+        } else if (arg == "--scale") {
+            const std::string text = takeValue();
+            char* end = nullptr;
+            errno = 0;
+            const double s = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end || errno || !std::isfinite(s) || s <= 0)
+                BadUsage("option --scale wants a number above 0, not '" + text + "'");
+            opt.Export.Scale = s;
+        } else if (arg == "--no-animation") {
+            noValue();
+            opt.Export.Animation = false;
+        } else if (arg == "--no-particles") {
+            noValue();
+            opt.Export.Particles = false;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            BadUsage("unknown option " + arg);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.empty()) BadUsage("no OUT given");
+    if (positional.size() > 2) BadUsage("more than a scene directory and OUT: " + positional[2]);
+    opt.Out = positional.back();
+    if (positional.size() == 2) opt.SceneDir = positional[0];
+    opt.Form = FormatOf(opt.Out);
+    return -1;
+}
+
+[[noreturn]] void WriteFailed(const shpexport::WriteFailure& f, const std::string& out) {
+    const plat::RuntimeError e{shpexport::WriteFailureCode(f), plat::SiteAddress("shpexport.write")};
+    plat::RaiseFatal(e.Code,
+                     "shpexport: cannot write " + (f.Path.empty() ? out : f.Path) + ": " +
+                         shpexport::WriteFailureReason(f) + " (" + plat::RuntimeErrorLine(e) + ")",
+                     false);
+}
+
+void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const std::string& outPath) {
+    const std::string name = std::filesystem::path(outPath).filename().string();
+    try {
+        shpexport::Staging staging;
+        shpexport::BeginStaging(staging, outPath);
+        switch (opt.Form) {
+            case Format::Glb:
+                shpexport::StageFile(staging, name, shpexport::GlbBytes(scene));
+                break;
+            case Format::Gltf:
+                shpexport::StageGltf(scene, staging, name);
+                break;
+            case Format::Obj:
+                shpexport::StageObj(scene, staging, name);
+                break;
+        }
+        shpexport::CommitStaging(staging);
+    } catch (const shpexport::WriteFailure& f) {
+        WriteFailed(f, opt.Out);
+    }
+}
+
+void Summarise(const shpexport::ExportScene& scene, const Options& opt) {
+    if (opt.Form == Format::Obj) {
+        std::fprintf(stderr, "shpexport: wrote %s: frame %u, %lld triangles, %zu textures\n", opt.Out.c_str(),
+                     unsigned(opt.Export.Frame), static_cast<long long>(scene.TriangleCount), scene.Pictures.size());
+    } else {
+        const std::string pose = scene.TurnSamples.empty() ? "posed at frame " + std::to_string(opt.Export.Frame)
+                                                           : std::string("one turn animated");
+        std::fprintf(stderr,
+                     "shpexport: wrote %s: %zu nodes, %zu meshes, %lld triangles drawn, %zu materials, %zu textures, "
+                     "%lld particles, %s\n",
+                     opt.Out.c_str(), scene.Nodes.size(), scene.Meshes.size(),
+                     static_cast<long long>(scene.TriangleCount), scene.Materials.size(), scene.Pictures.size(),
+                     static_cast<long long>(scene.ParticleCount), pose.c_str());
+    }
+    if (scene.UndrawnQuads || scene.UndrawnSubObjects)
+        std::fprintf(stderr, "shpexport: left out what the viewer never draws: %lld quads, %lld sub-objects\n",
+                     static_cast<long long>(scene.UndrawnQuads), static_cast<long long>(scene.UndrawnSubObjects));
+}
+
+int ExportMain(int argc, char** argv) {
+    Options opt;
+    const int code = ParseOptions(argc, argv, opt);
+    if (code >= 0) return code;
+    if (opt.Form == Format::Obj) {
+        opt.Export.Animation = false;
+        opt.Export.Particles = false;
+    }
+
+    // OUT is taken from where we were started, not from the scene.
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
+    const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
+    if (!opt.SceneDir.empty() && ::chdir(opt.SceneDir.c_str()) != 0)
+        BadUsage("cannot enter " + opt.SceneDir + ": " + std::strerror(errno));
+
+    driver::StartUp();
+    driver::LoadScene();
+    const shpexport::ExportScene scene = shpexport::BuildExport(driver::RootObject, driver::ScenePalette, opt.Export);
+    WriteExport(scene, opt, outPath);
+    Summarise(scene, opt);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return plat::RunProgram(ExportMain, argc, argv); }

@@ -1,0 +1,239 @@
+#include "tools/shpexport_gltf.h"
+
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+namespace shpexport {
+
+namespace {
+
+constexpr int Nearest = 9728;   // GL_NEAREST
+constexpr int Repeat = 10497;   // GL_REPEAT
+
+double Linear(uint8_t srgb) {
+    const double c = srgb / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+struct ModelWriter {
+    tinygltf::Model& M;
+    std::vector<unsigned char>& Data;
+
+    // The model has its one buffer already.
+    explicit ModelWriter(tinygltf::Model& model) : M(model), Data(model.buffers.at(0).data) {}
+
+    int AddView(const void* bytes, size_t size, int target) {
+        while (Data.size() % 4) Data.push_back(0);
+        tinygltf::BufferView view;
+        view.buffer = 0;
+        view.byteOffset = Data.size();
+        view.byteLength = size;
+        view.target = target;
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        Data.insert(Data.end(), p, p + size);
+        M.bufferViews.push_back(view);
+        return int(M.bufferViews.size() - 1);
+    }
+
+    int AddAccessor(int view, int componentType, size_t count, int type) {
+        tinygltf::Accessor a;
+        a.bufferView = view;
+        a.componentType = componentType;
+        a.count = count;
+        a.type = type;
+        M.accessors.push_back(a);
+        return int(M.accessors.size() - 1);
+    }
+
+    // Vectors of n floats each, with their bounds (positions and animation
+    // inputs need them).
+    template <typename T>
+    int AddFloats(const std::vector<T>& values, int n, int type, int target, bool bounds) {
+        const float* f = reinterpret_cast<const float*>(values.data());
+        const size_t bytes = values.size() * sizeof(T), count = bytes / (sizeof(float) * size_t(n));
+        const int acc = AddAccessor(AddView(f, bytes, target), TINYGLTF_COMPONENT_TYPE_FLOAT, count, type);
+        if (bounds) {
+            std::vector<double> lo(size_t(n), std::numeric_limits<double>::max());
+            std::vector<double> hi(size_t(n), std::numeric_limits<double>::lowest());
+            for (size_t i = 0; i < count; ++i)
+                for (int k = 0; k < n; ++k) {
+                    lo[size_t(k)] = std::min(lo[size_t(k)], double(f[i * size_t(n) + size_t(k)]));
+                    hi[size_t(k)] = std::max(hi[size_t(k)], double(f[i * size_t(n) + size_t(k)]));
+                }
+            M.accessors[size_t(acc)].minValues = lo;
+            M.accessors[size_t(acc)].maxValues = hi;
+        }
+        return acc;
+    }
+
+    int AddIndices(const std::vector<uint32_t>& indices, size_t vertexCount) {
+        if (vertexCount <= 65535) {
+            std::vector<uint16_t> shorts(indices.begin(), indices.end());
+            return AddAccessor(AddView(shorts.data(), shorts.size() * 2, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
+                               TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, shorts.size(), TINYGLTF_TYPE_SCALAR);
+        }
+        return AddAccessor(AddView(indices.data(), indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
+                           TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, indices.size(), TINYGLTF_TYPE_SCALAR);
+    }
+};
+
+std::vector<double> ToVector(const Quaternion& q) { return {q.X, q.Y, q.Z, q.W}; }
+
+bool IsIdentity(const Quaternion& q) { return q.X == 0 && q.Y == 0 && q.Z == 0 && q.W == 1; }
+
+// Keeps the URIs the model names: the pictures are written by the caller.
+bool KeepImageUri(const std::string*, const std::string* filename, const tinygltf::Image*, bool, std::string* uri,
+                  void*) {
+    *uri = *filename;
+    return true;
+}
+
+}  // namespace
+
+void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& stem, tinygltf::Model& model) {
+    model = tinygltf::Model{};
+    model.asset.version = "2.0";
+    model.asset.generator = std::string("shpexport ") + SHPVIEW_VERSION;
+    if (!scene.Materials.empty()) model.extensionsUsed = {"KHR_materials_unlit"};
+    model.buffers.resize(1);
+    ModelWriter w(model);
+
+    tinygltf::Sampler sampler;
+    sampler.magFilter = Nearest;
+    sampler.minFilter = Nearest;
+    sampler.wrapS = Repeat;
+    sampler.wrapT = Repeat;
+    model.samplers.push_back(sampler);
+
+    const std::vector<std::string> files = PictureFileNames(scene, stem);
+    for (size_t i = 0; i < scene.Pictures.size(); ++i) {
+        const Picture& pic = scene.Pictures[i];
+        tinygltf::Image image;
+        image.name = pic.Name;
+        if (form == GltfForm::Binary) {
+            const std::string png = EncodePng(pic.Rgba, 256, 256);
+            image.bufferView = w.AddView(png.data(), png.size(), 0);
+            image.mimeType = "image/png";
+        } else {
+            image.uri = files[i];
+        }
+        model.images.push_back(image);
+        tinygltf::Texture texture;
+        texture.source = int(i);
+        texture.sampler = 0;
+        model.textures.push_back(texture);
+    }
+
+    for (const Material& mat : scene.Materials) {
+        tinygltf::Material m;
+        m.name = mat.Name;
+        m.pbrMetallicRoughness.metallicFactor = 0;
+        m.pbrMetallicRoughness.roughnessFactor = 1;
+        if (mat.Picture >= 0) {
+            m.pbrMetallicRoughness.baseColorTexture.index = mat.Picture;
+            m.alphaMode = "MASK";
+            m.alphaCutoff = 0.5;
+        } else {
+            m.pbrMetallicRoughness.baseColorFactor = {Linear(mat.Color[0]), Linear(mat.Color[1]),
+                                                      Linear(mat.Color[2]), 1.0};
+        }
+        m.doubleSided = false;
+        m.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
+        model.materials.push_back(m);
+    }
+
+    for (const Mesh& mesh : scene.Meshes) {
+        tinygltf::Mesh out;
+        out.name = mesh.Name;
+        for (const Primitive& p : mesh.Primitives) {
+            tinygltf::Primitive prim;
+            prim.material = p.Material;
+            prim.attributes["POSITION"] =
+                w.AddFloats(p.Positions, 3, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
+            if (p.Points) {
+                prim.mode = TINYGLTF_MODE_POINTS;
+            } else {
+                prim.mode = TINYGLTF_MODE_TRIANGLES;
+                prim.attributes["TEXCOORD_0"] =
+                    w.AddFloats(p.TexCoords, 2, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER, false);
+                prim.indices = w.AddIndices(p.Indices, p.Positions.size());
+            }
+            out.primitives.push_back(prim);
+        }
+        model.meshes.push_back(out);
+    }
+
+    for (const Node& n : scene.Nodes) {
+        tinygltf::Node out;
+        out.name = n.Name;
+        out.mesh = n.Mesh;
+        out.children = n.Children;
+        if (n.Translation.X != 0 || n.Translation.Y != 0 || n.Translation.Z != 0)
+            out.translation = {n.Translation.X, n.Translation.Y, n.Translation.Z};
+        if (!IsIdentity(n.Rotation)) out.rotation = ToVector(n.Rotation);
+        model.nodes.push_back(out);
+    }
+
+    tinygltf::Scene top;
+    top.name = "shpview scene";
+    top.nodes = {scene.TiltNode};
+    model.scenes.push_back(top);
+    model.defaultScene = 0;
+
+    if (!scene.TurnSamples.empty()) {
+        std::vector<float> rotations;
+        for (const Quaternion& q : scene.TurnSamples)
+            for (double c : ToVector(q)) rotations.push_back(float(c));
+        tinygltf::Animation anim;
+        anim.name = "shpview turn";
+        tinygltf::AnimationSampler s;
+        s.input = w.AddFloats(scene.SampleTimes, 1, TINYGLTF_TYPE_SCALAR, 0, true);
+        s.output = w.AddFloats(rotations, 4, TINYGLTF_TYPE_VEC4, 0, false);
+        s.interpolation = "LINEAR";
+        anim.samplers.push_back(s);
+        tinygltf::AnimationChannel c;
+        c.sampler = 0;
+        c.target_node = scene.TurnNode;
+        c.target_path = "rotation";
+        anim.channels.push_back(c);
+        model.animations.push_back(anim);
+    }
+
+    model.buffers[0].name = "shpview scene data";
+    if (form == GltfForm::Separate) model.buffers[0].uri = stem + ".bin";
+}
+
+std::string GlbBytes(const ExportScene& scene) {
+    tinygltf::Model model;
+    BuildGltfModel(scene, GltfForm::Binary, "", model);
+    tinygltf::TinyGLTF gltf;
+    std::ostringstream out;
+    if (!gltf.WriteGltfSceneToStream(&model, out, false, true)) throw WriteFailure{"", 0, "glTF encoding failed"};
+    return out.str();
+}
+
+void StageGltf(const ExportScene& scene, Staging& staging, const std::string& name) {
+    const std::string stem = name.substr(0, name.rfind('.'));
+    tinygltf::Model model;
+    BuildGltfModel(scene, GltfForm::Separate, stem, model);
+    const std::vector<std::string> files = PictureFileNames(scene, stem);
+    for (size_t i = 0; i < scene.Pictures.size(); ++i)
+        StageFile(staging, files[i], EncodePng(scene.Pictures[i].Rgba, 256, 256));
+    // tinygltf writes the JSON and the buffer; they are recorded first so
+    // that a failure removes whatever it got written.
+    StageWrittenFile(staging, stem + ".bin");
+    StageWrittenFile(staging, name);
+    tinygltf::TinyGLTF gltf;
+    gltf.SetImageWriter(KeepImageUri, nullptr);
+    errno = 0;
+    if (!gltf.WriteGltfSceneToFile(&model, staging.Scratch + "/" + name, false, false, true, false))
+        throw WriteFailure{staging.Dir + "/" + name, errno ? errno : EIO, ""};
+}
+
+}  // namespace shpexport
