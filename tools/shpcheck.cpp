@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "platform/options.h"
 #include "scene/loader.h"
-#include "tools/shpcheck_scan.h"
+#include "check/check.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ uint64_t TextureCount(const scene::SceneObject& obj) {
 
 // One line per object, in load order, indented by depth (the indentation
 // stops growing at 32 levels; deeper lines carry their depth instead).
-void PrintTree(const scene::SceneObject& root, const std::vector<shpcheck::ObjectEntry>& names) {
+void PrintTree(const scene::SceneObject& root, const std::vector<check::ObjectEntry>& names) {
     constexpr size_t MaxIndent = 32;
     struct Item {
         const scene::SceneObject* Obj;
@@ -79,7 +79,7 @@ int CheckMain(int argc, char** argv) {
     if (!dir.empty() && ::chdir(dir.c_str()) != 0)
         plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
 
-    shpcheck::Walk walk = shpcheck::WalkScene(SceneFile);
+    check::Walk walk = check::WalkScene(SceneFile);
     std::string failure = walk.Failure;
     scene::SceneObject root;
     bool loaded = false;
@@ -88,22 +88,22 @@ int CheckMain(int argc, char** argv) {
             scene::LoadObject(root, SceneFile);
             loaded = true;
         } catch (const plat::RuntimeError& e) {
-            failure = shpcheck::StopReason(e);
+            failure = check::StopReason(e);
         } catch (const plat::FatalError& e) {
             failure = e.Message;
         }
     }
     if (loaded) {
-        shpcheck::CheckBuiltInName(PaletteFile, walk.Findings);
+        check::CheckBuiltInName(PaletteFile, walk.Findings);
         try {
             display::Palette palette{};
             image::LoadPcxPalette(palette, PaletteFile);
         } catch (const plat::RuntimeError& e) {
-            failure = std::string("the palette picture ") + shpcheck::StopReason(e);
+            failure = std::string("the palette picture ") + check::StopReason(e);
         }
     }
 
-    for (const shpcheck::Finding& f : walk.Findings)
+    for (const check::Finding& f : walk.Findings)
         std::printf("%s:%d: %s\n", f.File.c_str(), int(f.Line), f.Message.c_str());
     if (loaded) PrintTree(root, walk.Objects);
     scene::FreeObject(root);
