@@ -142,10 +142,15 @@ std::vector<std::string> ChangedFiles(Watch& w, int timeoutMs) {
         for (ssize_t at = 0; at + ssize_t(sizeof(struct inotify_event)) <= n;) {
             const auto* e = reinterpret_cast<const struct inotify_event*>(buf + at);
             at += ssize_t(sizeof(struct inotify_event) + e->len);
+            if (e->mask & IN_Q_OVERFLOW) {  // events were lost: anything may have changed
+                for (const WatchedFolder& all : w.Folders)
+                    for (const FollowedName& fn : all.Names) Report(changed, fn.Given);
+                continue;
+            }
             WatchedFolder* f = FolderOf(w, e->wd);
             if (!f) continue;
             // The folder itself went away or moved: everything in it changed.
-            bool whole = e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW);
+            bool whole = e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED);
             std::string name = e->len ? std::string(e->name) : std::string();
             for (const FollowedName& fn : f->Names)
                 if (whole || SameIgnoringCase(fn.Name, name)) Report(changed, fn.Given);
