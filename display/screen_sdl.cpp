@@ -5,6 +5,7 @@
 // tick, so no core is kept busy.  Device work only: keys come back as
 // events, and the driver decides what they do.
 #include "display/screen.h"
+#include "display/overlay_text.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -35,6 +36,8 @@ Palette Current{};
 uint8_t Shown[FrameBytes];     // the frame the window shows
 std::string Title;
 bool Pumped = false;           // events pumped since the queue was last empty
+std::vector<std::string> Overlay;  // lines over the picture
+bool OverlayChanged = false;       // the window still shows the lines before
 
 using Clock = std::chrono::steady_clock;
 constexpr auto Tick = std::chrono::nanoseconds(1000000000 / 70);
@@ -160,9 +163,22 @@ void FitSurface() {
     MapSurfaceColors();
 }
 
+// The overlay's lines in window pixels, into the surface.
+void DrawOverlayToSurface() {
+    const uint32_t dark = SDL_MapRGB(Surface->format, 0, 0, 0);
+    const uint32_t lit = SDL_MapRGB(Surface->format, 255, 255, 255);
+    for (const OverlayRect& r : OverlayRects(Overlay, Surface->w, Surface->h)) {
+        SDL_Rect rect{r.X, r.Y, r.W, r.H};
+        SDL_FillRect(Surface, &rect, r.Lit ? lit : dark);
+    }
+}
+
 void PresentToSurface() {
     if (!Surface) FitSurface();
     if (!Surface || Surface->format->BytesPerPixel != 4 || FitW <= 0 || FitH <= 0) return;
+    // Lines that went away may have covered the bars beside the picture.
+    if (OverlayChanged) SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
+    OverlayChanged = false;
     if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
     uint8_t* base = static_cast<uint8_t*>(Surface->pixels);
     int lastSource = -1;
@@ -180,6 +196,7 @@ void PresentToSurface() {
         lastRow = row;
     }
     if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+    DrawOverlayToSurface();
     SDL_UpdateWindowSurface(Window);
 }
 
@@ -203,6 +220,19 @@ void Present() {
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, Picture, nullptr, nullptr);
+    if (!Overlay.empty()) {
+        // The lines in output pixels, not in the picture's 320x240.
+        SDL_RenderSetLogicalSize(Renderer, 0, 0);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(Renderer, &w, &h);
+        for (const OverlayRect& r : OverlayRects(Overlay, w, h)) {
+            const uint8_t c = r.Lit ? 255 : 0;
+            SDL_SetRenderDrawColor(Renderer, c, c, c, 255);
+            SDL_Rect rect{r.X, r.Y, r.W, r.H};
+            SDL_RenderFillRect(Renderer, &rect);
+        }
+        SDL_RenderSetLogicalSize(Renderer, 320, 240);
+    }
     SDL_RenderPresent(Renderer);
 }
 
@@ -274,6 +304,17 @@ ScreenEvent Translate(const SDL_Event& e) {
             if (k == SDLK_F11) return e.key.repeat ? ScreenEvent::None : ScreenEvent::ToggleFullScreen;
             if (k == SDLK_F12) return e.key.repeat ? ScreenEvent::None : ScreenEvent::Screenshot;
             if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return ScreenEvent::Enter;
+            const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            switch (k) {
+                case SDLK_SPACE: return e.key.repeat ? ScreenEvent::None : ScreenEvent::Space;
+                case SDLK_F1: return e.key.repeat ? ScreenEvent::None : ScreenEvent::F1;
+                case SDLK_LEFT: return shift ? ScreenEvent::ShiftLeft : ScreenEvent::Left;
+                case SDLK_RIGHT: return shift ? ScreenEvent::ShiftRight : ScreenEvent::Right;
+                case SDLK_HOME: return ScreenEvent::Home;
+                case SDLK_ESCAPE: return ScreenEvent::Escape;
+                case SDLK_q: return ScreenEvent::LetterQ;
+                default: break;
+            }
             return IsModifier(k) ? ScreenEvent::None : ScreenEvent::Key;
         }
         default:
@@ -440,5 +481,12 @@ void SetFullScreen(bool on) {
 }
 
 const uint8_t* ShownFrame() { return Shown; }
+
+void SetOverlay(const std::vector<std::string>& lines) {
+    if (lines == Overlay) return;
+    Overlay = lines;
+    OverlayChanged = true;
+    Present();
+}
 
 }  // namespace display
