@@ -29,18 +29,18 @@ within() {
 }
 
 # The viewer in DIR, standard input the FIFO $TMP/in held open on fd 3,
-# its exit code into $TMP/rc when it ends.  With ON_PTY=1 it runs on a
+# its exit code into $TMP/rc when it ends; VIEWER_ARGS are its arguments.  With ON_PTY=1 it runs on a
 # pseudo-terminal of `script` instead, whose keyboard is that FIFO.
 start_viewer() {
     dir=$1; shift
     rm -f "$TMP/in" "$TMP/rc" "$TMP/out" "$TMP/err"
     mkfifo "$TMP/in"
     if [ "${ON_PTY:-0}" = 1 ]; then
-        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 script -q -e -c "$VIEWER" /dev/null \
+        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 script -q -e -c "$VIEWER ${VIEWER_ARGS:-}" /dev/null \
              < "$TMP/in" > "$TMP/out" 2> "$TMP/err"
          echo $? > "$TMP/rc") &
     else
-        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 "$VIEWER" < "$TMP/in" > "$TMP/out" 2> "$TMP/err"
+        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 "$VIEWER" ${VIEWER_ARGS:-} < "$TMP/in" > "$TMP/out" 2> "$TMP/err"
          echo $? > "$TMP/rc") &
     fi
     PID=$!
