@@ -15,9 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void SayOnStderr(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+void Say(const WatchSession& s, const std::string& line) {
+    if (!s.Messages) return;
+    std::fprintf(s.Messages, "%s\n", line.c_str());
+    std::fflush(s.Messages);
 }
 
 void AddOnce(std::vector<std::string>& to, const std::string& name) {
@@ -62,7 +63,7 @@ void StepBack(WatchSession& s, int frames) {
 void BeginWatch(WatchSession& s) {
     std::string why;
     s.Watching = plat::OpenWatch(s.Watch, &why);
-    if (!s.Watching) SayOnStderr("shpview: cannot watch the scene's files (" + why + "); saving does not reload");
+    if (!s.Watching) Say(s, "shpview: cannot watch the scene's files (" + why + "); saving does not reload");
     Reload(s);
 }
 
@@ -70,7 +71,7 @@ void Reload(WatchSession& s) {
     // Files the last good scene had that a change took away.
     for (const std::string& name : s.Changed)
         if (Contains(s.Present, name) && !plat::ResolveName(name)) {
-            SayOnStderr("shpview: " + name + " was deleted");
+            Say(s, "shpview: " + name + " was deleted");
             s.Present.erase(std::find(s.Present.begin(), s.Present.end(), name));
         }
     s.Changed.clear();
@@ -79,7 +80,7 @@ void Reload(WatchSession& s) {
     const char* word = s.Loads == 0 ? "loaded" : "reloaded";
     LoadReport report = LoadSceneSet(next);
     ++s.Loads;
-    for (const std::string& line : ReportLines(report, word)) SayOnStderr(line);
+    for (const std::string& line : ReportLines(report, word)) Say(s, line);
     s.Result = ResultLine(report, word);
     s.Failed = !report.Ok;
 
@@ -106,7 +107,7 @@ void Reload(WatchSession& s) {
     if (s.Watching) {
         std::vector<std::string> warnings;
         plat::WatchFiles(s.Watch, follow, warnings);
-        for (const std::string& w : warnings) SayOnStderr("shpview: " + w);
+        for (const std::string& w : warnings) Say(s, "shpview: " + w);
     }
 }
 

@@ -17,6 +17,7 @@
 // by a step back or Home are exactly those a run from frame 0 shows.
 #pragma once
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ namespace driver {
 constexpr int SettleMs = 100;
 
 struct WatchSession {
+    std::FILE* Messages = stderr;      // the loads' reports and warnings; nullptr: none
     plat::Watch Watch;
     bool Watching = false;             // the kernel's descriptor is open
     std::vector<std::string> GoodFiles;   // what the last good load read or looked for

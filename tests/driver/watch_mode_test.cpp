@@ -59,7 +59,8 @@ struct HouseScene {
 // Session runs with the globals of the driver reset around them.
 struct Session {
     driver::WatchSession S;
-    Session() {
+    explicit Session(std::FILE* messages = stderr) {
+        S.Messages = messages;
         driver::StartUp();
         scene::FreeObject(driver::RootObject);
         driver::FrameCounter = 0;
@@ -79,6 +80,15 @@ struct Session {
 };
 
 std::string SceneText(const std::string& path) { return testsupport::ReadFile(path); }
+
+// Everything written to the file so far.
+std::string Written(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    return text;
+}
 
 }  // namespace
 
@@ -208,6 +218,36 @@ TEST(WatchMode, SavesBringTheNewSceneAndBrokenOnesKeepTheLastGood) {
     ASSERT_TRUE(session.Reloaded());
     EXPECT_FALSE(s.Failed) << s.Result;
     EXPECT_TRUE(driver::ReadoutLines(s).empty());
+}
+
+TEST(WatchMode, ADeletedFileIsReportedOnceAndWhatTheCheckerSaysFollows) {
+    HouseScene house;
+    InDirectory in(house.Dir.Path);
+    std::FILE* messages = std::tmpfile();
+    ASSERT_NE(messages, nullptr);
+    {
+        Session session(messages);
+        fs::remove(house.Path("WALL.PCX"));  // the faces lose their texture; the scene still loads
+        ASSERT_TRUE(session.Reloaded());
+        EXPECT_FALSE(session.S.Failed);
+        house.Dir.Write("SCENE.SHP", SceneText(house.Path("SCENE.SHP")) + "\n");
+        ASSERT_TRUE(session.Reloaded());
+        fs::remove(house.Path("SCENE.SHP"));
+        ASSERT_TRUE(session.Reloaded());
+        EXPECT_TRUE(session.S.Failed);
+        EXPECT_EQ(driver::RootObject.Vertices.Count, 18);  // the last good scene
+    }
+    const std::string text = Written(messages);
+    std::fclose(messages);
+    const std::string missing = "SCENE.SHP:12: texture file \"WALL.PCX\" does not exist; the face has no texture\n";
+    EXPECT_EQ(text.find("loaded: 18 vertices, 8 faces, 0 findings ("), 0u) << text;
+    const size_t deleted = text.find("shpview: WALL.PCX was deleted\n" + missing);
+    ASSERT_NE(deleted, std::string::npos) << text;
+    EXPECT_EQ(text.find("WALL.PCX was deleted", deleted + 9 + 1), std::string::npos) << text;  // said once
+    EXPECT_NE(text.find("reloaded: 18 vertices, 8 faces, 6 findings ("), std::string::npos) << text;
+    EXPECT_NE(text.find("shpview: SCENE.SHP was deleted\nshpview: the scene cannot be shown: \"SCENE.SHP\": no such file"),
+              std::string::npos)
+        << text;
 }
 
 TEST(WatchMode, StepsShowTheFramesOfARunFromFrameZero) {
