@@ -4,12 +4,16 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+ARM_BUILD  ?= build-aarch64
+WEB_BUILD  ?= build-web
+WEB_PORT   ?= 8070
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export
+.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export \
+        check-projection aarch64 test-aarch64 web web-serve web-test web-bench web-node-modules
 
 all: build
 
@@ -29,6 +33,9 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) asan-test
 	$(MAKE) fuzz-smoke
+	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
+	else echo "test-aarch64 skipped: it cross-builds from x86-64"; fi
+	$(MAKE) web-test
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHPVIEW_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
@@ -51,6 +58,59 @@ bench: deps
 	cmake --build build-bench -j $(JOBS) --target shpbench shpbench_window shpgen
 	./build-bench/bench/shpbench
 	./build-bench/bench/shpbench_window
+	$(MAKE) web-bench
+
+# The browser build: Debian's Emscripten (no ports, no SDL) into
+# $(WEB_BUILD)/site, with the demo scene of the native build.  Debian's emcc
+# finds its JavaScript parser (acorn) only through NODE_PATH when the
+# machine's node is not Debian's.
+EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+
+web: $(BUILD)/build.ninja
+	@./scripts/deps.sh web
+	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene
+	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "shpview in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
+
+# puppeteer-core as tests/web/package-lock.json pins it.
+web-node-modules: tests/web/node_modules/.package-lock.json
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+	@touch $@
+
+web-test: web web-node-modules
+	cd tests/web && node --test --test-concurrency=1 web_test.mjs
+
+web-bench: web web-node-modules
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-bench -j $(JOBS) --target shpbench shpgen
+	cd tests/web && SHPVIEW_BENCH_BUILD=$(abspath build-bench) node web_bench.mjs
+
+# The integer projection against the x87 computation for all 2^32 argument
+# pairs of ProjectX and of ProjectY, on every core (x86-64 only).
+check-projection: build
+	@[ "$$(uname -m)" = x86_64 ] || { echo "check-projection needs an x86-64 machine (the x87)" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target check_projection
+	./$(BUILD)/tests/reference/check_projection
+
+# The tools and the unit tests for 64-bit ARM (Debian's cross compiler and
+# arm64 libraries, see scripts/deps.sh), without the window viewer.
+aarch64: deps
+	cmake -S . -B $(ARM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_WINDOW=OFF -DSHPVIEW_BENCH=OFF \
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake --build $(ARM_BUILD) -j $(JOBS) --target shprender shpcheck shpdump pcxinfo shpexport unit_tests
+
+# The ARM unit tests (golden frames among them) under qemu-user, then the
+# ARM shprender's frames against the native ones, byte for byte.
+test-aarch64: build aarch64
+	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS) -L unit --timeout 600
+	./scripts/compare_frames.sh $(BUILD)/tools/shprender $(ARM_BUILD)/tools/shprender $(BUILD)/demo/scene
 
 # The prefix is given when installing, not when configuring: one build can be
 # installed anywhere.  uninstall removes what the last install from $(BUILD)
@@ -67,4 +127,4 @@ deb: build
 	@ls $(BUILD)/shpview_*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench $(WEB_BUILD)

@@ -34,12 +34,13 @@ std::string SceneText(int n, bool reversed) {
     return text + "#end\n";
 }
 
-void LoadScene(benchmark::State& state, bool reversed) {
+void LoadScene(benchmark::State& state, bool reversed, bool freeing = false) {
     const int n = int(state.range(0));
     testsupport::TempDir dir;
     dir.Write("T.PCX", SmallPicture());
     dir.Write("SCENE.SHP", SceneText(n, reversed));
-    benchsupport::TimeSceneLoads(state, dir.Path);
+    if (freeing) benchsupport::TimeSceneFrees(state, dir.Path);
+    else benchsupport::TimeSceneLoads(state, dir.Path);
     state.SetItemsProcessed(state.iterations() * 2 * int64_t(n));
 }
 
@@ -48,6 +49,11 @@ BENCHMARK(BM_LoadPointsAndFaces)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(be
 
 void BM_LoadPointsAndFacesReversed(benchmark::State& state) { LoadScene(state, true); }
 BENCHMARK(BM_LoadPointsAndFacesReversed)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// Releasing what BM_LoadPointsAndFaces loaded (the viewer leaves it to the
+// end of the process; shpcheck and the tests release it).
+void BM_FreePointsAndFaces(benchmark::State& state) { LoadScene(state, false, true); }
+BENCHMARK(BM_FreePointsAndFaces)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 // One cylinder of N particles after N points.
 void BM_LoadCylinder(benchmark::State& state) {

@@ -19,7 +19,6 @@ constexpr int Rings = 100, Segments = 100, Particles = 50000;
 struct BenchScene {
     scene::SceneObject Root;
     BenchScene() {
-        render::BuildAngleTable();
         display::InitDisplay();
         scene::Texture* tex[4];
         for (int t = 0; t < 4; ++t) {
@@ -57,21 +56,22 @@ struct BenchScene {
             }
         scene::Face* cyl = scene::NewFace(Root.Faces);
         cyl->Kind = scene::FacePixelCylinder;
-        cyl->FirstId = 1000000;
-        cyl->LastId = 1000000 + Particles - 1;
-        cyl->Color = 15;
-        cyl->Offset = {0, 0, 0};
-        cyl->Orientation = {10, 0, 5};
-        cyl->MinState = {90, -100, 0};
-        cyl->MaxState = {160, 100, 359};
-        cyl->StartVelocity = {35, -120, 150};
+        scene::NewCylinder(*cyl);
+        cyl->Cylinder->FirstId = 1000000;
+        cyl->Cylinder->LastId = 1000000 + Particles - 1;
+        cyl->Cylinder->Color = 15;
+        cyl->Cylinder->Offset = {0, 0, 0};
+        cyl->Cylinder->Orientation = {10, 0, 5};
+        cyl->Cylinder->MinState = {90, -100, 0};
+        cyl->Cylinder->MaxState = {160, 100, 359};
+        cyl->Cylinder->StartVelocity = {35, -120, 150};
         for (int k = 0; k < Particles; ++k) {
             scene::Vertex* v = scene::NewVertex(Root);
-            v->Id = cyl->FirstId + k;
-            cyl->Particles.push_back({int16_t(90 + k * 7 % 71), int16_t(-100 + k * 13 % 201), int16_t(k * 37 % 360)});
-            cyl->Velocities.push_back({int16_t(k % 300 - 150), int16_t(-120 + k % 7 * 40), int16_t(100 + k % 400)});
-            if (k == 0) cyl->FirstParticle = v;
-            cyl->LastParticle = v;
+            v->Id = cyl->Cylinder->FirstId + k;
+            cyl->Cylinder->Particles.push_back({int16_t(90 + k * 7 % 71), int16_t(-100 + k * 13 % 201), int16_t(k * 37 % 360)});
+            cyl->Cylinder->Velocities.push_back({int16_t(k % 300 - 150), int16_t(-120 + k % 7 * 40), int16_t(100 + k % 400)});
+            if (k == 0) cyl->Cylinder->FirstParticle = v;
+            cyl->Cylinder->LastParticle = v;
         }
         scene::BuildObjectArrays(Root);
     }
@@ -109,18 +109,6 @@ void BM_TransformAndRotate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TransformAndRotate)->Unit(benchmark::kMillisecond);
-
-void BM_Projection(benchmark::State& state) {
-    int16_t x = -300, z = -500;
-    int32_t sum = 0;
-    for (auto _ : state) {
-        sum += render::ProjectX(x, z) + render::ProjectY(int16_t(x ^ 5), z);
-        x = int16_t(x + 7);
-        z = int16_t(z + 13);
-    }
-    benchmark::DoNotOptimize(sum);
-}
-BENCHMARK(BM_Projection);
 
 void BM_TexturedQuad(benchmark::State& state) {
     BenchScene& s = Scene();

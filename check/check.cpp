@@ -17,19 +17,19 @@ namespace {
 
 const char* const SceneKeywords[] = {"#object", "#end", "point", "face", "subobj", "pixelcyl"};
 
-std::string Lower(const std::string& s) {
-    std::string out = s;
+std::string Lower(std::string_view s) {
+    std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return out;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-bool Blank(const std::string& s) { return textdoc::Trim(s).empty(); }
+bool Blank(std::string_view s) { return textdoc::Trim(std::string(s)).empty(); }
 
 // The scene keyword that token spells in other letter case, or empty.
-std::string CaseVariantOf(const std::string& token) {
+std::string CaseVariantOf(std::string_view token) {
     std::string low = Lower(token);
     for (const char* k : SceneKeywords)
         if (low == k && token != k) return k;
@@ -340,18 +340,14 @@ Walk WalkScene(const std::string& rootFile) {
 
         auto it = examined.find(key);
         if (it == examined.end()) {
-            textdoc::KeywordTable table;
-            scene::RegisterSceneKeywords(table);
             textdoc::TextDocument doc;
             try {
-                textdoc::LoadDocument(doc, table, p.File);
+                scene::LoadSceneDocument(doc, p.File);
             } catch (const plat::RuntimeError& e) {
-                textdoc::FreeKeywordTable(table);
                 w.Failure = where + "scene file " + Quoted(p.File) + " cannot be read: " + e.Reason + " (" +
                             plat::RuntimeErrorLine(e) + ")";
                 return w;
             }
-            textdoc::FreeKeywordTable(table);
             std::vector<ChildRef> children;
             CheckDocument(p.File, doc, w.Findings, children);
             textdoc::FreeLines(doc);

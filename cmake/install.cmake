@@ -85,6 +85,20 @@ if(TARGET shprender AND SHP_DEMO_TARGETS)
 endif()
 add_custom_target(icons ALL DEPENDS ${SHP_ICONS})
 
+# The maintainer the package names: given with -DSHPVIEW_MAINTAINER (or
+# `make deb MAINTAINER=...`); by default the one Debian's own tools take,
+# DEBFULLNAME and DEBEMAIL, where both are set.
+if(NOT "$ENV{DEBEMAIL}" STREQUAL "" AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+  set(SHP_DEFAULT_MAINTAINER "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(SHP_DEFAULT_MAINTAINER "The shpview authors <shpview@example.org>")
+endif()
+set(SHPVIEW_MAINTAINER "${SHP_DEFAULT_MAINTAINER}" CACHE STRING
+    "Maintainer named in the Debian package: \"Name <address>\"")
+if(NOT SHPVIEW_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "SHPVIEW_MAINTAINER must read \"Name <address>\", not \"${SHPVIEW_MAINTAINER}\"")
+endif()
+
 # The integration test installs the build: everything must be built first.
 if(TARGET integration_tests)
   add_dependencies(integration_tests icons ${SHP_DEMO_TARGETS})
@@ -155,19 +169,6 @@ add_custom_target(uninstall
 
 # --- the Debian package -----------------------------------------------------
 
-# The maintainer the package names: given with -DSHPVIEW_MAINTAINER (or
-# `make deb MAINTAINER=...`); by default the one Debian's own tools take,
-# DEBFULLNAME and DEBEMAIL, where both are set.
-if(NOT "$ENV{DEBEMAIL}" STREQUAL "" AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
-  set(SHP_DEFAULT_MAINTAINER "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
-else()
-  set(SHP_DEFAULT_MAINTAINER "The shpview authors <shpview@example.org>")
-endif()
-set(SHPVIEW_MAINTAINER "${SHP_DEFAULT_MAINTAINER}" CACHE STRING
-    "Maintainer named in the Debian package: \"Name <address>\"")
-if(NOT SHPVIEW_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
-  message(FATAL_ERROR "SHPVIEW_MAINTAINER must read \"Name <address>\", not \"${SHPVIEW_MAINTAINER}\"")
-endif()
 
 # What only the package installs (component "debian", left out of a plain
 # install): the copyright file in Debian's machine-readable format, its

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <vector>
 
 #include <unistd.h>
 
@@ -34,10 +33,13 @@ uint32_t SurfaceColors[256];   // the same in the window surface's format
 bool ColorsSet = false;        // Colors hold the conversion of Current
 Palette Current{};
 uint8_t Shown[FrameBytes];     // the frame the window shows
+// The window holds Shown in the current colours at the current fit; when
+// not, the next present draws every row.
+bool PictureValid = false;
 std::string Title;
 bool Pumped = false;           // events pumped since the queue was last empty
 std::vector<std::string> Overlay;  // lines over the picture
-bool OverlayChanged = false;       // the window still shows the lines before
+bool OverlayChanged = false;       // the window may still show lines gone since
 
 using Clock = std::chrono::steady_clock;
 constexpr auto Tick = std::chrono::nanoseconds(1000000000 / 70);
@@ -50,7 +52,15 @@ Clock::time_point NextTick{};
 // (shared memory under X) and paced by the 1/70 s tick alone.
 bool UseSurface = false;
 SDL_Surface* Surface = nullptr;     // the window surface, re-fetched after a resize
-std::vector<int> SourceColumn;      // destination column -> source column
+
+// Where each source column and row lands in the surface: Count pixels from
+// Start (0 pixels when the window is smaller than the picture).  Destination
+// column d shows source column d * 320 / FitW, row d source row d * 200 / FitH.
+struct Span {
+    int Start, Count;
+};
+Span ColumnSpans[ScreenWidth];
+Span RowSpans[ScreenHeight];
 int FitX = 0, FitY = 0, FitW = 0, FitH = 0;
 
 // Full screen: through the window manager where it offers it, otherwise the
@@ -142,10 +152,25 @@ void MapSurfaceColors() {
     for (int i = 0; i < 256; ++i)
         SurfaceColors[i] =
             SDL_MapRGB(Surface->format, uint8_t(Colors[i] >> 16), uint8_t(Colors[i] >> 8), uint8_t(Colors[i]));
+    PictureValid = false;
+}
+
+// Spans of n source cells over length destination cells.
+void MakeSpans(Span* spans, int n, int length, int offset) {
+    for (int s = 0; s < n; ++s) spans[s] = Span{offset + length, 0};
+    for (int d = length - 1; d >= 0; --d) {
+        Span& span = spans[d * n / length];
+        span.Start = offset + d;
+        ++span.Count;
+    }
+    // Sources that no destination shows start where the next one does.
+    for (int s = n - 2; s >= 0; --s)
+        if (spans[s].Count == 0) spans[s].Start = spans[s + 1].Start;
 }
 
 void FitSurface() {
     Surface = SDL_GetWindowSurface(Window);
+    PictureValid = false;
     if (!Surface) return;
     int w = Surface->w, h = Surface->h;
     // The largest 4:3 rectangle, centred.
@@ -157,56 +182,99 @@ void FitSurface() {
     }
     FitX = (w - FitW) / 2;
     FitY = (h - FitH) / 2;
-    SourceColumn.resize(size_t(FitW > 0 ? FitW : 0));
-    for (int x = 0; x < FitW; ++x) SourceColumn[size_t(x)] = x * ScreenWidth / FitW;
+    MakeSpans(ColumnSpans, ScreenWidth, FitW, FitX);
+    MakeSpans(RowSpans, ScreenHeight, FitH, FitY);
     SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
     MapSurfaceColors();
 }
 
-// The overlay's lines in window pixels, into the surface.
-void DrawOverlayToSurface() {
+// The first and one past the last byte where two rows differ; false when
+// they are equal.
+bool ChangedRange(const uint8_t* a, const uint8_t* b, int& first, int& end) {
+    if (std::memcmp(a, b, ScreenWidth) == 0) return false;
+    first = 0;
+    while (a[first] == b[first]) ++first;
+    end = ScreenWidth;
+    while (a[end - 1] == b[end - 1]) --end;
+    return true;
+}
+
+// The overlay's lines in window pixels, into the surface; the box they
+// cover (empty without lines).
+SDL_Rect DrawOverlayToSurface() {
+    const std::vector<OverlayRect> rects = OverlayRects(Overlay, Surface->w, Surface->h);
+    if (rects.empty()) return SDL_Rect{0, 0, 0, 0};
     const uint32_t dark = SDL_MapRGB(Surface->format, 0, 0, 0);
     const uint32_t lit = SDL_MapRGB(Surface->format, 255, 255, 255);
-    for (const OverlayRect& r : OverlayRects(Overlay, Surface->w, Surface->h)) {
+    for (const OverlayRect& r : rects) {
         SDL_Rect rect{r.X, r.Y, r.W, r.H};
         SDL_FillRect(Surface, &rect, r.Lit ? lit : dark);
     }
+    return SDL_Rect{rects[0].X, rects[0].Y, rects[0].W, rects[0].H};
 }
 
-void PresentToSurface() {
+// Brings the surface from Shown to frame: only the parts of rows that
+// changed, each source pixel converted once into the first destination row
+// of its span, the other rows of the span copied from it.  Updates the
+// window with the rectangle that changed; nothing when nothing did.  The
+// overlay's lines are drawn again over what changed.
+void PresentToSurface(const uint8_t* frame) {
     if (!Surface) FitSurface();
-    if (!Surface || Surface->format->BytesPerPixel != 4 || FitW <= 0 || FitH <= 0) return;
-    // Lines that went away may have covered the bars beside the picture.
-    if (OverlayChanged) SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
-    OverlayChanged = false;
-    if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
-    uint8_t* base = static_cast<uint8_t*>(Surface->pixels);
-    int lastSource = -1;
-    uint32_t* lastRow = nullptr;
-    for (int y = 0; y < FitH; ++y) {
-        int sy = y * ScreenHeight / FitH;
-        uint32_t* row = reinterpret_cast<uint32_t*>(base + size_t(FitY + y) * Surface->pitch) + FitX;
-        if (sy == lastSource) {
-            std::memcpy(row, lastRow, size_t(FitW) * 4);
-            continue;
-        }
-        const uint8_t* src = Shown + sy * ScreenWidth;
-        for (int x = 0; x < FitW; ++x) row[x] = SurfaceColors[src[SourceColumn[size_t(x)]]];
-        lastSource = sy;
-        lastRow = row;
-    }
-    if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
-    DrawOverlayToSurface();
-    SDL_UpdateWindowSurface(Window);
-}
-
-void Present() {
-    if (!Window) return;
-    if (UseSurface) {
-        PresentToSurface();
+    if (!Surface || Surface->format->BytesPerPixel != 4 || FitW <= 0 || FitH <= 0) {
+        if (frame != Shown) std::memcpy(Shown, frame, FrameBytes);
         return;
     }
-    if (!Renderer) return;
+    if (OverlayChanged) {  // lines that went away may have covered the bars beside the picture
+        SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
+        PictureValid = false;
+        OverlayChanged = false;
+    }
+    bool all = !PictureValid;
+    if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
+    uint8_t* base = static_cast<uint8_t*>(Surface->pixels);
+    const int pitch = Surface->pitch;
+    int left = ScreenWidth, right = 0, top = ScreenHeight, bottom = 0;
+    for (int sy = 0; sy < ScreenHeight; ++sy) {
+        const uint8_t* src = frame + sy * ScreenWidth;
+        uint8_t* old = Shown + sy * ScreenWidth;
+        int x0 = 0, x1 = ScreenWidth;
+        if (!all && !ChangedRange(src, old, x0, x1)) continue;
+        if (src != old) std::memcpy(old + x0, src + x0, size_t(x1 - x0));
+        if (sy < top) top = sy;
+        bottom = sy + 1;
+        if (x0 < left) left = x0;
+        if (x1 > right) right = x1;
+        const Span rows = RowSpans[sy];
+        if (rows.Count == 0) continue;
+        uint32_t* first = reinterpret_cast<uint32_t*>(base + size_t(rows.Start) * pitch);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t c = SurfaceColors[src[x]];
+            uint32_t* p = first + ColumnSpans[x].Start;
+            for (int n = ColumnSpans[x].Count; n > 0; --n) *p++ = c;
+        }
+        const int from = ColumnSpans[x0].Start;
+        const size_t bytes = size_t(ColumnSpans[x1 - 1].Start + ColumnSpans[x1 - 1].Count - from) * 4;
+        for (int k = 1; k < rows.Count; ++k)
+            std::memcpy(reinterpret_cast<uint32_t*>(base + size_t(rows.Start + k) * pitch) + from, first + from, bytes);
+    }
+    if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+    if (all) {
+        DrawOverlayToSurface();
+        PictureValid = true;
+        SDL_UpdateWindowSurface(Window);
+    } else if (bottom > top) {
+        const int x = ColumnSpans[left].Start, y = RowSpans[top].Start;
+        SDL_Rect changed{x, y, ColumnSpans[right - 1].Start + ColumnSpans[right - 1].Count - x,
+                         RowSpans[bottom - 1].Start + RowSpans[bottom - 1].Count - y};
+        const SDL_Rect box = DrawOverlayToSurface();
+        if (box.w > 0 && box.h > 0) SDL_UnionRect(&changed, &box, &changed);
+        if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(Window, &changed, 1);
+    }
+}
+
+void PresentToRenderer(const uint8_t* frame) {
+    if (PictureValid && std::memcmp(frame, Shown, FrameBytes) == 0) return;
+    if (frame != Shown) std::memcpy(Shown, frame, FrameBytes);
     void* pixels;
     int pitch;
     if (SDL_LockTexture(Picture, nullptr, &pixels, &pitch) == 0) {
@@ -234,12 +302,25 @@ void Present() {
         SDL_RenderSetLogicalSize(Renderer, 320, 240);
     }
     SDL_RenderPresent(Renderer);
+    PictureValid = true;
 }
 
-// Shows Shown again, after the window changed size.
-void Redraw() {
-    Surface = nullptr;
-    Present();
+void Present(const uint8_t* frame) {
+    if (!Window) return;
+    if (UseSurface)
+        PresentToSurface(frame);
+    else if (Renderer)
+        PresentToRenderer(frame);
+}
+
+// Shows Shown again: after the window was exposed or changed size.
+void Redraw(bool resized) {
+    if (resized) Surface = nullptr;
+    PictureValid = PictureValid && UseSurface && !resized;
+    if (PictureValid)
+        SDL_UpdateWindowSurface(Window);
+    else
+        Present(Shown);
 }
 
 // --- Full screen -----------------------------------------------------------
@@ -263,7 +344,7 @@ void CheckFullScreen() {
         (w != bounds.w || h != bounds.h)) {
         SDL_SetWindowFullscreen(Window, 0);
         CoverDisplay();
-        Redraw();
+        Redraw(true);
     }
     CheckFullAt = Clock::time_point::max();
 }
@@ -289,11 +370,10 @@ ScreenEvent Translate(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return ScreenEvent::Close;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    Surface = nullptr;
-                    Present();
+                    Redraw(true);
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
-                    Present();
+                    Redraw(false);
                     break;
                 default:
                     break;
@@ -392,10 +472,11 @@ std::string SetGraphicsMode() {
     std::memset(Colors, 0, sizeof Colors);
     std::memset(SurfaceColors, 0, sizeof SurfaceColors);
     ColorsSet = false;
+    PictureValid = false;
     Full = FullScreen::Off;
     Pumped = false;
     NextTick = Clock::now();
-    Present();
+    Present(Shown);
     return "";
 }
 
@@ -419,6 +500,7 @@ void UploadPalette(const Palette& palette) {
         Colors[i] = 0xFF000000u | uint32_t(ShownComponent(palette[i * 3])) << 16 |
                     uint32_t(ShownComponent(palette[i * 3 + 1])) << 8 | ShownComponent(palette[i * 3 + 2]);
     MapSurfaceColors();
+    PictureValid = false;
     ColorsSet = true;
 }
 
@@ -429,10 +511,7 @@ void WaitVerticalRetrace() {
     NextTick = (NextTick + Tick > now) ? NextTick + Tick : now + Tick;
 }
 
-void ShowFrame(const uint8_t* buffer) {
-    std::memcpy(Shown, buffer, FrameBytes);
-    Present();
-}
+void ShowFrame(const uint8_t* buffer) { Present(buffer); }
 
 ScreenEvent PollEvent() {
     if (!Window) return ScreenEvent::None;
@@ -477,7 +556,7 @@ void SetFullScreen(bool on) {
         }
         Full = FullScreen::Off;
     }
-    Redraw();
+    Redraw(true);
 }
 
 const uint8_t* ShownFrame() { return Shown; }
@@ -486,7 +565,8 @@ void SetOverlay(const std::vector<std::string>& lines) {
     if (lines == Overlay) return;
     Overlay = lines;
     OverlayChanged = true;
-    Present();
+    PictureValid = false;
+    Present(Shown);
 }
 
 }  // namespace display

@@ -45,7 +45,6 @@ bool KeystrokeWaiting() {
 void StartUp() {
     plat::InitConsole();
     display::InitDisplay();
-    render::BuildAngleTable();
 }
 
 void OpenDisplay() {

@@ -13,7 +13,7 @@ extern scene::SceneObject RootObject;
 extern uint16_t FrameCounter;
 extern display::Palette ScenePalette;
 
-// Module start-up in order: console, display buffers, angle table.
+// Module start-up in order: console, display buffers.
 void StartUp();
 // Graphics mode; without a display, a stop with the reason.
 void OpenDisplay();

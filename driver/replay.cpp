@@ -34,9 +34,10 @@ void SaveState(scene::SceneObject& root, SceneState& state) {
     ForEachObject(root, [&](scene::SceneObject& obj) {
         state.Orders.insert(state.Orders.end(), obj.FaceOrder.begin(), obj.FaceOrder.end());
         for (scene::Face* f = obj.Faces.Head; f; f = f->Next) {
-            if (f->Kind != scene::FacePixelCylinder) continue;
-            state.Particles.insert(state.Particles.end(), f->Particles.begin(), f->Particles.end());
-            state.Velocities.insert(state.Velocities.end(), f->Velocities.begin(), f->Velocities.end());
+            if (f->Kind != scene::FacePixelCylinder || !f->Cylinder) continue;
+            const scene::CylinderData& c = *f->Cylinder;
+            state.Particles.insert(state.Particles.end(), c.Particles.begin(), c.Particles.end());
+            state.Velocities.insert(state.Velocities.end(), c.Velocities.begin(), c.Velocities.end());
         }
     });
 }
@@ -47,11 +48,12 @@ void RestoreState(scene::SceneObject& root, const SceneState& state) {
         std::copy_n(state.Orders.begin() + std::ptrdiff_t(order), obj.FaceOrder.size(), obj.FaceOrder.begin());
         order += obj.FaceOrder.size();
         for (scene::Face* f = obj.Faces.Head; f; f = f->Next) {
-            if (f->Kind != scene::FacePixelCylinder) continue;
-            std::copy_n(state.Particles.begin() + std::ptrdiff_t(particle), f->Particles.size(), f->Particles.begin());
-            particle += f->Particles.size();
-            std::copy_n(state.Velocities.begin() + std::ptrdiff_t(velocity), f->Velocities.size(), f->Velocities.begin());
-            velocity += f->Velocities.size();
+            if (f->Kind != scene::FacePixelCylinder || !f->Cylinder) continue;
+            scene::CylinderData& c = *f->Cylinder;
+            std::copy_n(state.Particles.begin() + std::ptrdiff_t(particle), c.Particles.size(), c.Particles.begin());
+            particle += c.Particles.size();
+            std::copy_n(state.Velocities.begin() + std::ptrdiff_t(velocity), c.Velocities.size(), c.Velocities.begin());
+            velocity += c.Velocities.size();
         }
     });
 }

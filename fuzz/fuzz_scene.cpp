@@ -32,7 +32,6 @@ bool Setup() {
     std::filesystem::create_directory("GRAPHICS");
     WriteFile("GRAPHICS/HOUSE.PCX", std::string(128 + 768, '\x20'));
     display::InitDisplay();
-    render::BuildAngleTable();
     plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
 }

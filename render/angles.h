@@ -2,9 +2,9 @@
 // renderer.
 //
 // AngleTable holds, for every whole degree 0..360, the sine and the cosine
-// multiplied by 16384 and rounded (14 fraction bits, 16384 = 1.0).  It is
-// filled once by BuildAngleTable at start-up and only read afterwards; every
-// lookup goes through NormalizeAngle first, so entry 360 is never read.
+// multiplied by 16384 and rounded (14 fraction bits, 16384 = 1.0).  It is a
+// constant of the program, the same on every processor; every lookup goes
+// through NormalizeAngle first, so entry 360 is never read.
 // FixMul is the product used with table values: 32-bit product, arithmetic
 // shift right by 14, low 16 bits.
 #pragma once
@@ -16,14 +16,7 @@ struct SinCos {
     int16_t Sin, Cos;
 };
 
-extern SinCos AngleTable[361];
-
-// Fills all 361 entries (rounding to nearest, halves to even).
-void BuildAngleTable();
-
-// d * pi/180: pi/180 formed in extended precision, the product rounded to
-// double.
-double DegToRad(double d);
+extern const SinCos AngleTable[361];
 
 // The equivalent angle in 0..359 (-1 -> 359, 360 -> 0, -32768 -> 352).
 inline int16_t NormalizeAngle(int16_t a) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "render/projection.h"
 #include "render/raster.h"
 #include "render/transform.h"
 
@@ -50,7 +51,7 @@ int16_t KeyOf(const Face& f) {
         case scene::FaceSubObject:
             return static_cast<int16_t>(WorkZ(f.Anchor));
         case scene::FacePixelCylinder:
-            return f.Offset.Z;
+            return f.Cylinder ? f.Cylinder->Offset.Z : 0;
     }
     return 0;
 }
@@ -82,7 +83,7 @@ void DrawQuad(const Face& f) {
                      t[2].V, t[3].U, t[3].V, f.Tex->Pixels, display::FrameBuffer);
 }
 
-void DrawParticles(const Face& f) {
+void DrawParticles(const scene::CylinderData& f) {
     if (ParticleCount(f) <= 0) return;
     for (const Vertex* v = f.FirstParticle; v; v = v->Next) {
         if (v->Work) display::PutPixel(v->Work->X, v->Work->Y, f.Color);
@@ -147,7 +148,7 @@ void DrawObject(SceneObject& root) {
                 DrawQuad(*f);
                 break;
             case scene::FacePixelCylinder:
-                DrawParticles(*f);
+                if (f->Cylinder) DrawParticles(*f->Cylinder);
                 break;
             case scene::FaceSubObject:
                 if (Placed(*f)) {

@@ -2,18 +2,21 @@
 // behind it.
 //
 //   angles.h     the sine/cosine table, NormalizeAngle, FixMul
-//   transform.h  TransformObject, RotateObject, TranslateObject, projection
+//   transform.h  TransformObject, RotateObject, TranslateObject
+//   projection.h ProjectX, ProjectY
 //   draw.h       DrawObject: depth keys, sort, culling, drawing
 //   raster.h     the textured-quad rasterizer
-//   shading.h    light map and vertex normals (not used by the viewer)
+//   shading.h    light map (not used by the viewer)
+//   normals.h    vertex normals (not used by the viewer)
 //
 // Once per frame: TransformObject(root), RotateObject(root, 30, frame, 0),
-// DrawObject(root).  BuildAngleTable runs once at start-up, before all else.
+// DrawObject(root).
 #pragma once
 #include <cstdint>
 
 #include "render/angles.h"
 #include "render/draw.h"
+#include "render/projection.h"
 #include "render/raster.h"
 #include "render/shading.h"
 #include "render/transform.h"

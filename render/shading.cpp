@@ -1,65 +1,56 @@
 #include "render/shading.h"
 
-#include <cmath>
-
 namespace render {
 
 uint8_t LightMap[65536];
-int16_t ShadeFaces[7][5];
-int16_t ShadeNormals[7][3];
 
-namespace {
+// s^4 * 2^24 rounded, s = sin(i / 81.487), s^4 formed as (s*s)*(s*s).  With
+// 24 fraction bits the products below land where the reals' would: no
+// entry's s^4 * t^4 * 62 lies within 1.6e-5 of a half, the factors' rounding
+// moves it by less than 4e-6.  The test suite rebuilds the factors and the
+// whole map from the sine and compares every entry.
+constexpr uint32_t LightFactors[256] = {
+    /*   0 */ 0, 0, 6, 31, 97, 237, 491, 909,
+    /*   8 */ 1549, 2476, 3767, 5504, 7777, 10685, 14333, 18833,
+    /*  16 */ 24304, 30870, 38664, 47820, 58480, 70790, 84899, 100960,
+    /*  24 */ 119131, 139569, 162437, 187896, 216112, 247248, 281469, 318938,
+    /*  32 */ 359820, 404275, 452461, 504537, 560654, 620962, 685607, 754729,
+    /*  40 */ 828462, 906936, 990274, 1078591, 1171995, 1270589, 1374465, 1483706,
+    /*  48 */ 1598387, 1718575, 1844325, 1975682, 2112683, 2255351, 2403701, 2557734,
+    /*  56 */ 2717441, 2882802, 3053783, 3230341, 3412418, 3599945, 3792842, 3991015,
+    /*  64 */ 4194358, 4402753, 4616070, 4834167, 5056890, 5284072, 5515537, 5751096,
+    /*  72 */ 5990547, 6233680, 6480273, 6730094, 6982901, 7238441, 7496455, 7756671,
+    /*  80 */ 8018812, 8282592, 8547717, 8813887, 9080794, 9348126, 9615565, 9882788,
+    /*  88 */ 10149467, 10415272, 10679869, 10942923, 11204096, 11463048, 11719441, 11972936,
+    /*  96 */ 12223194, 12469880, 12712657, 12951195, 13185166, 13414244, 13638112, 13856454,
+    /* 104 */ 14068962, 14275336, 14475280, 14668509, 14854743, 15033714, 15205162, 15368836,
+    /* 112 */ 15524499, 15671920, 15810883, 15941183, 16062627, 16175034, 16278238, 16372085,
+    /* 120 */ 16456434, 16531159, 16596149, 16651306, 16696547, 16731804, 16757024, 16772169,
+    /* 128 */ 16777216, 16772158, 16757003, 16731772, 16696505, 16651254, 16596087, 16531087,
+    /* 136 */ 16456351, 16371992, 16278136, 16174922, 16062505, 15941052, 15810743, 15671771,
+    /* 144 */ 15524341, 15368670, 15204988, 15033532, 14854553, 14668311, 14475076, 14275125,
+    /* 152 */ 14068745, 13856230, 13637882, 13414009, 13184925, 12950950, 12712407, 12469625,
+    /* 160 */ 12222936, 11972674, 11719176, 11462780, 11203825, 10942651, 10679595, 10414996,
+    /* 168 */ 10149190, 9882510, 9615287, 9347848, 9080517, 8813610, 8547441, 8282317,
+    /* 176 */ 8018539, 7756400, 7496185, 7238174, 6982636, 6729833, 6480015, 6233425,
+    /* 184 */ 5990296, 5750849, 5515295, 5283834, 5056656, 4833938, 4615845, 4402533,
+    /* 192 */ 4194143, 3990806, 3792639, 3599748, 3412226, 3230154, 3053603, 2882627,
+    /* 200 */ 2717272, 2557571, 2403544, 2255200, 2112538, 1975543, 1844191, 1718447,
+    /* 208 */ 1598265, 1483589, 1374354, 1270484, 1171896, 1078496, 990184, 906852,
+    /* 216 */ 828383, 754655, 685538, 620897, 560593, 504480, 452409, 404226,
+    /* 224 */ 359776, 318898, 281431, 247214, 216081, 187868, 162411, 139546,
+    /* 232 */ 119111, 100942, 84883, 70776, 58468, 47810, 38655, 30863,
+    /* 240 */ 24297, 18827, 14328, 10681, 7774, 5502, 3766, 2475,
+    /* 248 */ 1548, 909, 491, 237, 97, 31, 6, 0,
+};
 
-constexpr double LightPeriod = 81.487;
-
-// The averaged normal before normalisation, and its length; false when no
-// face uses the vertex or the length is 0.
-bool AveragedNormal(int16_t vertex, double n[3], double& length) {
-    int16_t sum[3] = {0, 0, 0};
-    int32_t count = 0;
-    for (int face = 1; face <= 6; ++face) {
-        const int16_t* corners = ShadeFaces[face];
-        if (corners[0] != vertex && corners[1] != vertex && corners[2] != vertex && corners[3] != vertex)
-            continue;
-        ++count;
-        for (int k = 0; k < 3; ++k) sum[k] = static_cast<int16_t>(sum[k] + ShadeNormals[face][k]);
-    }
-    if (count == 0) return false;
-    for (int k = 0; k < 3; ++k) n[k] = double(sum[k] / count) / 256.0;
-    length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    return length != 0.0;
-}
-
-}  // namespace
-
+// round(s^4 * t^4 * 62) + 1 with 48 fraction bits: 62 * 2^48 < 2^54.
 void BuildLightMap() {
-    for (int i = 0; i < 256; ++i) {
-        const double s = std::sin(i / LightPeriod);
-        const double s4 = (s * s) * (s * s);
-        for (int j = 0; j < 256; ++j) {
-            const double t = std::sin(j / LightPeriod);
-            const double t4 = (t * t) * (t * t);
-            LightMap[i * 256 + j] = static_cast<uint8_t>(std::nearbyint(s4 * t4 * 62.0) + 1.0);
-        }
-    }
-}
-
-void VertexNormal(int16_t vertex, double out[3]) {
-    double n[3], length;
-    if (!AveragedNormal(vertex, n, length)) {
-        out[0] = out[1] = out[2] = 0.0;
-        return;
-    }
-    for (int k = 0; k < 3; ++k) out[k] = n[k] / length;
-}
-
-void VertexNormalFixed(int16_t vertex, int16_t out[3]) {
-    double n[3], length;
-    if (!AveragedNormal(vertex, n, length)) {
-        out[0] = out[1] = out[2] = 0;
-        return;
-    }
-    for (int k = 0; k < 3; ++k) out[k] = static_cast<int16_t>(std::nearbyint(n[k] / length * 256.0));
+    constexpr uint64_t Half = uint64_t(1) << 47;
+    for (int i = 0; i < 256; ++i)
+        for (int j = 0; j < 256; ++j)
+            LightMap[i * 256 + j] =
+                static_cast<uint8_t>(((62 * uint64_t(LightFactors[i]) * LightFactors[j] + Half) >> 48) + 1);
 }
 
 }  // namespace render

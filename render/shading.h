@@ -1,11 +1,9 @@
-// shading.h — a light map and averaged vertex normals of a six-face model.
+// shading.h — a light map (not used by the viewer).
 //
-// The viewer calls none of these.  LightMap is a 256x256 table of
-// brightnesses 1..63 (entry i*256 + j), largest in the middle.  The vertex
-// normal routines average the normals (scaled by 256) of those faces 1..6 of
-// ShadeFaces that use the vertex and return the unit result, as reals or as
-// integers scaled by 256.  A vertex no face uses, or whose normals sum to
-// zero, has the normal (0, 0, 0).
+// LightMap is a 256x256 table of brightnesses 1..63 (entry i*256 + j),
+// largest in the middle: round(s^4 * t^4 * 62) + 1 with s = sin(i / 81.487)
+// and t = sin(j / 81.487), rounded to nearest.  BuildLightMap fills it with
+// integer arithmetic from a constant table, the same on every processor.
 #pragma once
 #include <cstdint>
 
@@ -13,14 +11,10 @@ namespace render {
 
 extern uint8_t LightMap[65536];
 
-// Faces 1..6 (entry 0 unused): four corner vertex numbers and one value the
-// routines do not read; their normals, scaled by 256.  Zero unless a caller
-// fills them.
-extern int16_t ShadeFaces[7][5];
-extern int16_t ShadeNormals[7][3];
+// s^4 * 2^24 rounded, s = sin(i / 81.487), for i = 0..255: the map's rows
+// and columns.
+extern const uint32_t LightFactors[256];
 
 void BuildLightMap();
-void VertexNormal(int16_t vertex, double out[3]);
-void VertexNormalFixed(int16_t vertex, int16_t out[3]);
 
 }  // namespace render

@@ -1,15 +1,8 @@
 #include "render/transform.h"
 
-#include <cfloat>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace render {
-
-// The projection's roundings are those of the 64-bit-mantissa extended type;
-// a narrower or wider long double would draw other pixels.
-static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended type");
 
 using scene::Face;
 using scene::SceneObject;
@@ -18,26 +11,12 @@ using scene::Vertex;
 
 namespace {
 
-constexpr long double VerticalScale = 400.0L / 3.0L;   // K
-constexpr long double NearScale = 5.0L / 6.0L;         // F
-
 inline int16_t Wrap(int32_t v) { return static_cast<int16_t>(v); }
 
 inline void Move(Vec3& p, const Vec3& d) {
     p.X = Wrap(p.X + d.X);
     p.Y = Wrap(p.Y + d.Y);
     p.Z = Wrap(p.Z + d.Z);
-}
-
-// The nearest integer, halves to even, for |q| < 2^31.  Adding 1.5 * 2^63
-// rounds q to a whole number in the default rounding mode (nearest, halves
-// to even) and leaves that number in the low bits of the 64-bit
-// significand, so no rounding-mode switch is needed for the conversion.
-inline int32_t RoundToInt(long double q) {
-    const long double shifted = q + 0x1.8p63L;
-    uint64_t significand;
-    std::memcpy(&significand, &shifted, sizeof significand);
-    return static_cast<int32_t>(static_cast<uint32_t>(significand));
 }
 
 // One step of placing a sub-object: turn by Rot, then move by Shift, then
@@ -68,7 +47,7 @@ inline void ApplyChain(int32_t chain, Vec3& p) {
     }
 }
 
-void MoveParticles(Face& f) {
+void MoveParticles(scene::CylinderData& f) {
     int64_t n = ParticleCount(f);
     if (n <= 0) return;
     const Turn orient = PrepareTurn(f.Orientation.X, f.Orientation.Y, f.Orientation.Z);
@@ -144,30 +123,7 @@ void RotatePoint(int16_t a, int16_t b, int16_t c, int16_t x, int16_t y, int16_t 
     outZ = p.Z;
 }
 
-int16_t ProjectX(int16_t x, int16_t z) {
-    const int16_t d = Wrap(z - 200);
-    long double q;
-    if (d > 0)
-        q = static_cast<long double>(160 * int32_t(x)) / d;
-    else
-        q = static_cast<long double>(int32_t(x) * (161 - int32_t(d))) / 160.0L;
-    return Wrap(RoundToInt(q) + 160);
-}
-
-int16_t ProjectY(int16_t y, int16_t z) {
-    const int16_t d = Wrap(z - 200);
-    long double q;
-    if (d > 0) {
-        const long double yk = y * VerticalScale;
-        q = yk / d;
-    } else {
-        const long double yf = y * NearScale;
-        q = static_cast<long double>(161 - int32_t(d)) * yf / 160.0L;
-    }
-    return Wrap(RoundToInt(q) + 100);
-}
-
-int64_t ParticleCount(const Face& f) {
+int64_t ParticleCount(const scene::CylinderData& f) {
     if (f.LastId < f.FirstId) return 0;
     int64_t n = int64_t(f.LastId) - f.FirstId + 1;
     if (int64_t(f.Particles.size()) < n) n = int64_t(f.Particles.size());
@@ -192,7 +148,7 @@ void TransformObject(SceneObject& root) {
         PendingPlace.pop_back();
         SceneObject& obj = *cur.Obj;
         for (Face* f = obj.Faces.Head; f; f = f->Next)
-            if (f->Kind == scene::FacePixelCylinder) MoveParticles(*f);
+            if (f->Kind == scene::FacePixelCylinder && f->Cylinder) MoveParticles(*f->Cylinder);
         for (Vertex* v = obj.Vertices.Head; v; v = v->Next) {
             if (v->Work) {
                 Vec3 w = v->Model;

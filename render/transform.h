@@ -9,8 +9,7 @@
 // below an object (every object reachable through Vertex::Child).
 //
 // All coordinate arithmetic is 16-bit and wraps.  Rotations use AngleTable
-// and FixMul only; the projection divides in x87 extended precision and
-// rounds to nearest, halves to even, so every build gives the same pixels.
+// and FixMul only.
 // None of the tree walks recurses: trees of any depth are fine.
 #pragma once
 #include <cstdint>
@@ -52,15 +51,9 @@ inline void ApplyTurn(const Turn& t, scene::Vec3& p) {
 void RotatePoint(int16_t a, int16_t b, int16_t c, int16_t x, int16_t y, int16_t z,
                  int16_t& outX, int16_t& outY, int16_t& outZ);
 
-// Screen column and row of a working point; the viewer sits at z = 200.
-// In front of it (d = z - 200 > 0): 160*x/d + 160 and y*(400/3)/d + 100;
-// at or behind it: magnified by (161 - d)/160 around the centre.
-int16_t ProjectX(int16_t x, int16_t z);
-int16_t ProjectY(int16_t y, int16_t z);
-
 // The particles a pixel cylinder really has: LastId - FirstId + 1 (0 when
 // LastId < FirstId), bounded by the sizes of its state arrays.
-int64_t ParticleCount(const scene::Face& cylinder);
+int64_t ParticleCount(const scene::CylinderData& cylinder);
 
 void TransformObject(scene::SceneObject& obj);
 void RotateObject(scene::SceneObject& obj, int16_t a, int16_t b, int16_t c);

@@ -35,7 +35,9 @@ void PlaceParticle(Face& f, Vertex& v, int32_t k, const std::string& mode) {
     PlaceParticle(f, k, ReadPlacementMode(mode));
 }
 
-void PlaceParticle(Face& f, int32_t k, const PlacementCounts& counts) {
+void PlaceParticle(Face& face, int32_t k, const PlacementCounts& counts) {
+    if (!face.Cylinder) return;
+    CylinderData& f = *face.Cylinder;
     if (k < 0 || size_t(k) >= f.Particles.size() || size_t(k) >= f.Velocities.size()) return;
     // Spans are at most 65536 and counts at most 2^31 - 1, so the products
     // below need 64 bits to stay exact.
@@ -65,15 +67,16 @@ Face* AddPixelCylinder(SceneObject& obj, const CylinderFields& c, int32_t line) 
     Face* f = NewFace(obj.Faces);
     f->Kind = FacePixelCylinder;
     f->Line = line;
-    f->Offset = c.Offset;
-    f->Orientation = c.Orientation;
-    f->FirstId = c.FirstId;
-    f->LastId = c.LastId;
-    f->Color = c.Color;
-    f->MaxState = c.MaxState;
-    f->MinState = c.MinState;
-    f->StartVelocity = c.StartVelocity;
-    if (f->MaxState.Angle == 0) f->MaxState.Angle = 359;
+    CylinderData& cd = NewCylinder(*f);
+    cd.Offset = c.Offset;
+    cd.Orientation = c.Orientation;
+    cd.FirstId = c.FirstId;
+    cd.LastId = c.LastId;
+    cd.Color = c.Color;
+    cd.MaxState = c.MaxState;
+    cd.MinState = c.MinState;
+    cd.StartVelocity = c.StartVelocity;
+    if (cd.MaxState.Angle == 0) cd.MaxState.Angle = 359;
 
     const int64_t n = int64_t(c.LastId) - int64_t(c.FirstId) + 1;
     if (n <= 0) return f;
@@ -85,15 +88,15 @@ Face* AddPixelCylinder(SceneObject& obj, const CylinderFields& c, int32_t line) 
     const uint64_t vertices = uint64_t(n) * (sizeof(Vertex) + sizeof(Vec3));
     plat::ChargeMemory(arrays + vertices, "ReadPixelCylinders");
     plat::ReleaseMemory(vertices);
-    f->Particles.resize(size_t(n));
-    f->Velocities.resize(size_t(n));
+    cd.Particles.resize(size_t(n));
+    cd.Velocities.resize(size_t(n));
 
     const PlacementCounts counts = ReadPlacementMode(c.Mode);
     for (int64_t id = c.FirstId; id <= int64_t(c.LastId); ++id) {
         Vertex* v = NewVertex(obj);
         v->Id = int32_t(id);
-        if (!f->FirstParticle) f->FirstParticle = v;
-        f->LastParticle = v;
+        if (!cd.FirstParticle) cd.FirstParticle = v;
+        cd.LastParticle = v;
         PlaceParticle(*f, int32_t(id - c.FirstId), counts);
     }
     return f;

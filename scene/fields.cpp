@@ -4,21 +4,24 @@
 
 namespace scene {
 
-int32_t ReadInteger(std::string& text) { return textdoc::StrToInt(textdoc::NextToken(text)); }
+int32_t ReadInteger(std::string_view& text) { return textdoc::StrToIntView(textdoc::NextTokenView(text)); }
 
-Vec3 ReadTriple(std::string& text) {
+Vec3 ReadTriple(std::string_view& text) {
     textdoc::Triple t{0, 0, 0};
-    textdoc::ParseTriple(t, text);
+    textdoc::ParseTripleView(t, text);
     return Vec3{t.X, t.Y, t.Z};
 }
 
-std::string ReadName(std::string& text, bool* quoted) {
-    std::string token = textdoc::NextToken(text);
+std::string_view ReadName(std::string_view& text, bool* quoted) {
+    std::string_view token = textdoc::NextTokenView(text);
     if (quoted) *quoted = !token.empty() && token[0] == '"';
-    return textdoc::Unquote(token);
+    // Unquote: one double quote off each end.
+    if (!token.empty() && token.front() == '"') token.remove_prefix(1);
+    if (!token.empty() && token.back() == '"') token.remove_suffix(1);
+    return token;
 }
 
-std::string ReadMode(std::string& text) { return textdoc::NextToken(text); }
+std::string_view ReadMode(std::string_view& text) { return textdoc::NextTokenView(text); }
 
 namespace {
 
@@ -60,7 +63,7 @@ std::string Shown(Vec3 v, bool texture) {
 // Reads the fields of one line with the readers above; with a list, also
 // notes the fields that read differently from what is written.
 struct FieldReader {
-    std::string& Text;
+    std::string_view& Text;
     FieldReadings* Out;
     int Corner = -1;     // the face corner being read, which the field names
     bool Ended = false;  // a missing field has been listed
@@ -86,9 +89,9 @@ struct FieldReader {
     // eightBits: the field keeps the low 8 bits (a colour).
     int32_t Integer(const char* field, bool eightBits = false, bool used = true) {
         if (!Out) return ReadInteger(Text);
-        const std::string before = Text;
-        const std::string token = textdoc::NextToken(Text);
-        const int32_t value = textdoc::StrToInt(token);
+        const std::string before(Text);
+        const std::string token(textdoc::NextTokenView(Text));
+        const int32_t value = textdoc::StrToIntView(token);
         const int32_t kept = eightBits ? int32_t(uint32_t(value) & 0xFFu) : value;
         if (Missing(before, field, "0", used)) return value;
         const std::string written = WrittenWord(before, false);
@@ -100,7 +103,7 @@ struct FieldReader {
     // every other triple 3.
     Vec3 Triple(const char* field, bool texture = false, bool used = true) {
         if (!Out) return ReadTriple(Text);
-        const std::string before = Text;
+        const std::string before(Text);
         const Vec3 v = ReadTriple(Text);
         if (Missing(before, field, Shown(v, texture), used)) return v;
         const std::string taken = Text.size() <= before.size() ? before.substr(0, before.size() - Text.size()) : before;
@@ -139,9 +142,9 @@ struct FieldReader {
     }
 
     std::string Mode(const char* field) {
-        if (!Out) return ReadMode(Text);
-        const std::string before = Text;
-        const std::string token = ReadMode(Text);
+        if (!Out) return std::string(ReadMode(Text));
+        const std::string before(Text);
+        const std::string token(ReadMode(Text));
         if (Missing(before, field, "\"\"", true)) return token;
         const char c = token.empty() ? '\0' : token[0];
         const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || IsDigit(c);
@@ -153,42 +156,61 @@ struct FieldReader {
 
 }  // namespace
 
-PointFields ParsePoint(std::string rest, FieldReadings* readings) {
+PointFields ParsePoint(std::string_view rest, FieldReadings* readings) {
     PointFields p;
     FieldReader r{rest, readings};
     p.Id = r.Integer("vertex number");
     p.Position = r.Triple("position");
-    p.Left = std::move(rest);
+    p.Left = rest;
     return p;
 }
 
-FaceFields ParseFace(std::string rest, FieldReadings* readings) {
-    FaceFields f;
-    FieldReader r{rest, readings};
+void ReadQuad(std::string_view& rest, QuadFields& q, bool* quoted) {
     for (int k = 0; k < 4; ++k) {
-        r.Corner = k;
-        f.Corners[k] = r.Integer("vertex number");
-        Vec3 t = r.Triple("texture position", true);
-        f.TexCoords[k] = TexCoord{t.X, t.Y};
+        q.Corners[k] = ReadInteger(rest);
+        Vec3 t = ReadTriple(rest);
+        q.TexCoords[k] = TexCoord{t.X, t.Y};
     }
-    f.Texture = ReadName(rest, &f.Quoted);
-    f.Left = std::move(rest);
+    q.Texture = ReadName(rest, quoted);
+}
+
+FaceFields ParseFace(std::string_view rest, FieldReadings* readings) {
+    FaceFields f;
+    if (!readings) {
+        QuadFields q;
+        ReadQuad(rest, q, &f.Quoted);
+        for (int k = 0; k < 4; ++k) {
+            f.Corners[k] = q.Corners[k];
+            f.TexCoords[k] = q.TexCoords[k];
+        }
+        f.Texture = q.Texture;
+    } else {
+        FieldReader r{rest, readings};
+        for (int k = 0; k < 4; ++k) {
+            r.Corner = k;
+            f.Corners[k] = r.Integer("vertex number");
+            Vec3 t = r.Triple("texture position", true);
+            f.TexCoords[k] = TexCoord{t.X, t.Y};
+        }
+        f.Texture = ReadName(rest, &f.Quoted);
+    }
+    f.Left = rest;
     return f;
 }
 
-SubObjectFields ParseSubObject(std::string rest, FieldReadings* readings) {
+SubObjectFields ParseSubObject(std::string_view rest, FieldReadings* readings) {
     SubObjectFields s;
     FieldReader r{rest, readings};
     s.Anchor = r.Integer("anchor vertex number");
     s.Angles = r.Triple("angles");
     s.File = ReadName(rest, &s.Quoted);
-    s.Left = std::move(rest);
+    s.Left = rest;
     return s;
 }
 
 static ParticleState AsState(Vec3 v) { return ParticleState{v.X, v.Y, v.Z}; }
 
-CylinderFields ParseCylinder(std::string rest, FieldReadings* readings) {
+CylinderFields ParseCylinder(std::string_view rest, FieldReadings* readings) {
     CylinderFields c;
     FieldReader r{rest, readings};
     c.Mode = r.Mode("placement mode");
@@ -202,7 +224,7 @@ CylinderFields ParseCylinder(std::string rest, FieldReadings* readings) {
     c.MinState = AsState(r.Triple("lower bounds"));
     c.StartVelocity = r.Triple("velocity");
     r.Triple("unused triple", false, false);
-    c.Left = std::move(rest);
+    c.Left = rest;
     return c;
 }
 

@@ -23,17 +23,18 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/model.h"
 
 namespace scene {
 
-int32_t ReadInteger(std::string& text);
-Vec3 ReadTriple(std::string& text);
+int32_t ReadInteger(std::string_view& text);
+Vec3 ReadTriple(std::string_view& text);
 // quoted (optional) tells whether the token was written in double quotes.
-std::string ReadName(std::string& text, bool* quoted = nullptr);
-std::string ReadMode(std::string& text);
+std::string_view ReadName(std::string_view& text, bool* quoted = nullptr);
+std::string_view ReadMode(std::string_view& text);
 
 struct FieldReading {
     std::string Field;    // "position", "corner 2 texture position", ...
@@ -49,6 +50,16 @@ struct PointFields {
     Vec3 Position{0, 0, 0};
     std::string Left;
 };
+
+// "face" as the loader keeps it until the points are all read: the file
+// name is a view into the parameter text.
+struct QuadFields {
+    int32_t Corners[4] = {0, 0, 0, 0};
+    TexCoord TexCoords[4] = {};
+    std::string_view Texture;
+};
+// Reads the fields of a "face" line; what is left of rest stays in rest.
+void ReadQuad(std::string_view& rest, QuadFields& q, bool* quoted = nullptr);
 
 // "face": four corners (vertex number, texture position), texture file.
 struct FaceFields {
@@ -83,9 +94,9 @@ struct CylinderFields {
     std::string Left;
 };
 
-PointFields ParsePoint(std::string rest, FieldReadings* readings = nullptr);
-FaceFields ParseFace(std::string rest, FieldReadings* readings = nullptr);
-SubObjectFields ParseSubObject(std::string rest, FieldReadings* readings = nullptr);
-CylinderFields ParseCylinder(std::string rest, FieldReadings* readings = nullptr);
+PointFields ParsePoint(std::string_view rest, FieldReadings* readings = nullptr);
+FaceFields ParseFace(std::string_view rest, FieldReadings* readings = nullptr);
+SubObjectFields ParseSubObject(std::string_view rest, FieldReadings* readings = nullptr);
+CylinderFields ParseCylinder(std::string_view rest, FieldReadings* readings = nullptr);
 
 }  // namespace scene

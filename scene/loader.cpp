@@ -7,6 +7,7 @@
 #include "scene/cylinder.h"
 #include "scene/fields.h"
 #include "scene/texture.h"
+#include "textdoc/line_scan.h"
 
 namespace scene {
 
@@ -16,6 +17,59 @@ void RegisterSceneKeywords(textdoc::KeywordTable& table) {
 }
 
 namespace {
+
+// Owns its entries; the one instance frees them when the program ends.
+struct OwnedKeywordTable {
+    textdoc::KeywordTable Table;
+    OwnedKeywordTable() { RegisterSceneKeywords(Table); }
+    ~OwnedKeywordTable() { textdoc::FreeKeywordTable(Table); }
+    OwnedKeywordTable(const OwnedKeywordTable&) = delete;
+    OwnedKeywordTable& operator=(const OwnedKeywordTable&) = delete;
+};
+
+}  // namespace
+
+const textdoc::KeywordTable& SceneKeywords() {
+    static const OwnedKeywordTable table;
+    return table.Table;
+}
+
+void LoadSceneDocument(textdoc::TextDocument& doc, const std::string& name) {
+    textdoc::LoadDocument(doc, SceneKeywords(), name);
+}
+
+namespace {
+
+// One line of each kind as the passes take it.
+void AddPoint(SceneObject& obj, std::string_view rest, int32_t number) {
+    PointFields p = ParsePoint(rest);
+    Vertex* v = NewVertex(obj);
+    v->Id = p.Id;
+    v->Model = p.Position;
+    v->Line = number;
+}
+
+Face* AddQuad(SceneObject& obj, const QuadFields& q, Texture* texture, int32_t number) {
+    Face* f = NewFace(obj.Faces);
+    f->Line = number;
+    for (int k = 0; k < 4; ++k) {
+        f->Corners[k] = FindVertex(obj, q.Corners[k]);
+        f->TexCoords[k] = q.TexCoords[k];
+    }
+    f->Tex = texture;
+    return f;
+}
+
+void AddSubObject(SceneObject& obj, std::string_view rest, int32_t number, std::vector<PendingChild>& pending) {
+    SubObjectFields s = ParseSubObject(rest);
+    Face* f = NewFace(obj.Faces);
+    f->Kind = FaceSubObject;
+    f->Line = number;
+    f->Anchor = FindVertex(obj, s.Anchor);
+    f->ChildAngles = s.Angles;
+    f->Child = new SceneObject;
+    pending.push_back(PendingChild{f, std::move(s.File)});
+}
 
 template <typename Body>
 void ForEachLine(const textdoc::DocLine& block, const char* keyword, Body body) {
@@ -27,14 +81,81 @@ void ForEachLine(const textdoc::DocLine& block, const char* keyword, Body body) 
     }
 }
 
-// One file being loaded: its object, its document (kept until the object's
-// cylinders are read, after its sub-objects) and the children still to load.
+// A "face" line until the points are all read: its fields, the index of its
+// texture name among the object's names, its line number.
+struct PendingQuad {
+    int32_t Corners[4];
+    TexCoord TexCoords[4];
+    uint32_t Name;
+    int32_t Line;
+};
+
+// A "subobj" or "pixelcyl" line: its parameters, copied out of the file.
+struct KeptLine {
+    std::string Rest;
+    int32_t Number;
+};
+
+// The block's lines after the scan, one compact array per kind, in file order.
+struct BlockLines {
+    std::vector<PendingQuad> Quads;
+    std::vector<std::string> Names;
+    std::vector<KeptLine> SubObjects;
+    std::vector<KeptLine> Cylinders;
+};
+
+// Takes the lines of the file's first top-level "#object" block from the
+// scan; the lines of every other list are passed over.
+struct BlockSink {
+    enum List { TopList, BlockList, OtherList };
+    SceneObject& Obj;
+    BlockLines& Lines;
+    bool Found = false;
+    List Opened = OtherList;
+
+    List Top() { return TopList; }
+    List Children() { return Opened; }
+    void Add(List into, const textdoc::ScannedLine& line) {
+        Opened = OtherList;
+        if (into == TopList) {
+            if (!Found && line.Token == "#object") {
+                Found = true;
+                Opened = BlockList;
+            }
+            return;
+        }
+        if (into != BlockList) return;
+        plat::LineScope at(line.Number);  // a failure names this line
+        const std::string_view token = line.Token;
+        if (token == "point") {
+            AddPoint(Obj, line.Rest, line.Number);
+        } else if (token == "face") {
+            std::string_view rest = line.Rest;
+            QuadFields q;
+            ReadQuad(rest, q);
+            if (Lines.Names.empty() || Lines.Names.back() != q.Texture) Lines.Names.emplace_back(q.Texture);
+            PendingQuad& p = Lines.Quads.emplace_back();
+            for (int k = 0; k < 4; ++k) {
+                p.Corners[k] = q.Corners[k];
+                p.TexCoords[k] = q.TexCoords[k];
+            }
+            p.Name = uint32_t(Lines.Names.size() - 1);
+            p.Line = line.Number;
+        } else if (token == "subobj") {
+            Lines.SubObjects.push_back(KeptLine{std::string(line.Rest), line.Number});
+        } else if (token == "pixelcyl") {
+            Lines.Cylinders.push_back(KeptLine{std::string(line.Rest), line.Number});
+        }
+    }
+};
+
+// One file being loaded: its object, the lines its cylinders are read from
+// (after its sub-objects) and the children still to load.
 struct LoadFrame {
     SceneObject* Obj = nullptr;
     std::string Name;  // as written where it was named
     std::string Key;   // the resolved file, for the cycle test
-    textdoc::TextDocument Doc{};
-    textdoc::DocLine* Block = nullptr;
+    std::vector<KeptLine> Cylinders;
     std::vector<PendingChild> Children;
     size_t NextChild = 0;
 };
@@ -42,6 +163,9 @@ struct LoadFrame {
 struct Loader {
     std::vector<LoadFrame> Stack;
     std::unordered_set<std::string> Open;  // keys of the files on the stack
+    textdoc::KeywordIndex Keywords;
+
+    Loader() { textdoc::BuildKeywordIndex(Keywords, SceneKeywords()); }
 
     // Reads the file into obj up to and including its sub-object faces.
     void Begin(SceneObject& obj, const std::string& name) {
@@ -58,40 +182,60 @@ struct Loader {
         frame.Name = name;
         frame.Key = key;
 
-        textdoc::KeywordTable table;
-        RegisterSceneKeywords(table);
-        try {
-            textdoc::LoadDocument(frame.Doc, table, name);
-        } catch (...) {
-            textdoc::FreeKeywordTable(table);
-            throw;
-        }
-        textdoc::FreeKeywordTable(table);
+        std::vector<uint8_t> bytes = plat::ReadWholeFile(name, "LoadDocument");
         if (!key.empty()) Open.insert(key);
 
         InitVertexList(obj.Vertices);
         InitFaceList(obj.Faces);
         obj.Textures = TextureList{};
-        obj.VertexIndex.clear();
-        obj.IndexedUpTo = nullptr;
-        obj.IndexedCount = 0;
+        DropVertexIndex(obj);
 
         plat::LineScope reading(name, 0);
-        textdoc::LineCursor cursor;
-        frame.Block = textdoc::FindFirstLine(cursor, frame.Doc, "#object", false);
-        if (!frame.Block) return;
-        ReadPoints(*frame.Block, obj);
-        ReadFaces(*frame.Block, obj);
-        ReadSubObjects(*frame.Block, obj, frame.Children);
+        // The first pass, the points, happens during the scan.
+        BlockLines lines;
+        BlockSink sink{obj, lines};
+        textdoc::ScanLines(Keywords, bytes.data(), bytes.size(), sink);
+        std::vector<uint8_t>().swap(bytes);
+
+        ReadQuads(obj, lines);
+        std::vector<PendingQuad>().swap(lines.Quads);
+        for (const KeptLine& line : lines.SubObjects) {
+            plat::LineScope at(line.Number);  // a failure names this line
+            AddSubObject(obj, line.Rest, line.Number, frame.Children);
+        }
+        frame.Cylinders = std::move(lines.Cylinders);
+    }
+
+    static void ReadQuads(SceneObject& obj, const BlockLines& lines) {
+        // Faces in a row that name one file ask the texture store once.
+        uint32_t asked = UINT32_MAX;
+        Texture* texture = nullptr;
+        for (const PendingQuad& p : lines.Quads) {
+            plat::LineScope at(p.Line);
+            if (p.Name != asked) {
+                texture = FindTexture(obj.Textures, lines.Names[p.Name]);
+                asked = p.Name;
+            }
+            QuadFields q;
+            for (int k = 0; k < 4; ++k) {
+                q.Corners[k] = p.Corners[k];
+                q.TexCoords[k] = p.TexCoords[k];
+            }
+            AddQuad(obj, q, texture, p.Line);
+        }
     }
 
     // The rest of the top file once all its children are loaded.
     void Finish() {
         LoadFrame& frame = Stack.back();
         plat::LineScope reading(frame.Name, 0);
-        if (frame.Block) ReadPixelCylinders(*frame.Block, *frame.Obj);
-        BuildObjectArrays(*frame.Obj);
-        textdoc::FreeLines(frame.Doc);
+        SceneObject& obj = *frame.Obj;
+        for (const KeptLine& line : frame.Cylinders) {
+            plat::LineScope at(line.Number);
+            AddPixelCylinder(obj, ParseCylinder(line.Rest), line.Number);
+        }
+        DropVertexIndex(obj);
+        BuildObjectArrays(obj);
         if (!frame.Key.empty()) Open.erase(frame.Key);
         Stack.pop_back();
         if (Stack.empty()) return;
@@ -113,48 +257,26 @@ struct Loader {
             }
         }
     }
-
-    ~Loader() {
-        for (LoadFrame& f : Stack) textdoc::FreeLines(f.Doc);
-    }
 };
 
 }  // namespace
 
 void ReadPoints(const textdoc::DocLine& block, SceneObject& obj) {
-    ForEachLine(block, "point", [&](const textdoc::DocLine& line) {
-        PointFields p = ParsePoint(line.Rest);
-        Vertex* v = NewVertex(obj);
-        v->Id = p.Id;
-        v->Model = p.Position;
-        v->Line = line.Number;
-    });
+    ForEachLine(block, "point", [&](const textdoc::DocLine& line) { AddPoint(obj, line.Rest, line.Number); });
 }
 
 void ReadFaces(const textdoc::DocLine& block, SceneObject& obj) {
     ForEachLine(block, "face", [&](const textdoc::DocLine& line) {
-        FaceFields q = ParseFace(line.Rest);
-        Face* f = NewFace(obj.Faces);
-        f->Line = line.Number;
-        for (int k = 0; k < 4; ++k) {
-            f->Corners[k] = FindVertex(obj, q.Corners[k]);
-            f->TexCoords[k] = q.TexCoords[k];
-        }
-        f->Tex = FindTexture(obj.Textures, q.Texture);
+        std::string_view rest = line.Rest;
+        QuadFields q;
+        ReadQuad(rest, q);
+        AddQuad(obj, q, FindTexture(obj.Textures, std::string(q.Texture)), line.Number);
     });
 }
 
 void ReadSubObjects(const textdoc::DocLine& block, SceneObject& obj, std::vector<PendingChild>& pending) {
-    ForEachLine(block, "subobj", [&](const textdoc::DocLine& line) {
-        SubObjectFields s = ParseSubObject(line.Rest);
-        Face* f = NewFace(obj.Faces);
-        f->Kind = FaceSubObject;
-        f->Line = line.Number;
-        f->Anchor = FindVertex(obj, s.Anchor);
-        f->ChildAngles = s.Angles;
-        f->Child = new SceneObject;
-        pending.push_back(PendingChild{f, std::move(s.File)});
-    });
+    ForEachLine(block, "subobj",
+                [&](const textdoc::DocLine& line) { AddSubObject(obj, line.Rest, line.Number, pending); });
 }
 
 void LoadObject(SceneObject& obj, const std::string& name) {

@@ -11,6 +11,12 @@
 // other in a cycle (compared after name resolution) stop the program with
 // the chain of names, as written, on standard output and exit code 1.
 // Missing scene files are run-time error 2; memory beyond the budget 203.
+//
+// The file is read with the text reader's line scan, keeping only the
+// block's own lines: points become vertices as they are read (they are the
+// first pass, in file order), the other kinds are kept in compact arrays,
+// one per kind, for the later passes; the file's bytes are released before
+// the faces are made.
 #pragma once
 #include <string>
 #include <vector>
@@ -24,11 +30,19 @@ namespace scene {
 // "subobj", "pixelcyl".
 void RegisterSceneKeywords(textdoc::KeywordTable& table);
 
+// The scene keywords in a table that lives as long as the program and
+// frees its entries at exit: the one table of every reader of scene files.
+const textdoc::KeywordTable& SceneKeywords();
+
+// Reads a scene file as a document with the scene keywords (for the tools
+// that look at every line; LoadObject reads the same way).
+void LoadSceneDocument(textdoc::TextDocument& doc, const std::string& name);
+
 // Fills obj from the scene file name, loading sub-objects and textures.
 // Whatever obj held before is released first.
 void LoadObject(SceneObject& obj, const std::string& name);
 
-// The passes over one "#object" line's own lines.
+// The passes over one "#object" line's own lines of a document.
 void ReadPoints(const textdoc::DocLine& block, SceneObject& obj);
 void ReadFaces(const textdoc::DocLine& block, SceneObject& obj);
 

@@ -1,28 +1,97 @@
 #include "scene/model.h"
 
+#include <algorithm>
+#include <new>
+
 #include "platform/errors.h"
 #include "platform/lists.h"
 
 namespace scene {
+
+// A block of list elements; the elements follow the header.  The blocks of
+// a list are linked newest first.
+struct ElementBlock {
+    ElementBlock* Next;
+    uint32_t Used;
+    uint32_t Capacity;
+    uint64_t Bytes;   // on the memory budget
+};
+
+namespace {
+
+constexpr uint32_t FirstBlockElements = 1;   // small objects stay small
+constexpr uint32_t LargestBlockElements = 65536;
+
+template <typename T>
+T* TakeElement(ElementBlock*& blocks, const char* site) {
+    static_assert(alignof(T) <= alignof(ElementBlock));
+    ElementBlock* b = blocks;
+    if (!b || b->Used == b->Capacity) {
+        const uint32_t n = b ? std::min(2 * b->Capacity, LargestBlockElements) : FirstBlockElements;
+        const uint64_t bytes = sizeof(ElementBlock) + uint64_t(n) * sizeof(T);
+        plat::ChargeMemory(bytes, site);
+        b = static_cast<ElementBlock*>(::operator new(size_t(bytes)));
+        *b = ElementBlock{blocks, 0, n, bytes};
+        blocks = b;
+    }
+    T* items = reinterpret_cast<T*>(b + 1);
+    return new (items + b->Used++) T;
+}
+
+// Releases a list's blocks (its elements need no destructor); the bytes
+// they held on the budget.
+uint64_t FreeBlocks(ElementBlock* b) {
+    uint64_t bytes = 0;
+    while (b) {
+        ElementBlock* next = b->Next;
+        bytes += b->Bytes;
+        ::operator delete(b);
+        b = next;
+    }
+    return bytes;
+}
+
+uint32_t SlotOf(int32_t id, uint32_t mask) {
+    return uint32_t((uint64_t(static_cast<uint32_t>(id)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+// Adds v unless its Id is indexed already: the first vertex of an Id wins.
+void IndexVertex(std::vector<VertexSlot>& slots, Vertex* v) {
+    const uint32_t mask = uint32_t(slots.size() - 1);
+    for (uint32_t i = SlotOf(v->Id, mask);; i = (i + 1) & mask) {
+        VertexSlot& s = slots[i];
+        if (!s.V) {
+            s = VertexSlot{v, v->Id};
+            return;
+        }
+        if (s.Id == v->Id) return;
+    }
+}
+
+}  // namespace
 
 void InitVertexList(VertexList& list) { list = VertexList{}; }
 
 void InitFaceList(FaceList& list) { list = FaceList{}; }
 
 Vertex* NewVertex(SceneObject& obj) {
-    plat::ChargeMemory(sizeof(Vertex), "NewVertex");
-    Vertex* v = new Vertex;
+    Vertex* v = TakeElement<Vertex>(obj.Vertices.Blocks, "NewVertex");
     plat::AppendAtTail(obj.Vertices, v);
     ++obj.Vertices.Count;
     return v;
 }
 
 Face* NewFace(FaceList& list) {
-    plat::ChargeMemory(sizeof(Face), "NewFace");
-    Face* f = new Face;
+    Face* f = TakeElement<Face>(list.Blocks, "NewFace");
     plat::AppendAtTail(list, f);
     ++list.Count;
     return f;
+}
+
+CylinderData& NewCylinder(Face& f) {
+    plat::ChargeMemory(sizeof(CylinderData), "ReadPixelCylinders");
+    f.Cylinder = new CylinderData;
+    return *f.Cylinder;
 }
 
 Texture* NewTexture(TextureList& list, const std::string& name) {
@@ -37,15 +106,37 @@ Texture* NewTexture(TextureList& list, const std::string& name) {
 
 Vertex* FindVertex(SceneObject& obj, int32_t id) {
     if (obj.IndexedCount != obj.Vertices.Count) {
-        Vertex* v = obj.IndexedUpTo ? obj.IndexedUpTo->Next : obj.Vertices.Head;
-        for (; v; v = v->Next) {
-            obj.VertexIndex.emplace(v->Id, v);
-            obj.IndexedUpTo = v;
-            ++obj.IndexedCount;
+        const size_t count = size_t(obj.Vertices.Count);
+        Vertex* v;
+        if (count * 5 > obj.VertexIndex.size() * 4) {
+            // Made with room for every vertex the object has now, at most
+            // four fifths full.
+            size_t size = 2;
+            while (size * 4 < count * 5) size *= 2;
+            obj.VertexIndex.assign(size, VertexSlot{nullptr, 0});
+            v = obj.Vertices.Head;
+        } else {
+            v = obj.IndexedUpTo ? obj.IndexedUpTo->Next : obj.Vertices.Head;
         }
+        for (; v; v = v->Next) {
+            IndexVertex(obj.VertexIndex, v);
+            obj.IndexedUpTo = v;
+        }
+        obj.IndexedCount = obj.Vertices.Count;
     }
-    auto it = obj.VertexIndex.find(id);
-    return it == obj.VertexIndex.end() ? nullptr : it->second;
+    if (obj.VertexIndex.empty()) return nullptr;
+    const uint32_t mask = uint32_t(obj.VertexIndex.size() - 1);
+    for (uint32_t i = SlotOf(id, mask);; i = (i + 1) & mask) {
+        const VertexSlot& s = obj.VertexIndex[i];
+        if (!s.V) return nullptr;
+        if (s.Id == id) return s.V;
+    }
+}
+
+void DropVertexIndex(SceneObject& obj) {
+    std::vector<VertexSlot>().swap(obj.VertexIndex);
+    obj.IndexedUpTo = nullptr;
+    obj.IndexedCount = 0;
 }
 
 void BuildObjectArrays(SceneObject& obj) {
@@ -61,27 +152,23 @@ void BuildObjectArrays(SceneObject& obj) {
 }
 
 void FreeObject(SceneObject& root) {
-    // Objects still to release; children are moved out of their faces first
-    // so that no destructor ever recurses.
+    // Objects still to release; children are taken from their faces first
+    // so that nothing ever recurses.  Vertices and faces go block by block;
+    // only sub-objects and cylinders are looked up face by face.
     std::vector<SceneObject*> pending{&root};
     while (!pending.empty()) {
         SceneObject* obj = pending.back();
         pending.pop_back();
         uint64_t bytes = uint64_t(obj->WorkArray.size()) * sizeof(Vec3) + uint64_t(obj->FaceOrder.size()) * sizeof(Face*);
-        for (Vertex* v = obj->Vertices.Head; v;) {
-            Vertex* next = v->Next;
-            bytes += sizeof(Vertex);
-            delete v;
-            v = next;
-        }
-        for (Face* f = obj->Faces.Head; f;) {
-            Face* next = f->Next;
+        for (Face* f = obj->Faces.Head; f; f = f->Next) {
             if (f->Child) pending.push_back(f->Child);
-            bytes += sizeof(Face) + uint64_t(f->Particles.size()) * sizeof(ParticleState) +
-                     uint64_t(f->Velocities.size()) * sizeof(Vec3);
-            delete f;
-            f = next;
+            if (CylinderData* c = f->Cylinder) {
+                bytes += sizeof(CylinderData) + uint64_t(c->Particles.size()) * sizeof(ParticleState) +
+                         uint64_t(c->Velocities.size()) * sizeof(Vec3);
+                delete c;
+            }
         }
+        bytes += FreeBlocks(obj->Vertices.Blocks) + FreeBlocks(obj->Faces.Blocks);
         for (Texture* t = obj->Textures.Head; t;) {
             Texture* next = t->Next;
             bytes += sizeof(Texture);

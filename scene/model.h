@@ -43,10 +43,10 @@ struct TextureList {
 struct Vertex {
     Vertex* Next = nullptr;
     int32_t Id = -1;
-    Vec3 Model{0, 0, 0};
+    int32_t Line = 0;              // source line of the defining "point" line, 0 if none
     Vec3* Work = nullptr;          // this vertex's element of WorkArray
     SceneObject* Child = nullptr;  // sub-object hung here (owned by its face)
-    int32_t Line = 0;              // source line of the defining "point" line, 0 if none
+    Vec3 Model{0, 0, 0};
 };
 
 enum FaceKind : int32_t {
@@ -59,24 +59,9 @@ struct TexCoord {
     int16_t U, V;
 };
 
-// One record for the three kinds; the fields of the other kinds stay zero.
-struct Face {
-    Face* Next = nullptr;
-    int16_t DepthKey = 0;
-    FaceKind Kind = FaceQuad;
-    int32_t Line = 0;              // source line, 0 if unknown
-
-    // FaceQuad
-    Vertex* Corners[4] = {nullptr, nullptr, nullptr, nullptr};
-    TexCoord TexCoords[4] = {};
-    Texture* Tex = nullptr;
-
-    // FaceSubObject
-    SceneObject* Child = nullptr;  // owning
-    Vec3 ChildAngles{0, 0, 0};
-    Vertex* Anchor = nullptr;
-
-    // FacePixelCylinder
+// The fields of a pixel cylinder, in a record of its own so that the many
+// quads of a large object stay small.
+struct CylinderData {
     Vec3 Offset{0, 0, 0};
     Vec3 Orientation{0, 0, 0};
     int32_t FirstId = 0;
@@ -91,16 +76,52 @@ struct Face {
     Vec3 StartVelocity{0, 0, 0};
 };
 
+// One record for the three kinds; the fields of the other kinds stay zero.
+struct Face {
+    Face* Next = nullptr;
+
+    // FaceQuad
+    Vertex* Corners[4] = {nullptr, nullptr, nullptr, nullptr};
+    TexCoord TexCoords[4] = {};
+    Texture* Tex = nullptr;
+
+    // FaceSubObject
+    SceneObject* Child = nullptr;  // owning
+    Vertex* Anchor = nullptr;
+    Vec3 ChildAngles{0, 0, 0};
+
+    int16_t DepthKey = 0;
+    FaceKind Kind = FaceQuad;
+    int32_t Line = 0;              // source line, 0 if unknown
+
+    // FacePixelCylinder: owning, set by NewCylinder
+    CylinderData* Cylinder = nullptr;
+};
+
+// Vertices and faces are taken from blocks that their list owns: a few
+// large allocations per object instead of one per element.
+struct ElementBlock;
+
 struct VertexList {
     Vertex* Head = nullptr;
     Vertex* Tail = nullptr;
     int32_t Count = 0;
+    ElementBlock* Blocks = nullptr;
 };
 
 struct FaceList {
     Face* Head = nullptr;
     Face* Tail = nullptr;
     int32_t Count = 0;
+    ElementBlock* Blocks = nullptr;
+};
+
+// FindVertex's index: open addressing over (Id, vertex) slots, made once
+// with room for all vertices of the object when it is first needed, and
+// extended when vertices were added since.
+struct VertexSlot {
+    Vertex* V;
+    int32_t Id;
 };
 
 struct SceneObject {
@@ -111,9 +132,7 @@ struct SceneObject {
     std::vector<Face*> FaceOrder;
     Vec3 Angles{0, 0, 0};
 
-    // FindVertex's index: the first vertex of each Id among the first
-    // IndexedCount vertices of the list (extended on demand).
-    std::unordered_map<int32_t, Vertex*> VertexIndex;
+    std::vector<VertexSlot> VertexIndex;
     Vertex* IndexedUpTo = nullptr;
     int32_t IndexedCount = 0;
 };
@@ -122,12 +141,16 @@ void InitVertexList(VertexList& list);   // empties the list; releases nothing
 void InitFaceList(FaceList& list);
 Vertex* NewVertex(SceneObject& obj);
 Face* NewFace(FaceList& list);
+// Gives a face of kind FacePixelCylinder its (empty) cylinder record.
+CylinderData& NewCylinder(Face& f);
 // Appends a texture record (not yet filled) to the list and its index.
 Texture* NewTexture(TextureList& list, const std::string& name);
 // The first vertex in list order with this Id, or nullptr.  Constant time on
 // average: an index per object, extended when vertices were added.
 Vertex* FindVertex(SceneObject& obj, int32_t id);
 void BuildObjectArrays(SceneObject& obj);
+// Drops FindVertex's index (it is made again when needed).
+void DropVertexIndex(SceneObject& obj);
 
 // Releases everything obj owns, sub-objects included, without recursion,
 // and leaves obj empty.

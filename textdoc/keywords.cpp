@@ -1,7 +1,10 @@
 // The keyword table: rules "open", "open/close" or
 // "open/middle/close", each part a list of alternatives, and the
 // classification of a line's first token by them.
+#include <cstring>
+
 #include "platform/lists.h"
+#include "textdoc/line_scan.h"
 #include "textdoc/scan.h"
 
 namespace textdoc {
@@ -85,6 +88,72 @@ LineKind ClassifyToken(const KeywordTable& table, const std::string& token, std:
     LineKind kind = ClassifyView(table, CutView(token, MaxText), entry);
     entryText = entry ? entry->Text : std::string();
     return kind;
+}
+
+}  // namespace textdoc
+
+namespace textdoc {
+
+namespace {
+
+// The alternatives of a part as InList sees them: its first token, then
+// every later token but ",".
+template <typename Each>
+void ForEachAlternative(std::string_view list, Each each) {
+    std::string_view t = TakeToken(list);
+    if (t.empty()) return;
+    each(t);
+    for (;;) {
+        t = TakeToken(list);
+        while (t == ",") t = TakeToken(list);
+        if (t.empty()) return;
+        each(t);
+    }
+}
+
+}  // namespace
+
+void BuildKeywordIndex(KeywordIndex& index, const KeywordTable& table) {
+    index = KeywordIndex{};
+    for (const KeywordEntry* e = table.Head; e; e = e->Next) {
+        const std::string_view rule = e->Text;
+        const uint32_t at = uint32_t(index.Rules.size());
+        KeywordIndex::Rule r{e, {}, {}};
+        auto add = [&](std::string_view word, LineKind kind) {
+            for (const KeywordIndex::Word& w : index.Words)
+                if (w.Text == word) return;   // an earlier rule decides
+            index.Words.push_back(KeywordIndex::Word{word, kind, at});
+        };
+        const LineKind open = ClosePartView(rule).empty() ? LineNormal : LineBlock;
+        ForEachAlternative(OpenPartView(rule), [&](std::string_view w) { add(w, open); });
+        ForEachAlternative(MiddlePartView(rule), [&](std::string_view w) {
+            add(w, LineSubordinate);
+            r.Middle.push_back(w);
+        });
+        ForEachAlternative(ClosePartView(rule), [&](std::string_view w) {
+            add(w, LineEnd);
+            r.Close.push_back(w);
+        });
+        index.Rules.push_back(std::move(r));
+    }
+}
+
+bool InWords(const std::vector<std::string_view>& words, std::string_view word) {
+    for (std::string_view w : words)
+        if (w == word) return true;
+    return false;
+}
+
+LineKind ClassifyIndexed(const KeywordIndex& index, std::string_view token, uint32_t& rule) {
+    rule = 0;
+    if (token.empty()) return LineEmpty;
+    for (const KeywordIndex::Word& w : index.Words) {
+        if (w.Text.size() == token.size() && std::memcmp(w.Text.data(), token.data(), token.size()) == 0) {
+            rule = w.Entry;
+            return w.Kind;
+        }
+    }
+    return LineUnknown;
 }
 
 }  // namespace textdoc

@@ -71,7 +71,12 @@ std::string NormalizeNumber(const std::string& text) {
     return s;
 }
 
-void ParseTriple(Triple& target, std::string& text) {
+int32_t StrToIntView(std::string_view text) {
+    bool ok;
+    return ParseInt(CutView(text, MaxText), ok);
+}
+
+void ParseTripleView(Triple& target, std::string_view& text) {
     target = Triple{0, 0, 0};
     int16_t* slots[3] = {&target.X, &target.Y, &target.Z};
     int slot = 0;
@@ -88,6 +93,12 @@ void ParseTriple(Triple& target, std::string& text) {
             if (ok) ++slot;
         }
     }
+    text = rest;
+}
+
+void ParseTriple(Triple& target, std::string& text) {
+    std::string_view rest = text;
+    ParseTripleView(target, rest);
     text = std::string(rest);
 }
 

@@ -75,16 +75,11 @@ DocLine* FindChild(DocLine& parent, const std::string& key) {
     return nullptr;
 }
 
-void SetRest(DocLine& line, std::string_view rest) {
-    line.Rest = CutView(rest, MaxField);
-    line.RestCut = rest.size() > MaxField;
-}
-
 }  // namespace
 
 std::string GetValue(DocLine& parent, const std::string& key) {
     DocLine* line = FindChild(parent, key);
-    return line ? line->Rest : std::string();
+    return line ? std::string(line->Rest) : std::string();
 }
 
 void SetValue(DocLine& parent, const std::string& key, const std::string& value, bool create) {
@@ -100,9 +95,9 @@ void SetValue(DocLine& parent, const std::string& key, const std::string& value,
 void InsertLine(DocLine& parent, const std::string& token, const std::string& rest, const std::string& comment) {
     DocLine* line = NewLine();
     line->Indent = static_cast<uint8_t>(parent.Indent + 4);
-    line->Token = CutView(token, MaxToken);
+    SetToken(*line, token);
     SetRest(*line, CutView(rest, MaxText));
-    line->Comment = CutView(comment, MaxField);
+    SetComment(*line, comment);
     line->Kind = LineNormal;
 
     LineList& kids = parent.Children;
@@ -127,7 +122,7 @@ void AppendBlock(LineList& list, const std::string& openLine, const std::string&
 
     auto fill = [indent](DocLine& line, const std::string& text, LineKind kind) {
         std::string_view rest = CutView(text, MaxText);
-        line.Token = CutView(TakeToken(rest), MaxToken);
+        SetToken(line, TakeToken(rest));
         SetRest(line, rest);
         line.Indent = indent;
         line.Kind = kind;

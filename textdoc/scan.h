@@ -24,10 +24,10 @@ inline std::string CutText(std::string_view s, size_t limit = MaxText) {
     return std::string(CutView(s, limit));
 }
 
-inline bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool IsWordChar(unsigned char c) { return IsLetter(c) || IsDigit(c) || c == '+' || c == '-'; }
-inline bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+constexpr bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsWordChar(unsigned char c) { return IsLetter(c) || IsDigit(c) || c == '+' || c == '-'; }
+constexpr bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TakeToken(std::string_view& text);
 std::string_view TakeComment(std::string_view& line);

@@ -4,59 +4,83 @@
 
 namespace textdoc {
 
+namespace {
+
+// What a byte does where a token may start.
+enum CharClass : uint8_t { Skip, Letter, Number, Single, Hash, Slash, QuoteMark };
+
+struct CharTables {
+    CharClass Start[256];
+    bool Word[256];
+    bool Digit[256];
+    constexpr CharTables() : Start{}, Word{}, Digit{} {
+        for (int c = 0; c < 256; ++c) {
+            const auto u = static_cast<unsigned char>(c);
+            Word[c] = IsWordChar(u);
+            Digit[c] = IsDigit(u);
+            Start[c] = IsLetter(u)                                ? Letter
+                       : c == '+' || c == '-' || IsDigit(u)      ? Number
+                       : c == '(' || c == ')' || c == ',' || c == '\\' ? Single
+                       : c == '#'                                ? Hash
+                       : c == '/'                                ? Slash
+                       : c == '"'                                ? QuoteMark
+                                                                 : Skip;
+        }
+    }
+};
+
+constexpr CharTables Chars;
+
+inline unsigned char At(const char* p) { return static_cast<unsigned char>(*p); }
+
+}  // namespace
+
 std::string_view TakeToken(std::string_view& text) {
-    const size_t n = text.size();
-    size_t pos = 0;
-    std::string_view token;
-    while (pos < n) {
-        const unsigned char c = static_cast<unsigned char>(text[pos]);
-        const size_t start = pos;
-        if (IsLetter(c)) {
-            // A word; the character after it goes with it.
-            while (pos < n && IsWordChar(static_cast<unsigned char>(text[pos]))) ++pos;
-            token = text.substr(start, pos - start);
-            if (pos < n) ++pos;
+    // One look at every byte: skipped bytes, the token and its follower.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && Chars.Start[At(p)] == Skip) ++p;
+    if (p == end) {
+        text = std::string_view();
+        return {};
+    }
+    const char* const start = p;
+    const char* next;   // where the text goes on after the token
+    switch (Chars.Start[At(p)]) {
+        case Letter:
+        case Hash:
+            // A word or a "#" word; the character after it goes with it.
+            ++p;
+            while (p < end && Chars.Word[At(p)]) ++p;
+            next = p < end ? p + 1 : p;
             break;
-        }
-        if (c == '+' || c == '-' || IsDigit(c)) {
-            ++pos;
-            while (pos < n && IsDigit(static_cast<unsigned char>(text[pos]))) ++pos;
-            token = text.substr(start, pos - start);
+        case Number:
+            ++p;
+            while (p < end && Chars.Digit[At(p)]) ++p;
+            next = p;
             break;
-        }
-        if (c == '(' || c == ')' || c == ',' || c == '\\') {
-            ++pos;
-            token = text.substr(start, 1);
-            break;
-        }
-        if (c == '#') {
-            ++pos;
-            while (pos < n && IsWordChar(static_cast<unsigned char>(text[pos]))) ++pos;
-            token = text.substr(start, pos - start);
-            if (pos < n) ++pos;
-            break;
-        }
-        if (c == '/') {
-            if (pos + 1 < n && text[pos + 1] == '/') {
-                token = text.substr(start);
-                pos = n;
+        case Slash:
+            if (p + 1 < end && p[1] == '/') {
+                p = end;   // a comment token: the rest of the text
+                next = end;
             } else {
-                token = text.substr(start, 1);
-                pos += pos + 1 < n ? 2 : 1;
+                ++p;
+                next = p < end ? p + 1 : p;
             }
             break;
-        }
-        if (c == '"') {
+        case QuoteMark:
             // The opening quote stays in the token, the closing one is dropped.
-            ++pos;
-            while (pos < n && text[pos] != '"') ++pos;
-            token = text.substr(start, pos - start);
-            if (pos < n) ++pos;
+            ++p;
+            while (p < end && *p != '"') ++p;
+            next = p < end ? p + 1 : p;
             break;
-        }
-        ++pos;
+        default:   // Single
+            ++p;
+            next = p;
+            break;
     }
-    text.remove_prefix(pos);
+    std::string_view token(start, size_t(p - start));
+    text = std::string_view(next, size_t(end - next));
     return token;
 }
 
@@ -89,6 +113,8 @@ std::string_view TrimView(std::string_view text) {
     while (e > b && IsBlank(static_cast<unsigned char>(text[e - 1]))) --e;
     return text.substr(b, e - b);
 }
+
+std::string_view NextTokenView(std::string_view& text) { return TakeToken(text); }
 
 std::string NextToken(std::string& text) {
     std::string_view rest = CutView(text, MaxText);

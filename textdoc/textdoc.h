@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace textdoc {
 
@@ -28,6 +29,12 @@ struct Triple {
     int16_t X, Y, Z;
 };
 void ParseTriple(Triple& target, std::string& text);
+
+// The same helpers on views, for callers that take a line apart without
+// copying it: the view is advanced past what was scanned.
+std::string_view NextTokenView(std::string_view& text);
+int32_t StrToIntView(std::string_view text);
+void ParseTripleView(Triple& target, std::string_view& text);
 
 std::string IntToStr(int32_t n);
 std::string IntToStrWidth(int32_t n, uint8_t width);
@@ -68,31 +75,44 @@ LineKind ClassifyToken(const KeywordTable& table, const std::string& token, std:
 
 // ---- documents ------------------------------------------------------------
 struct DocLine;
+struct LineStore;
 
 struct LineList {
     DocLine* Head = nullptr;
     DocLine* Tail = nullptr;
+    // Set on the top-level list of a loaded document: the block that holds
+    // the file's bytes (which the lines' texts point into) and the lines
+    // themselves.  FreeLines releases it in one piece.
+    LineStore* Store = nullptr;
 };
 
+// The texts are views: into the document's copy of the file for loaded
+// lines, into the line's own Texts block for lines made or changed in
+// memory (SetToken, SetRest, SetComment keep the cuts of 64 and 128).
 struct DocLine {
     DocLine* Next = nullptr;
-    uint8_t Indent = 0;
-    std::string Token;     // at most 64
-    std::string Rest;      // at most 128
-    std::string Comment;   // at most 128
-    LineKind Kind = LineUnknown;
+    std::string_view Token;     // at most 64
+    std::string_view Rest;      // at most 128
+    std::string_view Comment;   // at most 128
     LineList Children;
+    char* Texts = nullptr;      // owned: 64 + 128 + 128 bytes, or none
     // Where the line came from, for the scene checker: its 1-based line
     // number in the file (0 for lines made in memory), and what was cut.
     int32_t Number = 0;
+    LineKind Kind = LineUnknown;
+    uint8_t Indent = 0;
     bool LineCut = false;  // the physical line was longer than 255 characters
     bool RestCut = false;  // Rest was longer than 128 characters
+    bool InStore = false;  // held by the document's LineStore, not a heap block of its own
 };
 
 using TextDocument = LineList;
 
 void InitLineList(LineList& list);
 DocLine* AppendLine(LineList& list);
+void SetToken(DocLine& line, std::string_view token);     // cut at 64
+void SetRest(DocLine& line, std::string_view rest);       // cut at 128; RestCut tells
+void SetComment(DocLine& line, std::string_view comment); // cut at 128
 void FreeLines(LineList& list);     // iterative, any depth
 // Reads the file (name resolved as every file name is).  Run-time error 2
 // when it does not exist, another run-time error when reading fails.

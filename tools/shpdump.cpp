@@ -173,21 +173,19 @@ int Main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) return 0;
 
-    textdoc::KeywordTable table;
-    if (o.Keywords.empty()) {
-        scene::RegisterSceneKeywords(table);
-    } else {
-        textdoc::InitKeywordTable(table);
-        for (const std::string& k : o.Keywords) textdoc::AddKeyword(table, k);
-    }
-
     const bool fromStdin = o.File == "-";
     const std::string shownName = fromStdin ? std::string("standard input") : o.File;
     textdoc::TextDocument doc;
+    textdoc::KeywordTable table;
+    textdoc::InitKeywordTable(table);
+    for (const std::string& k : o.Keywords) textdoc::AddKeyword(table, k);
     try {
         if (fromStdin) {
             const std::vector<uint8_t> data = ReadStandardInput();
-            textdoc::LoadDocumentFromBytes(doc, table, data.data(), data.size());
+            textdoc::LoadDocumentFromBytes(doc, o.Keywords.empty() ? scene::SceneKeywords() : table, data.data(),
+                                           data.size());
+        } else if (o.Keywords.empty()) {
+            scene::LoadSceneDocument(doc, o.File);
         } else {
             textdoc::LoadDocument(doc, table, o.File);
         }

@@ -214,15 +214,17 @@ struct Builder {
         Mesh mesh;
         mesh.Name = Out.Nodes[size_t(node)].Name + ".particles";
         for (const Face* f = obj.Faces.Head; f; f = f->Next) {
-            if (f->Kind != scene::FacePixelCylinder || render::ParticleCount(*f) <= 0) continue;
+            if (f->Kind != scene::FacePixelCylinder || !f->Cylinder || render::ParticleCount(*f->Cylinder) <= 0)
+                continue;
+            const scene::CylinderData& c = *f->Cylinder;
             Primitive prim;
             prim.Points = true;
-            prim.Material = ColorMaterial(f->Color);
+            prim.Material = ColorMaterial(c.Color);
             // The pixels the viewer puts: from the first particle along the
             // vertex list up to and including the last one.
-            for (const Vertex* v = f->FirstParticle; v; v = v->Next) {
+            for (const Vertex* v = c.FirstParticle; v; v = v->Next) {
                 if (v->Work) prim.Positions.push_back(ToExportAxes(v->Model, Options.Scale));
-                if (v == f->LastParticle) break;
+                if (v == c.LastParticle) break;
             }
             Out.ParticleCount += int64_t(prim.Positions.size());
             if (!prim.Positions.empty()) mesh.Primitives.push_back(std::move(prim));

@@ -36,7 +36,7 @@ start_viewer "$DEMO" HOME="$TMP/no-such-home" XDG_CONFIG_HOME="$TMP/config"
 find_window
 xdotool key --window "$WID" F12 2>/dev/null
 within 5 grep -q "screenshot" "$TMP/err" || fail "nothing said about the failed screenshot"
-grep -q "no-such-home.*No such file or directory" "$TMP/err" || fail "no reason: $(cat "$TMP/err")"
+grep -q "no-such-home.*no such file" "$TMP/err" || fail "no reason: $(cat "$TMP/err")"
 xdotool key --window "$WID" Return 2>/dev/null
 wait_exit "no folder to write in" "$(printf '1\n0')"
 echo "ok"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "tests/render/render_helpers.h"
@@ -26,6 +27,21 @@ TEST(AngleTable, TellingEntries) {
         EXPECT_LE(std::abs(render::AngleTable[i].Cos - std::cos(i * M_PI / 180) * 16384), 0.5) << i;
     }
 }
+
+#if defined(__x86_64__)
+// The table from its formula: the angle times pi/180, pi/180 formed in
+// extended precision and the product rounded to double, then sine and
+// cosine times 16384, rounded to nearest.
+TEST(AngleTable, EveryEntryIsTheRoundedSineAndCosine) {
+    static_assert(LDBL_MANT_DIG == 64);
+    constexpr long double PiOver180 = 3.14159265358979323846264338327950288L / 180.0L;
+    for (int i = 0; i <= 360; ++i) {
+        const double r = static_cast<double>(static_cast<long double>(i) * PiOver180);
+        EXPECT_EQ(render::AngleTable[i].Sin, int16_t(std::nearbyint(std::sin(r) * 16384.0))) << i;
+        EXPECT_EQ(render::AngleTable[i].Cos, int16_t(std::nearbyint(std::cos(r) * 16384.0))) << i;
+    }
+}
+#endif
 
 TEST(NormalizeAngle, MapsEveryAngleInto0To359) {
     const int16_t cases[][2] = {{0, 0},     {359, 359}, {360, 0}, {719, 359},   {32767, 7},

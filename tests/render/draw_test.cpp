@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "render/projection.h"
 #include "render/transform.h"
 #include "tests/render/render_helpers.h"
 
@@ -162,10 +163,10 @@ TEST_F(Draw, PixelCylinderKeyIsItsOffsetZ) {
         rendertest::OwnedScene s;
         Face* quad = ScreenQuad(s.Root, {{{0, 0}, {30, 0}, {30, 30}, {0, 30}}}, Solid(s.Root, 1));
         Face* cyl = rendertest::AddCylinder(s.Root, 10, 12, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 7);
-        cyl->Offset = Vec3{-32768, 0, offsetZ};
+        cyl->Cylinder->Offset = Vec3{-32768, 0, offsetZ};
         scene::BuildObjectArrays(s.Root);
         PlaceCorners();
-        Vertex* p = cyl->FirstParticle;
+        Vertex* p = cyl->Cylinder->FirstParticle;
         AtScreen(p, 15, 15);                              // under the quad
         AtScreen(p->Next, 319, 199);                      // the last pixel of the screen
         *p->Next->Next->Work = Vec3{-161, 0, 360};        // one column left of the screen
@@ -205,11 +206,12 @@ TEST_F(Draw, SubObjectsThatWereNotPlacedAreNotDrawn) {
             Vertex* p = AddPoint(c, 2, 0, 0, 0);
             Face* cyl = scene::NewFace(c.Faces);
             cyl->Kind = scene::FacePixelCylinder;
-            cyl->FirstId = cyl->LastId = 2;
-            cyl->FirstParticle = cyl->LastParticle = p;
-            cyl->Particles.assign(1, {0, 0, 0});
-            cyl->Velocities.assign(1, {0, 0, 0});
-            cyl->Color = color;
+            scene::NewCylinder(*cyl);
+            cyl->Cylinder->FirstId = cyl->Cylinder->LastId = 2;
+            cyl->Cylinder->FirstParticle = cyl->Cylinder->LastParticle = p;
+            cyl->Cylinder->Particles.assign(1, {0, 0, 0});
+            cyl->Cylinder->Velocities.assign(1, {0, 0, 0});
+            cyl->Cylinder->Color = color;
         };
     };
     SceneObject* orphan = rendertest::AddSubObject(S.Root, nullptr, {0, 0, 0}, fill(4));
@@ -237,16 +239,17 @@ TEST_F(Draw, CylindersWithoutParticlesAreNotDrawn) {
     Vertex* point = AddPoint(S.Root, 5, 0, 0, 0);
     Face* cyl = scene::NewFace(S.Root.Faces);
     cyl->Kind = scene::FacePixelCylinder;
-    cyl->FirstId = 5;
-    cyl->LastId = 4;                 // no particles ...
-    cyl->FirstParticle = point;      // ... though Id 5 finds a vertex
-    cyl->Color = 9;
+    scene::NewCylinder(*cyl);
+    cyl->Cylinder->FirstId = 5;
+    cyl->Cylinder->LastId = 4;                 // no particles ...
+    cyl->Cylinder->FirstParticle = point;      // ... though Id 5 finds a vertex
+    cyl->Cylinder->Color = 9;
     Face* open = rendertest::AddCylinder(S.Root, 20, 21, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 8);
-    open->LastParticle = nullptr;    // the walk runs to the end of the list
+    open->Cylinder->LastParticle = nullptr;    // the walk runs to the end of the list
     scene::BuildObjectArrays(S.Root);
     AtScreen(point, 1, 1);
-    AtScreen(open->FirstParticle, 2, 2);
-    AtScreen(open->FirstParticle->Next, 3, 3);
+    AtScreen(open->Cylinder->FirstParticle, 2, 2);
+    AtScreen(open->Cylinder->FirstParticle->Next, 3, 3);
     render::DrawObject(S.Root);
     EXPECT_EQ(CountPixels(9), 0);
     EXPECT_EQ(CountPixels(8), 2);

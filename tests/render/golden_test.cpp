@@ -74,10 +74,10 @@ void AssemblyScene(SceneObject& root) {
 
     scene::Face* cyl = rendertest::AddCylinder(root, 100, 159, {0, 0, 0}, {150, -120, 250}, {20, -30, 0},
                                                {50, 30, 359}, 200);
-    cyl->Offset = {0, -10, -70};
-    cyl->Orientation = {0, 0, 20};
+    cyl->Cylinder->Offset = {0, -10, -70};
+    cyl->Cylinder->Orientation = {0, 0, 20};
     for (int k = 0; k < 60; ++k)
-        cyl->Particles[size_t(k)] = {int16_t(20 + (k * 7) % 31), int16_t(-30 + (k * 13) % 61), int16_t((k * 37) % 360)};
+        cyl->Cylinder->Particles[size_t(k)] = {int16_t(20 + (k * 7) % 31), int16_t(-30 + (k * 13) % 61), int16_t((k * 37) % 360)};
     scene::BuildObjectArrays(root);
 }
 

@@ -8,7 +8,6 @@
 namespace rendertest {
 
 void PrepareRenderer() {
-    render::BuildAngleTable();
     display::InitDisplay();
     display::ClearFrame(display::FrameBuffer);
 }
@@ -60,20 +59,21 @@ scene::Face* AddCylinder(scene::SceneObject& obj, int32_t firstId, int32_t lastI
                          uint8_t color) {
     scene::Face* f = scene::NewFace(obj.Faces);
     f->Kind = scene::FacePixelCylinder;
-    f->FirstId = firstId;
-    f->LastId = lastId;
-    f->Color = color;
-    f->MinState = minState;
-    f->MaxState = maxState;
-    f->StartVelocity = velocity;
+    scene::NewCylinder(*f);
+    f->Cylinder->FirstId = firstId;
+    f->Cylinder->LastId = lastId;
+    f->Cylinder->Color = color;
+    f->Cylinder->MinState = minState;
+    f->Cylinder->MaxState = maxState;
+    f->Cylinder->StartVelocity = velocity;
     for (int32_t id = firstId; id <= lastId; ++id) {
         AddPoint(obj, id, 0, 0, 0);
-        f->Particles.push_back(start);
-        f->Velocities.push_back(velocity);
+        f->Cylinder->Particles.push_back(start);
+        f->Cylinder->Velocities.push_back(velocity);
     }
     if (lastId >= firstId) {
-        f->FirstParticle = scene::FindVertex(obj, firstId);
-        f->LastParticle = scene::FindVertex(obj, lastId);
+        f->Cylinder->FirstParticle = scene::FindVertex(obj, firstId);
+        f->Cylinder->LastParticle = scene::FindVertex(obj, lastId);
     }
     return f;
 }

@@ -18,7 +18,7 @@ inline std::ostream& operator<<(std::ostream& os, const Vec3& p) {
 
 namespace rendertest {
 
-// Builds the angle table and the frame buffer once, and clears the frame.
+// Sets up the frame buffer once and clears the frame.
 void PrepareRenderer();
 
 // A root object released at the end of the test, children included.

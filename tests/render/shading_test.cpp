@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -19,66 +18,27 @@ TEST(LightMap, BrightestInTheMiddleDarkestAtTheBorders) {
     EXPECT_EQ(at(64, 128), at(128, 64));
 }
 
-class VertexNormals : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // A cube: corners 1..8, faces 1..6 with outward normals scaled by 256.
-        const int16_t faces[7][5] = {{0},
-                                     {1, 2, 3, 4, 0}, {5, 6, 7, 8, 0}, {1, 4, 8, 5, 0},
-                                     {2, 3, 7, 6, 0}, {1, 2, 6, 5, 0}, {4, 3, 7, 8, 0}};
-        const int16_t normals[7][3] = {{0}, {0, 0, -256}, {0, 0, 256}, {-256, 0, 0},
-                                       {256, 0, 0}, {0, -256, 0}, {0, 256, 0}};
-        std::memcpy(render::ShadeFaces, faces, sizeof faces);
-        std::memcpy(render::ShadeNormals, normals, sizeof normals);
+#if defined(__x86_64__)
+// The map from its formula in double precision: s = sin(i / 81.487),
+// s^4 = (s*s)*(s*s), entry round(s^4 * t^4 * 62) + 1.
+TEST(LightMap, EveryEntryIsTheFormulaInDoublePrecision) {
+    double s4[256];
+    for (int i = 0; i < 256; ++i) {
+        const double s = std::sin(i / 81.487);
+        s4[i] = (s * s) * (s * s);
+        EXPECT_EQ(render::LightFactors[i], uint32_t(std::nearbyint(s4[i] * 16777216.0))) << i;
     }
-    void TearDown() override {
-        std::memset(render::ShadeFaces, 0, sizeof render::ShadeFaces);
-        std::memset(render::ShadeNormals, 0, sizeof render::ShadeNormals);
-    }
-};
-
-TEST_F(VertexNormals, AverageOfTheFacesAtACorner) {
-    double real[3];
-    int16_t fixed[3];
-    render::VertexNormal(1, real);
-    render::VertexNormalFixed(1, fixed);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(real[k], -1 / std::sqrt(3.0), 1e-15);
-        EXPECT_EQ(fixed[k], -148);   // -256 / sqrt 3 = -147.8
-    }
-    render::VertexNormalFixed(7, fixed);
-    EXPECT_EQ(fixed[0], 148);
+    render::BuildLightMap();
+    int differences = 0;
+    for (int i = 0; i < 256; ++i)
+        for (int j = 0; j < 256; ++j) {
+            const int want = int(std::nearbyint(s4[i] * s4[j] * 62.0) + 1.0);
+            if (render::LightMap[i * 256 + j] != want && ++differences <= 10)
+                ADD_FAILURE() << "entry (" << i << ", " << j << ") = " << int(render::LightMap[i * 256 + j])
+                              << ", formula: " << want;
+        }
+    EXPECT_EQ(differences, 0);
 }
-
-TEST_F(VertexNormals, SumIsDividedByTheCountTruncating) {
-    // Faces 4 and 6 meet at vertices 3 and 7: (256 + 0, 0 + 255) div 2 is
-    // (128, 127) before the unit length.
-    render::ShadeNormals[6][1] = 255;
-    render::ShadeFaces[1][2] = 0;   // vertex 3 now only on faces 4 and 6
-    int16_t fixed[3];
-    render::VertexNormalFixed(3, fixed);
-    EXPECT_EQ(fixed[0], 182);   // 0.5 / 0.7043 * 256 = 181.7
-    EXPECT_EQ(fixed[1], 180);   // 127/256 / 0.7043 * 256 = 180.3
-    EXPECT_EQ(fixed[2], 0);
-}
-
-TEST_F(VertexNormals, UnusedVertexOrZeroSumGivesZero) {
-    double real[3] = {9, 9, 9};
-    int16_t fixed[3] = {9, 9, 9};
-    render::VertexNormal(42, real);
-    render::VertexNormalFixed(42, fixed);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(real[k], 0.0);
-        EXPECT_EQ(fixed[k], 0);
-    }
-    // Vertex 1 on two opposite faces only: the normals cancel.
-    render::ShadeFaces[5][0] = 0;     // vertex 1 left on faces 1 and 3
-    render::ShadeNormals[1][0] = 256;  // face 1 now opposite face 3
-    render::ShadeNormals[1][2] = 0;
-    render::VertexNormalFixed(1, fixed);
-    EXPECT_EQ(fixed[0], 0);
-    render::VertexNormal(1, real);
-    EXPECT_EQ(real[0], 0.0);
-}
+#endif
 
 }  // namespace

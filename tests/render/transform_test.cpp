@@ -7,6 +7,7 @@
 
 #include "driver/driver.h"
 #include "render/draw.h"
+#include "render/projection.h"
 #include "tests/render/render_helpers.h"
 
 namespace {
@@ -89,8 +90,8 @@ TEST_F(Transform, ParticleVelocitiesMoveByWholeHundredths) {
                                                {1000, 100, 359}, 7);
     scene::BuildObjectArrays(s.Root);
     for (int frame = 0; frame < 3; ++frame) render::TransformObject(s.Root);
-    EXPECT_EQ(cyl->Particles[0].Radius, 50);     // 99 div 100 = 0
-    EXPECT_EQ(cyl->Particles[0].Height, 7);      // -150 div 100 = -1 per frame
+    EXPECT_EQ(cyl->Cylinder->Particles[0].Radius, 50);     // 99 div 100 = 0
+    EXPECT_EQ(cyl->Cylinder->Particles[0].Height, 7);      // -150 div 100 = -1 per frame
     // The position of the third frame comes from the state before its step.
     EXPECT_EQ(s.Root.Vertices.Head->Model, (Vec3{50, 8, 0}));
 }
@@ -98,9 +99,9 @@ TEST_F(Transform, ParticleVelocitiesMoveByWholeHundredths) {
 TEST_F(Transform, ParticlePlacementTurnsThenOrientsThenOffsets) {
     rendertest::OwnedScene s;
     scene::Face* cyl = rendertest::AddCylinder(s.Root, 1, 2, {100, 5, 90}, {0, 0, 0}, {0, 0, 0}, {1000, 100, 359}, 7);
-    cyl->Particles[1] = {100, 5, 450};   // stored angles may exceed 359
-    cyl->Offset = {1, 2, 3};
-    cyl->Orientation = {90, 0, 0};
+    cyl->Cylinder->Particles[1] = {100, 5, 450};   // stored angles may exceed 359
+    cyl->Cylinder->Offset = {1, 2, 3};
+    cyl->Cylinder->Orientation = {90, 0, 0};
     scene::BuildObjectArrays(s.Root);
     render::TransformObject(s.Root);
     // (100, 5, 0) by 90 about y: (0, 5, -100); by 90 about x: (0, 100, 5);
@@ -108,7 +109,7 @@ TEST_F(Transform, ParticlePlacementTurnsThenOrientsThenOffsets) {
     EXPECT_EQ(s.Root.Vertices.Head->Model, (Vec3{1, 102, 8}));
     EXPECT_EQ(s.Root.Vertices.Head->Next->Model, (Vec3{1, 102, 8}));
     EXPECT_EQ(*s.Root.Vertices.Head->Work, (Vec3{1, 102, 8}));
-    EXPECT_EQ(cyl->Particles[1].Angle, 90);      // normalised by the step
+    EXPECT_EQ(cyl->Cylinder->Particles[1].Angle, 90);      // normalised by the step
 }
 
 TEST_F(Transform, ParticlesWrapAtTheirBounds) {
@@ -116,44 +117,44 @@ TEST_F(Transform, ParticlesWrapAtTheirBounds) {
     // Radius bounds 10..20, height bounds -5..5, angle bounds 100..200.
     scene::Face* cyl = rendertest::AddCylinder(s.Root, 1, 3, {19, 0, 150}, {300, 0, 0}, {10, -5, 100},
                                                {20, 5, 200}, 7);
-    cyl->Particles[1] = {15, -4, 150};
-    cyl->Velocities[1] = {0, -200, 0};
-    cyl->Particles[2] = {15, 0, 190};
-    cyl->Velocities[2] = {0, 0, 2000};
+    cyl->Cylinder->Particles[1] = {15, -4, 150};
+    cyl->Cylinder->Velocities[1] = {0, -200, 0};
+    cyl->Cylinder->Particles[2] = {15, 0, 190};
+    cyl->Cylinder->Velocities[2] = {0, 0, 2000};
     scene::BuildObjectArrays(s.Root);
 
     render::TransformObject(s.Root);
     // Radius 19 + 3 = 22 > 20: back to the lower bound, velocity to the start.
-    EXPECT_EQ(cyl->Particles[0].Radius, 10);
+    EXPECT_EQ(cyl->Cylinder->Particles[0].Radius, 10);
     // Height -4 - 2 = -6 < -5: to the upper bound, velocity to the start.
-    EXPECT_EQ(cyl->Particles[1].Height, 5);
-    EXPECT_EQ(cyl->Velocities[1], (Vec3{300, 0, 0}));
+    EXPECT_EQ(cyl->Cylinder->Particles[1].Height, 5);
+    EXPECT_EQ(cyl->Cylinder->Velocities[1], (Vec3{300, 0, 0}));
     // Angle 190 + 20 = 210 > 200: minus the range 100; velocity kept.
-    EXPECT_EQ(cyl->Particles[2].Angle, 110);
-    EXPECT_EQ(cyl->Velocities[2], (Vec3{0, 0, 2000}));
+    EXPECT_EQ(cyl->Cylinder->Particles[2].Angle, 110);
+    EXPECT_EQ(cyl->Cylinder->Velocities[2], (Vec3{0, 0, 2000}));
     // This frame still showed the overshooting particle at radius 19.
     EXPECT_EQ(s.Root.Vertices.Head->Model, (Vec3{int16_t(render::FixMul(render::AngleTable[150].Cos, 19)), 0,
                                                  int16_t(render::FixMul(-render::AngleTable[150].Sin, 19))}));
     render::TransformObject(s.Root);
-    EXPECT_EQ(cyl->Particles[0].Radius, 13);
+    EXPECT_EQ(cyl->Cylinder->Particles[0].Radius, 13);
     EXPECT_EQ(s.Root.Vertices.Head->Model.X, render::FixMul(render::AngleTable[150].Cos, 10));
 }
 
 TEST_F(Transform, CylinderWalkStopsAtTheEndOfTheVertexList) {
     rendertest::OwnedScene s;
     scene::Face* cyl = rendertest::AddCylinder(s.Root, 1, 3, {10, 0, 0}, {0, 100, 0}, {0, 0, 0}, {100, 100, 359}, 7);
-    cyl->FirstParticle = s.Root.Vertices.Head->Next;   // two vertices before the end
-    cyl->LastParticle = nullptr;
+    cyl->Cylinder->FirstParticle = s.Root.Vertices.Head->Next;   // two vertices before the end
+    cyl->Cylinder->LastParticle = nullptr;
     scene::BuildObjectArrays(s.Root);
     render::TransformObject(s.Root);
-    EXPECT_EQ(cyl->Particles[0].Height, 1);
-    EXPECT_EQ(cyl->Particles[1].Height, 1);
-    EXPECT_EQ(cyl->Particles[2].Height, 0);   // no vertex left for it
+    EXPECT_EQ(cyl->Cylinder->Particles[0].Height, 1);
+    EXPECT_EQ(cyl->Cylinder->Particles[1].Height, 1);
+    EXPECT_EQ(cyl->Cylinder->Particles[2].Height, 0);   // no vertex left for it
 
     // No particles at all: nothing moves, nothing is touched.
-    cyl->LastId = 0;
+    cyl->Cylinder->LastId = 0;
     render::TransformObject(s.Root);
-    EXPECT_EQ(cyl->Particles[0].Height, 1);
+    EXPECT_EQ(cyl->Cylinder->Particles[0].Height, 1);
 }
 
 TEST_F(Transform, TwoLevelSubObjectMovesRigidly) {

@@ -29,17 +29,17 @@ CylinderFields Cylinder(const std::string& mode, int32_t first, int32_t last, Pa
 
 std::vector<int> Radii(const Face& f) {
     std::vector<int> v;
-    for (const ParticleState& p : f.Particles) v.push_back(p.Radius);
+    for (const ParticleState& p : f.Cylinder->Particles) v.push_back(p.Radius);
     return v;
 }
 std::vector<int> Heights(const Face& f) {
     std::vector<int> v;
-    for (const ParticleState& p : f.Particles) v.push_back(p.Height);
+    for (const ParticleState& p : f.Cylinder->Particles) v.push_back(p.Height);
     return v;
 }
 std::vector<int> Angles(const Face& f) {
     std::vector<int> v;
-    for (const ParticleState& p : f.Particles) v.push_back(p.Angle);
+    for (const ParticleState& p : f.Cylinder->Particles) v.push_back(p.Angle);
     return v;
 }
 
@@ -54,10 +54,10 @@ TEST(PixelCylinder, EvenPlacementSequences) {
     EXPECT_EQ(Angles(*l4), (std::vector<int>{360, 450, 540, 630, 360}));
     Face* rhl = AddPixelCylinder(g.Obj, Cylinder("r2h2l2", 30, 33, {0, 0, 0}, {0, 9, 0}), 4);
     EXPECT_EQ(Angles(*rhl), (std::vector<int>{0, 180, 51, 231}));
-    for (const ParticleState& p : rhl->Particles) EXPECT_TRUE(p.Height == 3 || p.Height == 6);
-    EXPECT_EQ(rhl->Velocities[3].X, 3);
-    EXPECT_EQ(rhl->Velocities[3].Y, -4);
-    EXPECT_EQ(rhl->Velocities[3].Z, 5);
+    for (const ParticleState& p : rhl->Cylinder->Particles) EXPECT_TRUE(p.Height == 3 || p.Height == 6);
+    EXPECT_EQ(rhl->Cylinder->Velocities[3].X, 3);
+    EXPECT_EQ(rhl->Cylinder->Velocities[3].Y, -4);
+    EXPECT_EQ(rhl->Cylinder->Velocities[3].Z, 5);
 }
 
 // The expected values follow from PCG32 (XSH-RR) started at state
@@ -72,8 +72,8 @@ TEST(PixelCylinder, RandomPlacementDrawsRadiusHeightAngleInIdOrder) {
         plat::ResetRandom();
         ObjectGuard g;
         Face* f = AddPixelCylinder(g.Obj, Cylinder(mode, 1, 2, {0, 0, 0}, {99, 9, 0}), 1);
-        EXPECT_EQ(f->MaxState.Angle, 359);
-        ASSERT_EQ(f->Particles.size(), 2u);
+        EXPECT_EQ(f->Cylinder->MaxState.Angle, 359);
+        ASSERT_EQ(f->Cylinder->Particles.size(), 2u);
         EXPECT_EQ(Radii(*f), (std::vector<int>{8, 97}));
         EXPECT_EQ(Heights(*f), (std::vector<int>{0, 1}));
         EXPECT_EQ(Angles(*f), (std::vector<int>{285, 231}));
@@ -85,16 +85,16 @@ TEST(PixelCylinder, EvenAxesAndEmptySpansDrawNothing) {
     ObjectGuard g;
     // Radius even: each particle draws height, then angle.
     Face* f = AddPixelCylinder(g.Obj, Cylinder("r3", 1, 2, {0, 0, 0}, {99, 9, 5}), 1);
-    EXPECT_EQ(f->MaxState.Angle, 5);
+    EXPECT_EQ(f->Cylinder->MaxState.Angle, 5);
     EXPECT_EQ(Heights(*f), (std::vector<int>{0, 7}));
     EXPECT_EQ(Angles(*f), (std::vector<int>{3, 350}));
 
     // An upper radius bound below the lower one: no draw, the lower bound.
     plat::ResetRandom();
     Face* e = AddPixelCylinder(g.Obj, Cylinder("", 5, 5, {10, 0, 0}, {5, 9, 0}), 2);
-    EXPECT_EQ(e->Particles[0].Radius, 10);
-    EXPECT_EQ(e->Particles[0].Height, 0);
-    EXPECT_EQ(e->Particles[0].Angle, 3);
+    EXPECT_EQ(e->Cylinder->Particles[0].Radius, 10);
+    EXPECT_EQ(e->Cylinder->Particles[0].Height, 0);
+    EXPECT_EQ(e->Cylinder->Particles[0].Angle, 3);
 }
 
 TEST(PixelCylinder, OddCountsAndDivisors) {
@@ -108,8 +108,8 @@ TEST(PixelCylinder, OddCountsAndDivisors) {
 
     // Past 32768 particles the index keeps counting.
     Face* big = AddPixelCylinder(g.Obj, Cylinder("r3", 0, 40000, {0, 0, 0}, {99, 0, 0}), 2);
-    EXPECT_EQ(big->Particles[32768].Radius, 75);
-    EXPECT_EQ(big->Particles[40000].Radius, 50);
+    EXPECT_EQ(big->Cylinder->Particles[32768].Radius, 75);
+    EXPECT_EQ(big->Cylinder->Particles[40000].Radius, 50);
 }
 
 TEST(PixelCylinder, ParticlesAreTheCylindersOwnNewVertices) {
@@ -122,14 +122,14 @@ TEST(PixelCylinder, ParticlesAreTheCylindersOwnNewVertices) {
     EXPECT_EQ(o.Vertices.Count, 18);
     EXPECT_EQ(o.Faces.Count, 1);
     EXPECT_EQ(f->Kind, FacePixelCylinder);
-    EXPECT_EQ(f->FirstParticle, lastPoint->Next);
-    EXPECT_EQ(f->LastParticle, o.Vertices.Tail);
+    EXPECT_EQ(f->Cylinder->FirstParticle, lastPoint->Next);
+    EXPECT_EQ(f->Cylinder->LastParticle, o.Vertices.Tail);
     int32_t id = 100;
-    for (Vertex* v = f->FirstParticle; v; v = v->Next) EXPECT_EQ(v->Id, id++);
+    for (Vertex* v = f->Cylinder->FirstParticle; v; v = v->Next) EXPECT_EQ(v->Id, id++);
     EXPECT_EQ(id, 110);
 
     Face* one = AddPixelCylinder(o, Cylinder("", 7, 7, {0, 0, 0}, {0, 0, 0}), 2);
-    EXPECT_EQ(one->FirstParticle, one->LastParticle);
+    EXPECT_EQ(one->Cylinder->FirstParticle, one->Cylinder->LastParticle);
     EXPECT_EQ(o.Vertices.Count, 19);
 }
 
@@ -139,14 +139,14 @@ TEST(PixelCylinder, IdRangeEdges) {
     Face* none = AddPixelCylinder(o, Cylinder("", 9, 5, {0, 0, 0}, {0, 0, 0}), 1);
     EXPECT_EQ(o.Faces.Count, 1);
     EXPECT_EQ(o.Vertices.Count, 0);
-    EXPECT_TRUE(none->Particles.empty());
-    EXPECT_TRUE(none->Velocities.empty());
-    EXPECT_EQ(none->FirstParticle, nullptr);
-    EXPECT_EQ(none->LastParticle, nullptr);
+    EXPECT_TRUE(none->Cylinder->Particles.empty());
+    EXPECT_TRUE(none->Cylinder->Velocities.empty());
+    EXPECT_EQ(none->Cylinder->FirstParticle, nullptr);
+    EXPECT_EQ(none->Cylinder->LastParticle, nullptr);
 
     Face* top = AddPixelCylinder(o, Cylinder("", 2147483645, 2147483647, {0, 0, 0}, {0, 0, 0}), 2);
     EXPECT_EQ(o.Vertices.Count, 3);
-    EXPECT_EQ(top->LastParticle->Id, 2147483647);
+    EXPECT_EQ(top->Cylinder->LastParticle->Id, 2147483647);
 }
 
 TEST(PixelCylinder, AbsurdCountsMeetTheMemoryBudget) {
@@ -168,7 +168,7 @@ TEST(PixelCylinder, PlaceParticleReadsTheModeLikeTheLoader) {
     ObjectGuard g;
     Face* f = AddPixelCylinder(g.Obj, Cylinder("r3", 0, 4, {0, 0, 0}, {99, 0, 0}), 1);
     PlaceParticle(*f, *g.Obj.Vertices.Head, 0, "r1");
-    EXPECT_EQ(f->Particles[0].Radius, 50);
+    EXPECT_EQ(f->Cylinder->Particles[0].Radius, 50);
     PlacementCounts c = ReadPlacementMode("\"r 8 h4 l12");
     EXPECT_EQ(c.R, 8);
     EXPECT_EQ(c.H, 4);

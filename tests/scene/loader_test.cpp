@@ -272,8 +272,8 @@ TEST(SceneLoader, RandomDrawsFollowTheLoadOrder) {
     LoadObject(g.Obj, "SCENE.SHP");
     std::vector<Face*> f = FaceList(g.Obj);
     ASSERT_EQ(f.size(), 3u);
-    const ParticleState child = FaceList(*f[0]->Child)[0]->Particles.at(0);
-    const ParticleState first = f[1]->Particles.at(0), second = f[2]->Particles.at(0);
+    const ParticleState child = FaceList(*f[0]->Child)[0]->Cylinder->Particles.at(0);
+    const ParticleState first = f[1]->Cylinder->Particles.at(0), second = f[2]->Cylinder->Particles.at(0);
     EXPECT_EQ((std::vector<int>{child.Radius, child.Height, child.Angle}), (std::vector<int>{8, 0, 285}));
     EXPECT_EQ((std::vector<int>{first.Radius, first.Height, first.Angle}), (std::vector<int>{97, 1, 231}));
     EXPECT_EQ((std::vector<int>{second.Radius, second.Height, second.Angle}), (std::vector<int>{39, 0, 258}));
@@ -306,7 +306,7 @@ TEST(SceneLoader, CountsWithCylinders) {
     EXPECT_EQ(FindVertex(g.Obj, 1), g.Obj.Vertices.Head);
     EXPECT_EQ(FindVertex(g.Obj, 109), g.Obj.Vertices.Tail);
     EXPECT_EQ(FindVertex(g.Obj, 10), nullptr);
-    EXPECT_EQ(FaceList(g.Obj)[1]->FirstParticle, nullptr);
+    EXPECT_EQ(FaceList(g.Obj)[1]->Cylinder->FirstParticle, nullptr);
 }
 
 TEST(SceneLoader, CylinderLineLayout) {
@@ -324,23 +324,23 @@ TEST(SceneLoader, CylinderLineLayout) {
     ASSERT_EQ(f.size(), 1u);
     const Face& c = *f[0];
     ASSERT_EQ(c.Kind, FacePixelCylinder);
-    EXPECT_EQ((std::vector<int>{c.Offset.X, c.Offset.Y, c.Offset.Z}), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ((std::vector<int>{c.Orientation.X, c.Orientation.Y, c.Orientation.Z}), (std::vector<int>{10, 20, 30}));
-    EXPECT_EQ(c.FirstId, 5);
-    EXPECT_EQ(c.LastId, 6);
-    EXPECT_EQ(c.Color, 44);  // 300 mod 256
-    EXPECT_EQ((std::vector<int>{c.MaxState.Radius, c.MaxState.Height, c.MaxState.Angle}), (std::vector<int>{40, 8, 359}));
-    EXPECT_EQ((std::vector<int>{c.MinState.Radius, c.MinState.Height, c.MinState.Angle}), (std::vector<int>{20, -8, 7}));
-    EXPECT_EQ((std::vector<int>{c.StartVelocity.X, c.StartVelocity.Y, c.StartVelocity.Z}), (std::vector<int>{3, -4, 5}));
+    EXPECT_EQ((std::vector<int>{c.Cylinder->Offset.X, c.Cylinder->Offset.Y, c.Cylinder->Offset.Z}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ((std::vector<int>{c.Cylinder->Orientation.X, c.Cylinder->Orientation.Y, c.Cylinder->Orientation.Z}), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(c.Cylinder->FirstId, 5);
+    EXPECT_EQ(c.Cylinder->LastId, 6);
+    EXPECT_EQ(c.Cylinder->Color, 44);  // 300 mod 256
+    EXPECT_EQ((std::vector<int>{c.Cylinder->MaxState.Radius, c.Cylinder->MaxState.Height, c.Cylinder->MaxState.Angle}), (std::vector<int>{40, 8, 359}));
+    EXPECT_EQ((std::vector<int>{c.Cylinder->MinState.Radius, c.Cylinder->MinState.Height, c.Cylinder->MinState.Angle}), (std::vector<int>{20, -8, 7}));
+    EXPECT_EQ((std::vector<int>{c.Cylinder->StartVelocity.X, c.Cylinder->StartVelocity.Y, c.Cylinder->StartVelocity.Z}), (std::vector<int>{3, -4, 5}));
     // Radius span 21 placed evenly in two: 20 + 21 * 1 / 3 and 20 + 21 * 2 / 3.
-    ASSERT_EQ(c.Particles.size(), 2u);
-    EXPECT_EQ(c.Particles[0].Radius, 27);
-    EXPECT_EQ(c.Particles[1].Radius, 34);
-    for (const Vec3& v : c.Velocities) EXPECT_EQ((std::vector<int>{v.X, v.Y, v.Z}), (std::vector<int>{3, -4, 5}));
+    ASSERT_EQ(c.Cylinder->Particles.size(), 2u);
+    EXPECT_EQ(c.Cylinder->Particles[0].Radius, 27);
+    EXPECT_EQ(c.Cylinder->Particles[1].Radius, 34);
+    for (const Vec3& v : c.Cylinder->Velocities) EXPECT_EQ((std::vector<int>{v.X, v.Y, v.Z}), (std::vector<int>{3, -4, 5}));
     std::vector<Vertex*> v = VertexList(g.Obj);
     ASSERT_EQ(v.size(), 3u);
-    EXPECT_EQ(c.FirstParticle, v[1]);
-    EXPECT_EQ(c.LastParticle, v[2]);
+    EXPECT_EQ(c.Cylinder->FirstParticle, v[1]);
+    EXPECT_EQ(c.Cylinder->LastParticle, v[2]);
 }
 
 TEST(SceneLoader, MissingFilesAreRuntimeError2) {

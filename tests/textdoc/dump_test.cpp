@@ -142,9 +142,9 @@ TEST(SaveDocument, EmptyBuiltAndLongLines) {
 
     DocLine* wide = AppendLine(d.D);
     wide->Indent = 200;
-    wide->Token = "t";
-    wide->Rest = std::string(100, 'r');
-    wide->Comment = "c";
+    SetToken(*wide, "t");
+    SetRest(*wide, std::string(100, 'r'));   // the line keeps its own copy
+    SetComment(*wide, "c");
     SaveDocument(d.D, file);
     std::string text = testsupport::ReadFile(file);
     std::string last = text.substr(text.rfind("#end\r\n") + 6);

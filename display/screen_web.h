@@ -1,0 +1,22 @@
+// screen_web.h — what the browser screen offers beyond display/screen.h:
+// the picture on the canvas now, for the page's own buttons and its
+// scripting interface, and a sink for the frames of runs the page does not
+// show.  Defined by screen_web.cpp.
+#pragma once
+#include <cstdint>
+
+#include "display/framebuffer.h"
+
+namespace display {
+
+// The 64000 palette indices last shown on the canvas (zero before the first
+// frame) and the palette they were shown with.
+const uint8_t* CanvasFrame();
+const Palette& CanvasPalette();
+
+// With a sink set, ShowFrame hands each frame and the palette last uploaded
+// to it instead of the canvas.
+using FrameSink = void (*)(const uint8_t* frame, const Palette& palette, void* context);
+void SetFrameSink(FrameSink sink, void* context);
+
+}  // namespace display

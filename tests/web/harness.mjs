@@ -1,0 +1,154 @@
+// harness.mjs — what the browser tests and the browser figures share: the
+// site served as `make web-serve` serves it (on a free port), Debian's
+// chromium started headless through puppeteer-core, scene folders read
+// into the {path, data} lists of window.shpview, and shprender's frames.
+import {execFileSync, spawn} from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {fileURLToPath} from "node:url";
+import puppeteer from "puppeteer-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const sourceDir = path.resolve(here, "../..");
+export const nativeBuild = path.resolve(sourceDir, process.env.SHPVIEW_BUILD || "build");
+export const siteDir = path.resolve(sourceDir, process.env.SHPVIEW_WEB_BUILD || "build-web", "site");
+export const artefactDir = path.resolve(sourceDir, process.env.SHPVIEW_WEB_BUILD || "build-web", "test-artefacts");
+export const demoDir = path.join(nativeBuild, "demo", "scene");
+
+// Serves dir on 127.0.0.1 with the command `make web-serve` uses; resolves
+// to {url, stop}.
+export function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir, "0"],
+                         {stdio: ["ignore", "pipe", "pipe"]});
+    let seen = "";
+    const timer = setTimeout(() => reject(new Error("the web server did not start: " + seen)), 10000);
+    server.stdout.on("data", (chunk) => {
+      seen += chunk;
+      const m = /port (\d+)/.exec(seen);
+      if (m) {
+        clearTimeout(timer);
+        resolve({
+          url: `http://127.0.0.1:${m[1]}/`,
+          stop: () => new Promise((done) => {
+            server.once("exit", done);
+            server.kill();
+          }),
+        });
+      }
+    });
+    server.stderr.on("data", () => {});   // the request log
+    server.on("error", reject);
+  });
+}
+
+// Debian's chromium: $SHPVIEW_CHROMIUM, or chromium on PATH.
+export function chromiumPath() {
+  if (process.env.SHPVIEW_CHROMIUM) return process.env.SHPVIEW_CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(":")) {
+    const candidate = path.join(dir || ".", "chromium");
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error("chromium not found: install it (scripts/deps.sh web) or set SHPVIEW_CHROMIUM");
+}
+
+// A headless chromium with a fresh profile; close() also removes the profile.
+export async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-chromium-"));
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
+                "--window-size=1280,1024"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args,
+                                          defaultViewport: {width: 1280, height: 1024}, pipe: true});
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return browser;
+}
+
+// A page at url with window.shpview ready; errors of the page fail the test.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(String(e)));
+  page.problems = problems;
+  await page.goto(url, {waitUntil: "load"});
+  await page.waitForFunction(() => window.shpview !== undefined);
+  await page.evaluate(() => window.shpview.ready);
+  return page;
+}
+
+// Every file under dir as {path ("/" between folders), data (bytes)}.
+export function readScene(dir) {
+  const files = [];
+  const pending = [""];
+  while (pending.length) {
+    const rel = pending.pop();
+    for (const entry of fs.readdirSync(path.join(dir, rel), {withFileTypes: true})) {
+      const name = rel ? rel + "/" + entry.name : entry.name;
+      if (entry.isDirectory()) pending.push(name);
+      else files.push({path: name, data: fs.readFileSync(path.join(dir, name))});
+    }
+  }
+  return files;
+}
+
+// shprender --raw on dir: {exit, frames: [Buffer], palette, counts} or {exit, line}.
+export function shprender(dir, start, count) {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-raw-"));
+  try {
+    let stdout, exit = 0;
+    try {
+      stdout = execFileSync(path.join(nativeBuild, "tools", "shprender"),
+                            ["--raw", "--out", out, "--start", String(start), "--frames", String(count), dir],
+                            {encoding: "latin1", stdio: ["pipe", "pipe", "pipe"]});
+    } catch (e) {
+      exit = e.status;
+      stdout = e.stdout;
+    }
+    const lines = stdout.split("\n").filter((l) => l);
+    if (exit !== 0) return {exit, line: lines[lines.length - 1]};
+    const frames = [];
+    for (let k = start; k < start + count; k++)
+      frames.push(fs.readFileSync(path.join(out, `frame-${String(k).padStart(5, "0")}.raw`)));
+    return {exit, frames, palette: fs.readFileSync(path.join(out, "palette.raw")), counts: lines.map(Number)};
+  } finally {
+    fs.rmSync(out, {recursive: true, force: true});
+  }
+}
+
+// Runs window.shpview.render in the page on files; the result with the
+// byte arrays as Buffers (base64 across the protocol).
+export async function renderInPage(page, files, start, count) {
+  const wire = files.map((f) => ({path: typeof f.path === "string" ? f.path : {bytes: Buffer.from(f.path).toString("base64")},
+                                  data: Buffer.from(f.data).toString("base64")}));
+  const result = await page.evaluate(async (wire, start, count) => {
+    const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const b64 = (u8) => {
+      let s = "";
+      for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
+      return btoa(s);
+    };
+    const files = wire.map((f) => ({path: typeof f.path === "string" ? f.path : bytes(f.path.bytes), data: bytes(f.data)}));
+    const r = await window.shpview.render(files, start, count);
+    if (r.exit !== 0) return r;
+    return {exit: 0, frames: r.frames.map(b64), palette: b64(r.palette), counts: r.counts};
+  }, wire, start, count);
+  if (result.exit !== 0) return result;
+  return {exit: 0, frames: result.frames.map((f) => Buffer.from(f, "base64")),
+          palette: Buffer.from(result.palette, "base64"), counts: result.counts};
+}
+
+export async function shownInPage(page) {
+  const r = await page.evaluate(() => {
+    const s = window.shpview.shown();
+    let t = "";
+    for (let i = 0; i < s.indices.length; i += 0x8000) t += String.fromCharCode.apply(null, s.indices.subarray(i, i + 0x8000));
+    return {frame: s.frame, indices: btoa(t)};
+  });
+  return {frame: r.frame, indices: Buffer.from(r.indices, "base64")};
+}

@@ -1,0 +1,103 @@
+// web_bench.mjs — the page's figures (make bench, docs/performance.md):
+// page weight, navigation to the first frame, the frame of 10,000 quads
+// and 50,000 particles in the browser beside the native benchmark, and the
+// CPU the page showing the demo takes.  Each figure is printed with its goal.
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import * as h from "./harness.mjs";
+
+const benchBuild = process.env.SHPVIEW_BENCH_BUILD || path.join(h.sourceDir, "build-bench");
+const results = [];
+function report(what, figure, goal, ok) {
+  results.push({what, figure, goal, ok});
+  console.log(`${ok ? "ok  " : "OVER"} ${what}: ${figure} (goal ${goal})`);
+}
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Page weight: what a first visit downloads, each file gzip -9.
+let weight = 0;
+for (const name of fs.readdirSync(h.siteDir)) weight += zlib.gzipSync(fs.readFileSync(path.join(h.siteDir, name)), {level: 9}).length;
+report("page weight, gzip, demo included", `${(weight / 1024).toFixed(0)} KB`, "< 400 KB", weight < 400 * 1024);
+
+const server = await h.serve(h.siteDir);
+const browser = await h.launch();
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-web-bench-"));
+try {
+  // Navigation to the first frame on the canvas, a fresh page each time.
+  const firsts = [];
+  for (let i = 0; i < 7; i++) {
+    const page = await browser.newPage();
+    await page.goto(server.url, {waitUntil: "domcontentloaded"});
+    await page.waitForFunction(() => window.shpview && window.shpview.shown && (() => {
+      try { return window.shpview.shown().frame >= 0; } catch { return false; }
+    })(), {polling: "raf", timeout: 10000});
+    firsts.push(await page.evaluate(() => performance.now()));
+    await page.close();
+  }
+  const first = median(firsts);
+  report("navigation to the first frame, headless",
+         `${first.toFixed(0)} ms (median of 7; the first, uncached: ${firsts[0].toFixed(0)} ms)`, "< 1000 ms",
+         first < 1000 && firsts[0] < 1000);
+
+  // CPU of the renderer process while the page shows the demo.
+  const page = await h.openPage(browser, server.url);
+  await sleep(1000);
+  const processes = (type) => {
+    const pids = [];
+    for (const pid of fs.readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
+      try {
+        const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "latin1");
+        if (cmd.includes(type) && cmd.includes("shpview-chromium-")) pids.push(pid);
+      } catch {}
+    }
+    return pids;
+  };
+  const ticks = (pids) => pids.reduce((sum, pid) => {
+    try {
+      const f = fs.readFileSync(`/proc/${pid}/stat`, "latin1").split(") ")[1].split(" ");
+      return sum + Number(f[11]) + Number(f[12]);
+    } catch { return sum; }
+  }, 0);
+  const pids = processes("--type=renderer"), all = processes("");
+  const hz = 100;   // USER_HZ on Linux
+  const t0 = ticks(pids), a0 = ticks(all), w0 = Date.now();
+  await sleep(10000);
+  const seconds = (Date.now() - w0) / 1000;
+  const cpu = (ticks(pids) - t0) / hz / seconds, total = (ticks(all) - a0) / hz / seconds;
+  report("the page showing the demo, renderer process", `${(cpu * 100).toFixed(1)}% of a core ` +
+         `(all of chromium's processes: ${(total * 100).toFixed(1)}%)`, "< 10%", cpu < 0.1);
+
+  // The large frame: native benchmark and the page, in one run.
+  const big = path.join(scratch, "big");
+  execFileSync(path.join(benchBuild, "bench", "shpgen"), [big, "10000", "50000"]);
+  const json = JSON.parse(execFileSync(path.join(benchBuild, "bench", "shpbench"),
+      ["--benchmark_filter=BM_GeneratedSceneFrame/10000/50000$", "--benchmark_format=json"], {encoding: "utf8"}));
+  const nativeMs = json.benchmarks[0].real_time;   // unit: ms
+  // The files go into the page once; only render() itself is timed.
+  await page.evaluate((wire) => {
+    const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    window.benchFiles = wire.map((f) => ({path: f.path, data: bytes(f.data)}));
+  }, h.readScene(big).map((f) => ({path: f.path, data: f.data.toString("base64")})));
+  const timed = (count) => page.evaluate(async (count) => {
+    const started = performance.now();
+    const r = await window.shpview.render(window.benchFiles, 0, count);
+    if (r.exit !== 0) throw new Error("the large scene stopped: " + r.line);
+    return performance.now() - started;
+  }, count);
+  await timed(1);
+  const few = median([await timed(1), await timed(1), await timed(1)]);
+  const many = await timed(201);
+  const webMs = (many - few) / 200;
+  report("frame of 10,000 quads and 50,000 particles", `${webMs.toFixed(2)} ms in the browser, ${nativeMs.toFixed(2)} ms native: ${(webMs / nativeMs).toFixed(2)}x`,
+         "< 2x", webMs < 2 * nativeMs);
+  await page.close();
+} finally {
+  await browser.close();
+  await server.stop();
+  fs.rmSync(scratch, {recursive: true, force: true});
+}
+if (results.some((r) => !r.ok)) process.exitCode = 1;

@@ -1,0 +1,331 @@
+// The page in a real browser: Debian's chromium, headless, driven by
+// puppeteer-core, against the site of `make web` served on 127.0.0.1.
+// The frames must be shprender's to the byte; the live page must run at
+// 70 frames a second, stop on a key and start again on Enter; scenes open
+// from the file inputs, a .zip and the address; bad input gives its line.
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {after, before, describe, test} from "node:test";
+import * as h from "./harness.mjs";
+
+const fixtures = path.join(h.sourceDir, "tests", "fixtures");
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-web-test-"));
+let server, browser, page;
+
+// The site plus the archives the tests open by address.
+const served = path.join(scratch, "site");
+
+function zipFolder(dir, zipPath, top) {
+  // python3's zipfile (deflated), with the scene inside a top folder.
+  const parent = fs.mkdtempSync(path.join(scratch, "zip-"));
+  fs.cpSync(dir, path.join(parent, top), {recursive: true});
+  execFileSync("python3", ["-c", `
+import os, sys, zipfile
+root, out = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+    for d, _, names in sorted(os.walk(root)):
+        for n in sorted(names):
+            p = os.path.join(d, n)
+            z.write(p, os.path.relpath(p, root))
+`, parent, zipPath]);
+  return fs.readFileSync(zipPath);
+}
+
+before(async () => {
+  fs.mkdirSync(served);
+  for (const name of fs.readdirSync(h.siteDir)) fs.symlinkSync(path.join(h.siteDir, name), path.join(served, name));
+  zipFolder(path.join(fixtures, "render", "castle"), path.join(served, "castle.zip"), "Castle");
+  fs.mkdirSync(h.artefactDir, {recursive: true});
+  server = await h.serve(served);
+  browser = await h.launch();
+  page = await h.openPage(browser, server.url);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+  fs.rmSync(scratch, {recursive: true, force: true});
+});
+
+// A scene whose pixel cylinder asks for more memory than any budget.
+const hugeScene = () => [
+  {path: "SCENE.SHP",
+   data: Buffer.from("#object\n  pixelcyl r4h5l6 (0,0,0) (0,0,0) 1 2000000000 0 200 (50,30,0) (20,-30,0) (150,-120,250) (0,0,0)\n#end\n")},
+  {path: "GRAPHICS/HOUSE.PCX", data: fs.readFileSync(path.join(h.demoDir, "GRAPHICS", "HOUSE.PCX"))},
+];
+
+function assertSameRun(got, want, what) {
+  assert.equal(got.exit, want.exit, what + ": exit code");
+  if (want.exit !== 0) {
+    assert.equal(got.line, want.line, what + ": the line printed");
+    return;
+  }
+  assert.deepEqual(got.counts, want.counts, what + ": counts");
+  assert.ok(got.palette.equals(want.palette), what + ": palette");
+  assert.equal(got.frames.length, want.frames.length, what + ": frames");
+  got.frames.forEach((f, i) => assert.ok(f.equals(want.frames[i]), `${what}: frame ${i} differs`));
+}
+
+const text = (id) => page.$eval("#" + id, (e) => (e.hidden ? "" : e.textContent));
+
+async function waitForScene(timeout = 2000) {
+  await page.waitForFunction(() => !document.getElementById("screen").hidden && window.shpview.shown().frame >= 0 &&
+                                   document.getElementById("status").textContent.startsWith("A key"), {timeout});
+}
+
+async function waitForError(timeout = 2000) {
+  await page.waitForFunction(() => !document.getElementById("error").hidden, {timeout});
+  return text("error");
+}
+
+describe("render equals shprender --raw", () => {
+  const cases = [
+    {name: "demo", dir: h.demoDir, runs: [[0, 3], [359, 2]]},
+    {name: "castle", dir: path.join(fixtures, "render", "castle"), runs: [[0, 3], [90, 1], [32768, 1]]},
+    {name: "faults", dir: path.join(fixtures, "render", "faults"), runs: [[0, 4], [150, 1]]},
+    {name: "house (names by case and \\)", dir: path.join(fixtures, "scenes", "house"), runs: [[0, 2]]},
+    {name: "a missing sub-object", dir: path.join(fixtures, "scenes", "missing"), runs: [[0, 1]]},
+    {name: "a cycle of sub-objects", dir: path.join(fixtures, "scenes", "cycle"), runs: [[0, 1]]},
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const files = h.readScene(c.dir);
+      for (const [start, count] of c.runs)
+        assertSameRun(await h.renderInPage(page, files, start, count), h.shprender(c.dir, start, count),
+                      `${c.name} from ${start}`);
+    });
+  }
+
+  test("a scene beyond the memory budget stops with error 203, as natively", async () => {
+    const dir = path.join(scratch, "huge");
+    fs.mkdirSync(path.join(dir, "GRAPHICS"), {recursive: true});
+    for (const f of hugeScene()) fs.writeFileSync(path.join(dir, f.path), f.data);
+    const started = Date.now();
+    const got = await h.renderInPage(page, h.readScene(dir), 0, 1);
+    assert.ok(Date.now() - started < 2000, "203 within two seconds");
+    assert.equal(got.exit, 203);
+    assertSameRun(got, h.shprender(dir, 0, 1), "huge");
+  });
+
+  test("names that are not UTF-8 are stored as their bytes and resolve by letter case", async () => {
+    // The castle with its flag in a file named in Latin-1 (not UTF-8),
+    // named in SCENE.SHP in other letter case.
+    const castle = path.join(fixtures, "render", "castle");
+    const dir = path.join(scratch, "latin1");
+    fs.cpSync(castle, dir, {recursive: true});
+    const flag = Buffer.from("FL\xc4G.SHP", "latin1");
+    fs.renameSync(path.join(dir, "FLAG.SHP"), Buffer.concat([Buffer.from(dir + "/"), flag]));
+    const scene = fs.readFileSync(path.join(dir, "SCENE.SHP"), "latin1").replace('"FLAG.SHP"', '"fl\xc4g.shp"');
+    fs.writeFileSync(path.join(dir, "SCENE.SHP"), Buffer.from(scene, "latin1"));
+    const files = h.readScene(castle).map((f) => (f.path === "FLAG.SHP" ? {path: flag, data: f.data} : f))
+                   .map((f) => (f.path === "SCENE.SHP" ? {path: f.path, data: Buffer.from(scene, "latin1")} : f));
+    const want = h.shprender(dir, 0, 2);
+    assertSameRun(await h.renderInPage(page, files, 0, 2), want, "castle, Latin-1 names");
+    assertSameRun(want, h.shprender(castle, 0, 2), "the same frames as the castle's");
+  });
+});
+
+describe("the live page", () => {
+  test("shows the demo with its counts; shown() is render's frame", async () => {
+    await page.goto(server.url);
+    await waitForScene();
+    const want = h.shprender(h.demoDir, 0, 1);
+    assert.equal(await text("vertices"), String(want.counts[0]));
+    assert.equal(await text("faces"), String(want.counts[1]));
+    await page.focus("#screen");
+    await page.keyboard.press("x");
+    await new Promise((r) => setTimeout(r, 100));
+    const shown = await h.shownInPage(page);
+    const same = h.shprender(h.demoDir, shown.frame, 1);
+    assert.ok(shown.indices.equals(same.frames[0]), `frame ${shown.frame} on the canvas`);
+  });
+
+  test("70 frames a second; a key stops, Enter starts again from frame 0", async () => {
+    await page.goto(server.url);
+    await waitForScene();
+    const a = await h.shownInPage(page);
+    await new Promise((r) => setTimeout(r, 2000));
+    const b = await h.shownInPage(page);
+    const advanced = b.frame - a.frame;
+    assert.ok(advanced >= 130 && advanced <= 150, `advanced ${advanced} frames in 2 s`);
+
+    await page.focus("#screen");
+    await page.keyboard.press("Space");
+    await new Promise((r) => setTimeout(r, 100));
+    const stopped = await h.shownInPage(page);
+    await new Promise((r) => setTimeout(r, 400));
+    const later = await h.shownInPage(page);
+    assert.equal(later.frame, stopped.frame, "no frame after the key");
+    assert.ok(later.indices.equals(stopped.indices), "the last frame stays");
+    assert.match(await text("status"), /Stopped/);
+
+    await page.keyboard.press("Enter");
+    await new Promise((r) => setTimeout(r, 150));
+    const again = await h.shownInPage(page);
+    assert.ok(again.frame >= 0 && again.frame < 30, `restarted at frame ${again.frame}`);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok((await h.shownInPage(page)).frame > again.frame, "running again");
+  });
+
+  test("the screenshot shows the picture, and Save PNG gives F12's pixels", async () => {
+    await page.goto(server.url);
+    await waitForScene();
+    await new Promise((r) => setTimeout(r, 300));
+    await page.focus("#screen");
+    await page.keyboard.press("q");
+    await new Promise((r) => setTimeout(r, 100));
+    const frame = (await h.shownInPage(page)).frame;
+
+    const downloads = fs.mkdtempSync(path.join(scratch, "downloads-"));
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+    await page.click("#save");
+    const saved = path.join(downloads, `shpview-${String(frame).padStart(5, "0")}.png`);
+    for (let i = 0; i < 50 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.ok(fs.existsSync(saved), "Save PNG wrote " + saved);
+
+    // shprender's 960x720 PNG of the same frame (the F12 enlargement).
+    const out = path.join(scratch, "png");
+    execFileSync(path.join(h.nativeBuild, "tools", "shprender"),
+                 ["--out", out, "--start", String(frame), "--frames", "1", "--scale", "3", h.demoDir]);
+    const native = fs.readFileSync(path.join(out, `frame-${String(frame).padStart(5, "0")}.png`));
+
+    const shot = path.join(h.artefactDir, "page.png");
+    await page.screenshot({path: shot});
+    const box = await (await page.$("#screen")).boundingBox();
+
+    const cmp = await page.evaluate(async (savedB64, nativeB64, shotB64, box) => {
+      const pixels = async (b64, crop) => {
+        const bitmap = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))]));
+        const [x, y, w, hgt] = crop || [0, 0, bitmap.width, bitmap.height];
+        const c = new OffscreenCanvas(w, hgt);
+        const g = c.getContext("2d");
+        g.drawImage(bitmap, -x, -y);
+        return {w, h: hgt, data: g.getImageData(0, 0, w, hgt).data};
+      };
+      const saved = await pixels(savedB64), native = await pixels(nativeB64);
+      const shot = await pixels(shotB64, [Math.round(box.x), Math.round(box.y), Math.round(box.width), Math.round(box.height)]);
+      let savedDiff = 0;
+      for (let i = 0; i < saved.data.length; i++) if (saved.data[i] !== native.data[i]) savedDiff++;
+      // The browser's own enlargement may place row boundaries one row
+      // apart from the screenshot's; all else must match.
+      let same = 0, colours = new Set();
+      for (let i = 0; i < shot.w * shot.h; i++) {
+        const k = i * 4;
+        colours.add((shot.data[k] << 16) | (shot.data[k + 1] << 8) | shot.data[k + 2]);
+        if (shot.data[k] === saved.data[k] && shot.data[k + 1] === saved.data[k + 1] && shot.data[k + 2] === saved.data[k + 2]) same++;
+      }
+      return {sizes: [saved.w, saved.h, native.w, native.h, shot.w, shot.h], savedDiff, same: same / (shot.w * shot.h),
+              colours: colours.size};
+    }, fs.readFileSync(saved).toString("base64"), native.toString("base64"), fs.readFileSync(shot).toString("base64"), box);
+    assert.deepEqual(cmp.sizes, [960, 720, 960, 720, 960, 720]);
+    assert.equal(cmp.savedDiff, 0, "Save PNG equals shprender --scale 3");
+    assert.ok(cmp.colours > 20, `the canvas is not blank (${cmp.colours} colours)`);
+    assert.ok(cmp.same > 0.97, `the screenshot matches the PNG (${(cmp.same * 100).toFixed(1)}% of pixels)`);
+  });
+});
+
+describe("opening scenes", () => {
+  const castle = path.join(fixtures, "render", "castle");
+
+  async function assertShowsCastle() {
+    const want = h.shprender(castle, 0, 1);
+    await page.waitForFunction((v) => document.getElementById("vertices")?.textContent === v &&
+                                      !document.getElementById("screen").hidden, {timeout: 2000}, String(want.counts[0]));
+    await waitForScene();
+    assert.equal(await text("vertices"), String(want.counts[0]));
+    assert.equal(await text("faces"), String(want.counts[1]));
+    await page.focus("#screen");
+    await page.keyboard.press("x");
+    await new Promise((r) => setTimeout(r, 100));
+    const shown = await h.shownInPage(page);
+    assert.ok(shown.indices.equals(h.shprender(castle, shown.frame, 1).frames[0]), "the castle's frame");
+  }
+
+  test("a folder through the folder input", async () => {
+    await page.goto(server.url);
+    await waitForScene();
+    const input = await page.$("#pick-folder");
+    await input.uploadFile(castle);   // a folder, as the folder picker gives it
+    await assertShowsCastle();
+  });
+
+  test("a .zip through the file input, and by address", async () => {
+    await page.goto(server.url);
+    await waitForScene();
+    const zip = path.join(served, "castle.zip");
+    await (await page.$("#pick-zip")).uploadFile(zip);
+    await assertShowsCastle();
+    await page.goto(server.url + "?zip=castle.zip");
+    await assertShowsCastle();
+  });
+
+  test("a folder and a .zip dropped on the page", async () => {
+    const cdp = await page.createCDPSession();
+    const drop = async (file) => {
+      const data = {items: [], files: [file], dragOperationsMask: 1};
+      for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", {type, x: 400, y: 300, data});
+    };
+    for (const file of [castle, path.join(served, "castle.zip")]) {
+      await page.goto(server.url);
+      await waitForScene();
+      await drop(file);
+      await assertShowsCastle();
+    }
+  });
+
+  const bad = [
+    {name: "a scene beyond the memory budget", files: hugeScene, want: /^Runtime error 203 at 0x[0-9A-F]{8}/},
+    {name: "a scene with a missing sub-object", files: () => h.readScene(path.join(fixtures, "scenes", "missing")),
+     want: /^Runtime error 2 at 0x[0-9A-F]{8}/},
+    {name: "a cycle of sub-objects", files: () => h.readScene(path.join(fixtures, "scenes", "cycle")),
+     want: /^SCENE\.SHP -> A\.SHP -> B\.SHP -> A\.SHP/},
+    {name: "a folder without SCENE.SHP", files: () => [{path: "README.TXT", data: Buffer.from("hello")}],
+     want: /No SCENE\.SHP/},
+  ];
+  for (const c of bad) {
+    test(c.name + " shows its line; the page stays usable", async () => {
+      await page.goto(server.url);
+      await waitForScene();
+      const dir = fs.mkdtempSync(path.join(scratch, "bad-"));
+      for (const f of c.files()) {
+        fs.mkdirSync(path.dirname(path.join(dir, f.path)), {recursive: true});
+        fs.writeFileSync(path.join(dir, f.path), f.data);
+      }
+      await (await page.$("#pick-folder")).uploadFile(dir);
+      assert.match(await waitForError(), c.want);
+      assert.equal(await page.$eval("#screen", (e) => e.hidden), true, "no picture");
+      await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
+      await assertShowsCastle();
+    });
+  }
+
+  test("bad archives: not a zip, damaged, too large for the budget", async () => {
+    const good = fs.readFileSync(path.join(served, "castle.zip"));
+    const damaged = Buffer.from(good);
+    for (let i = 200; i < 260; i++) damaged[i] ^= 0x5a;
+    // The central directory claims 3 GiB for the first file.
+    const huge = Buffer.from(good);
+    const cd = huge.indexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02]));
+    huge.writeUInt32LE(0xc0000000, cd + 24);
+    const archives = [
+      {name: "notzip.zip", data: Buffer.from("this is no archive\n".repeat(50)), want: /not a zip archive/},
+      {name: "damaged.zip", data: damaged, want: /damaged/},
+      {name: "huge.zip", data: huge, want: /would unpack to \d+ MiB, more than the 512 MiB/},
+    ];
+    await page.goto(server.url);
+    await waitForScene();
+    for (const a of archives) {
+      const file = path.join(scratch, a.name);
+      fs.writeFileSync(file, a.data);
+      await (await page.$("#pick-zip")).uploadFile(file);
+      assert.match(await waitForError(), a.want, a.name);
+      await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
+      await assertShowsCastle();
+    }
+    assert.deepEqual(page.problems, [], "no uncaught errors in the page");
+  });
+});

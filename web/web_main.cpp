@@ -1,0 +1,295 @@
+// The viewer inside a web page.  The page's script puts the files of a
+// scene into the module's in-memory file system and calls these entry
+// points; the frames run from the browser's animation frames, 70 a second
+// by the time stamps the browser gives (ticks of 1/70 s), so the turning
+// speed does not depend on the display's refresh.  A key stops the
+// animation with the last frame shown; Enter then starts the scene again
+// from frame 0.
+//
+// Two scenes can be held at once: the one the page shows (folder
+// /scenes/live) and the one a render call runs (/scenes/render), which
+// runs from its own start-up and loading as shprender runs, so that both
+// give the same frames.  File names resolve as the native programs resolve
+// them (plat::ResolveName): "\" as separator, any letter case.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/screen.h"
+#include "display/screen_web.h"
+#include "driver/driver.h"
+#include "image/picture_io.h"
+#include "platform/errors.h"
+#include "platform/random.h"
+#include "scene/model.h"
+
+namespace {
+
+// What loading may allocate in the page: far below the native figure, as a
+// tab has a few hundred megabytes to spend, not gigabytes.
+constexpr uint64_t PageMemoryBudget = uint64_t(512) << 20;
+
+const char* const SceneFolders[2] = {"/scenes/live", "/scenes/render"};
+
+// The outcome of the last load or render: exit code and the line the
+// native programs print for it.
+int LastExit = 0;
+std::string LastLine;
+
+// The page's scene.
+bool Loaded = false;     // the scene loaded without an error
+bool Running = false;    // frames advance
+uint64_t Shown = 0;      // frames shown since the scene started
+double StartTime = -1;   // time stamp of frame 0 (ms), -1: at the next tick
+constexpr int MaxCatchUp = 4;
+
+display::Palette RenderPalette{};
+int32_t RenderCounts[2] = {0, 0};
+
+// Saved driver state while a render call uses the driver.
+struct DriverState {
+    scene::SceneObject Root;
+    uint16_t Counter = 0;
+    display::Palette Colors{};
+};
+
+void SwapDriverState(DriverState& other) {
+    std::swap(driver::RootObject, other.Root);
+    std::swap(driver::FrameCounter, other.Counter);
+    std::swap(driver::ScenePalette, other.Colors);
+}
+
+// Releases the driver's scene and every charge of the memory budget.
+void ReleaseScene() {
+    scene::FreeObject(driver::RootObject);
+    plat::ReleaseMemory(plat::ChargedMemory());
+}
+
+// Runs body; a stop is turned into LastExit and LastLine as the native
+// programs report it.
+template <typename Body>
+bool Guarded(Body body) {
+    LastExit = 0;
+    LastLine.clear();
+    try {
+        body();
+        return true;
+    } catch (const plat::RuntimeError& e) {
+        LastExit = e.Code;
+        LastLine = plat::RuntimeErrorLine(e);
+    } catch (const std::bad_alloc&) {
+        LastExit = plat::ErrOutOfMemory;
+        LastLine = plat::RuntimeErrorLine({plat::ErrOutOfMemory, plat::SiteAddress("operator new")});
+    } catch (const plat::FatalError& f) {
+        LastExit = f.Code;
+        LastLine = f.Message;
+    }
+    return false;
+}
+
+// Start-up and loading of the scene in folder, as the native programs do
+// them from that directory.
+void StartScene(const char* folder) {
+    if (::chdir(folder) != 0) plat::RaiseRuntimeError(plat::ErrFileNotFound, "WebScene.chdir");
+    plat::ResetRandom();
+    driver::FrameCounter = 0;
+    driver::StartUp();
+    driver::LoadScene();
+}
+
+EM_JS(void, PageStatus, (int running, int exitCode), {
+    if (Module.onStatus) Module.onStatus(running !== 0, exitCode);
+});
+
+EM_JS(void, CollectFrame, (const uint8_t* frame), {
+    Module.collected.push(HEAPU8.slice(frame, frame + 64000));
+});
+
+void CollectSink(const uint8_t* frame, const display::Palette&, void* context) {
+    auto& seen = *static_cast<std::pair<uint64_t, uint64_t>*>(context);  // (shown, first to keep)
+    if (seen.first++ >= seen.second) CollectFrame(frame);
+}
+
+// The first key pressed in the canvas since the last call (Enter or another
+// key), or None; the keys after it are dropped, as the viewer takes one.
+display::ScreenEvent TakeKey() {
+    display::ScreenEvent first = display::ScreenEvent::None;
+    for (display::ScreenEvent e; (e = display::PollEvent()) != display::ScreenEvent::None;)
+        if (first == display::ScreenEvent::None) first = e;
+    return first;
+}
+
+void Stop(int exitCode) {
+    Running = false;
+    PageStatus(0, exitCode);
+}
+
+int OpenPageScene() {
+    Running = false;
+    Loaded = false;
+    ReleaseScene();
+    Loaded = Guarded([] { StartScene(SceneFolders[0]); });
+    if (!Loaded) ReleaseScene();
+    Shown = 0;
+    StartTime = -1;
+    while (display::PollEvent() != display::ScreenEvent::None) {
+    }
+    Running = Loaded;
+    PageStatus(Running, LastExit);
+    return LastExit;
+}
+
+EM_BOOL Tick(double now, void*) {
+    if (!Running) {
+        // Stopped by a key: Enter starts the scene again from frame 0.
+        if (TakeKey() == display::ScreenEvent::Enter && Loaded) OpenPageScene();
+        return EM_TRUE;
+    }
+    if (TakeKey() != display::ScreenEvent::None) {
+        Stop(0);
+        return EM_TRUE;
+    }
+    if (StartTime < 0) StartTime = now;
+    uint64_t due = uint64_t((now - StartTime) * 70.0 / 1000.0) + 1;
+    if (due > Shown + MaxCatchUp) {
+        // Far behind (a hidden tab, a slow frame): go on from now.
+        StartTime = now - double(Shown) * 1000.0 / 70.0;
+        due = Shown + 1;
+    }
+    if (!Guarded([&] {
+            while (Shown < due) {
+                driver::RunFrame();
+                ++Shown;
+            }
+        })) {
+        Loaded = false;
+        Stop(LastExit);
+    }
+    return EM_TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Once, before anything else.
+EMSCRIPTEN_KEEPALIVE void shpview_init() {
+    plat::SetMemoryBudget(PageMemoryBudget);
+    std::error_code ec;
+    for (const char* folder : SceneFolders) std::filesystem::create_directories(folder, ec);
+    emscripten_request_animation_frame_loop(Tick, nullptr);
+}
+
+EMSCRIPTEN_KEEPALIVE double shpview_memory_budget() { return double(PageMemoryBudget); }
+
+// Empties scene folder 0 (the page's) or 1 (render's).
+EMSCRIPTEN_KEEPALIVE void shpview_clear(int folder) {
+    std::error_code ec;
+    ::chdir("/");
+    std::filesystem::remove_all(SceneFolders[folder & 1], ec);
+    std::filesystem::create_directories(SceneFolders[folder & 1], ec);
+}
+
+// Stores one file of a scene: path relative to the scene folder, "/"
+// between folders, as bytes (not necessarily UTF-8).  Returns 0, or -1 for
+// a path that leaves the folder or names nothing.
+EMSCRIPTEN_KEEPALIVE int shpview_put_file(int folder, const char* path, int pathLength, const uint8_t* data,
+                                          int size) {
+    std::filesystem::path full = SceneFolders[folder & 1];
+    std::string name(path, size_t(pathLength)), part;
+    int parts = 0;
+    for (size_t k = 0; k <= name.size(); ++k) {
+        if (k < name.size() && name[k] != '/') {
+            part += name[k];
+            continue;
+        }
+        if (part == "..") return -1;
+        if (!part.empty() && part != ".") {
+            full /= part;
+            ++parts;
+        }
+        part.clear();
+    }
+    if (parts == 0 || name.find('\0') != std::string::npos) return -1;
+    std::error_code ec;
+    std::filesystem::create_directories(full.parent_path(), ec);
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), size);
+    return out ? 0 : -1;
+}
+
+// Loads the page's scene from folder 0 and starts it from frame 0 (also
+// what the restart button and Enter after a stop do).  Returns the exit
+// code (0: running).
+EMSCRIPTEN_KEEPALIVE int shpview_open() { return OpenPageScene(); }
+
+// Runs the scene of folder 1 from frame 0 as shprender --raw --start start
+// --frames count does; the frames from start on go to Module.collected,
+// the palette and the root's counts to shpview_render_palette and
+// shpview_render_counts.  The page's scene is kept aside meanwhile and goes
+// on afterwards.
+EMSCRIPTEN_KEEPALIVE int shpview_render(double start, double count) {
+    DriverState page;
+    const uint64_t pageCharge = plat::ChargedMemory();
+    plat::ReleaseMemory(pageCharge);
+    SwapDriverState(page);
+    std::pair<uint64_t, uint64_t> seen{0, uint64_t(start)};
+    display::SetFrameSink(CollectSink, &seen);
+    const uint64_t total = uint64_t(start) + uint64_t(count);
+    Guarded([&] {
+        StartScene(SceneFolders[1]);
+        for (uint64_t k = 0; k < total; ++k) driver::RunFrame();
+    });
+    display::SetFrameSink(nullptr, nullptr);
+    RenderPalette = driver::ScenePalette;
+    RenderCounts[0] = driver::RootObject.Vertices.Count;
+    RenderCounts[1] = driver::RootObject.Faces.Count;
+    ReleaseScene();
+    SwapDriverState(page);
+    plat::ChargeMemory(pageCharge, "WebRender.restore");
+    return LastExit;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* shpview_render_palette() { return RenderPalette.data(); }
+EMSCRIPTEN_KEEPALIVE const int32_t* shpview_render_counts() { return RenderCounts; }
+// The root's vertex and face counts of the page's scene.
+EMSCRIPTEN_KEEPALIVE const int32_t* shpview_counts() {
+    static int32_t counts[2];
+    counts[0] = driver::RootObject.Vertices.Count;
+    counts[1] = driver::RootObject.Faces.Count;
+    return counts;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* shpview_line() { return LastLine.c_str(); }
+EMSCRIPTEN_KEEPALIVE int shpview_running() { return Running ? 1 : 0; }
+
+// The picture on the canvas now: its frame number (-1: none yet) and indices.
+EMSCRIPTEN_KEEPALIVE double shpview_shown_frame() { return Shown == 0 ? -1.0 : double(Shown - 1); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* shpview_shown_indices() { return display::CanvasFrame(); }
+
+// The picture on the canvas as the viewer's screenshot has it: 960x720
+// with the 4:3 correction, RGBA.
+EMSCRIPTEN_KEEPALIVE const uint8_t* shpview_screenshot() {
+    static std::vector<uint8_t> rgba;
+    std::vector<uint8_t> big = image::ScaleFrame(display::CanvasFrame(), 3);
+    std::vector<uint8_t> colors = image::ShownPalette(display::CanvasPalette());
+    rgba.resize(big.size() * 4);
+    for (size_t i = 0; i < big.size(); ++i) {
+        const uint8_t* c = &colors[size_t(big[i]) * 3];
+        rgba[i * 4] = c[0];
+        rgba[i * 4 + 1] = c[1];
+        rgba[i * 4 + 2] = c[2];
+        rgba[i * 4 + 3] = 255;
+    }
+    return rgba.data();
+}
+
+}  // extern "C"

@@ -1,0 +1,125 @@
+// zip.js — reads the files of a .zip archive with the browser's own
+// DecompressionStream ("deflate-raw").  Only stored and deflated entries;
+// no encryption, no ZIP64.  The central directory is read first, so an
+// archive whose files would exceed the budget is refused before anything
+// is unpacked; every entry is then held to its declared size and checked
+// against its CRC-32, so a damaged archive is found, never trusted.
+"use strict";
+
+const ShpZip = (() => {
+  const CRC_TABLE = new Uint32Array(256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    CRC_TABLE[n] = c >>> 0;
+  }
+
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+
+  class ZipError extends Error {}
+
+  // The end-of-central-directory record: in the last 64 KiB + 22 bytes.
+  function findEnd(view) {
+    const last = view.byteLength - 22;
+    for (let at = last; at >= 0 && at >= last - 65535; at--) {
+      if (view.getUint32(at, true) === 0x06054b50) return at;
+    }
+    throw new ZipError("not a zip archive (no central directory)");
+  }
+
+  // The entries as the central directory lists them.
+  function listEntries(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const end = findEnd(view);
+    const count = view.getUint16(end + 10, true);
+    const size = view.getUint32(end + 12, true);
+    let at = view.getUint32(end + 16, true);
+    if (count === 0xffff || at === 0xffffffff) throw new ZipError("ZIP64 archives are not supported");
+    if (at + size > end) throw new ZipError("the zip archive is damaged (central directory out of place)");
+    const entries = [];
+    for (let i = 0; i < count; i++) {
+      if (at + 46 > end || view.getUint32(at, true) !== 0x02014b50)
+        throw new ZipError("the zip archive is damaged (central directory entry " + (i + 1) + ")");
+      const nameLength = view.getUint16(at + 28, true);
+      const entry = {
+        flags: view.getUint16(at + 8, true),
+        method: view.getUint16(at + 10, true),
+        crc: view.getUint32(at + 16, true),
+        packed: view.getUint32(at + 20, true),
+        size: view.getUint32(at + 24, true),
+        local: view.getUint32(at + 42, true),
+        name: bytes.slice(at + 46, at + 46 + nameLength),
+      };
+      at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+      const isFolder = entry.name.length > 0 && entry.name[entry.name.length - 1] === 0x2f;
+      if (!isFolder) entries.push(entry);
+    }
+    return {view, entries};
+  }
+
+  async function inflate(packed, size) {
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+    const reader = stream.getReader();
+    const out = new Uint8Array(size);
+    let filled = 0;
+    try {
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) break;
+        if (filled + value.length > size) throw new ZipError("longer than its declared size");
+        out.set(value, filled);
+        filled += value.length;
+      }
+    } catch (e) {
+      reader.cancel().catch(() => {});
+      throw e instanceof ZipError ? e : new ZipError("its compressed data are damaged");
+    }
+    if (filled !== size) throw new ZipError("shorter than its declared size");
+    return out;
+  }
+
+  // [{path: Uint8Array (the name's bytes as stored), data: Uint8Array}];
+  // throws ZipError with a message for the page.
+  async function unzip(bytes, budget) {
+    const {view, entries} = listEntries(bytes);
+    let total = 0;
+    for (const e of entries) total += e.size;
+    if (total > budget)
+      throw new ZipError("the zip archive would unpack to " + Math.ceil(total / 1048576) + " MiB, more than the " +
+                         Math.floor(budget / 1048576) + " MiB the viewer may use");
+    const files = [];
+    for (const e of entries) {
+      const label = new TextDecoder().decode(e.name);
+      if (e.flags & 1) throw new ZipError(label + ": encrypted entries are not supported");
+      if (e.local + 30 > bytes.length || view.getUint32(e.local, true) !== 0x04034b50)
+        throw new ZipError("the zip archive is damaged (" + label + ")");
+      const start = e.local + 30 + view.getUint16(e.local + 26, true) + view.getUint16(e.local + 28, true);
+      if (start + e.packed > bytes.length) throw new ZipError("the zip archive is cut short (" + label + ")");
+      const packed = bytes.subarray(start, start + e.packed);
+      let data;
+      try {
+        if (e.method === 0) {
+          if (e.packed !== e.size) throw new ZipError("its sizes disagree");
+          data = packed.slice();
+        } else if (e.method === 8) {
+          data = await inflate(packed, e.size);
+        } else {
+          throw new ZipError(label + ": compression method " + e.method + " is not supported");
+        }
+        if (crc32(data) !== e.crc) throw new ZipError("its CRC-32 does not match");
+      } catch (err) {
+        if (err instanceof ZipError && e.method !== 0 && e.method !== 8) throw err;
+        if (err instanceof ZipError) throw new ZipError("the zip archive is damaged: " + label + ": " + err.message);
+        throw err;
+      }
+      files.push({path: e.name, data});
+    }
+    return files;
+  }
+
+  return {unzip, ZipError, crc32};
+})();
