@@ -250,6 +250,28 @@ TEST(WatchMode, ADeletedFileIsReportedOnceAndWhatTheCheckerSaysFollows) {
         << text;
 }
 
+TEST(WatchMode, AStartOnABrokenSceneWaitsForAGoodSave) {
+    HouseScene house;
+    InDirectory in(house.Dir.Path);
+    const std::string scene = SceneText(house.Path("SCENE.SHP"));
+    fs::remove(house.Path("PARTS/ROOF.SHP"));
+    Sink sink;
+    Session session;
+    driver::WatchSession& s = session.S;
+    EXPECT_TRUE(s.Failed);
+    EXPECT_EQ(driver::RootObject.Faces.Head, nullptr);
+    driver::RunOn(s);  // frames go on, empty
+    EXPECT_EQ(sink.Shown.Pixels, Frame(display::FrameBytes, 0));
+    std::vector<std::string> readout = driver::ReadoutLines(s);
+    ASSERT_EQ(readout.size(), 2u);
+    EXPECT_EQ(readout[1], "nothing to show until the scene loads");
+    house.Dir.Write("PARTS/ROOF.SHP", "#object\n#end\n");
+    ASSERT_TRUE(session.Reloaded());
+    EXPECT_FALSE(s.Failed) << s.Result;
+    EXPECT_EQ(driver::RootObject.Vertices.Count, 18);
+    EXPECT_EQ(s.Result.rfind("reloaded: 18 vertices, 8 faces, ", 0), 0u) << s.Result;
+}
+
 TEST(WatchMode, StepsShowTheFramesOfARunFromFrameZero) {
     HouseScene house;
     InDirectory in(house.Dir.Path);
