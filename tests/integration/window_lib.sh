@@ -3,13 +3,19 @@
 #   . window_lib.sh     (first thing in the test, before its own shifts)
 # Then: start_viewer DIR [VAR=VALUE ...], find_window, within SECONDS CMD...,
 # wait_exit, fail MESSAGE.  $TMP is a scratch folder removed at exit.
-if [ -z "${SHP_IN_XVFB:-}" ]; then
-    export SHP_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
 TMP=$(mktemp -d)
 PID=""
-trap 'exec 3>&-; [ -n "$PID" ] && kill $PID 2>/dev/null; rm -rf "$TMP"' EXIT
+XVFB=""
+trap 'exec 3>&-; [ -n "$PID" ] && kill $PID 2>/dev/null; [ -n "$XVFB" ] && kill $XVFB 2>/dev/null; rm -rf "$TMP"' EXIT
+# The server picks a free display number itself and writes it when it is
+# ready (tests running side by side cannot take the same number, as they
+# can when the number is chosen before the server starts).
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp > "$TMP/display" 2> "$TMP/xvfb.log" &
+XVFB=$!
+for i in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+[ -s "$TMP/display" ] || { echo "FAIL: Xvfb did not start"; cat "$TMP/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$TMP/display")"
+unset WAYLAND_DISPLAY
 fail() {
     echo "FAIL: $*"
     echo "--- viewer stdout:"; cat "$TMP/out" 2>/dev/null
