@@ -1,8 +1,8 @@
 // Frame cost of the renderer: a scene of 10,000 textured quads (a sphere
 // of 100 x 100 tiles around the origin, four textures) and a pixel cylinder
 // of 50,000 particles around it, turned as the viewer turns it.  One frame
-// is TransformObject, RotateObject(30, frame, 0) and DrawObject into the
-// frame buffer, which is cleared after every frame as the viewer does.
+// is RenderFrame into the frame buffer, which is cleared after every frame
+// as the viewer does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -87,9 +87,7 @@ void BM_Frame(benchmark::State& state) {
     BenchScene& s = Scene();
     uint16_t frame = 0;
     for (auto _ : state) {
-        render::TransformObject(s.Root);
-        render::RotateObject(s.Root, 30, int16_t(frame), 0);
-        render::DrawObject(s.Root);
+        render::RenderFrame(s.Root, frame);
         display::ClearFrame(display::FrameBuffer);
         frame = uint16_t(frame + 1);
     }

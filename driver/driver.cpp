@@ -51,9 +51,7 @@ void LoadScene() {
 }
 
 void RunFrame() {
-    render::TransformObject(RootObject);
-    render::RotateObject(RootObject, 30, static_cast<int16_t>(FrameCounter), 0);
-    render::DrawObject(RootObject);
+    render::RenderFrame(RootObject, FrameCounter);
     display::WaitVerticalRetrace();
     display::UploadPalette(ScenePalette);
     display::ShowFrame(display::FrameBuffer);

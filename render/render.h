@@ -4,16 +4,19 @@
 //   angles.h     the sine/cosine table, NormalizeAngle, FixMul
 //   transform.h  TransformObject, RotateObject, TranslateObject, projection
 //   draw.h       DrawObject: depth keys, sort, culling, drawing
+//   frame.h      RenderFrame: the three steps of one frame together
 //   raster.h     the textured-quad rasterizer
 //   shading.h    light map and vertex normals (not used by the viewer)
 //
-// Once per frame: TransformObject(root), RotateObject(root, 30, frame, 0),
-// DrawObject(root).  BuildAngleTable runs once at start-up, before all else.
+// Once per frame: RenderFrame(root, counter), which is TransformObject(root),
+// RotateObject(root, 30, counter, 0), DrawObject(root).  BuildAngleTable
+// runs once at start-up, before all else.
 #pragma once
 #include <cstdint>
 
 #include "render/angles.h"
 #include "render/draw.h"
+#include "render/frame.h"
 #include "render/raster.h"
 #include "render/shading.h"
 #include "render/transform.h"

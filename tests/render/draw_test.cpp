@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "render/frame.h"
 #include "render/transform.h"
 #include "tests/render/render_helpers.h"
 
@@ -219,9 +220,7 @@ TEST_F(Draw, SubObjectsThatWereNotPlacedAreNotDrawn) {
     const Vec3 untouched{1234, 1234, 1234};
     for (SceneObject* o : {orphan, replaced}) std::fill(o->WorkArray.begin(), o->WorkArray.end(), untouched);
 
-    render::TransformObject(S.Root);
-    render::RotateObject(S.Root, 30, 0, 0);
-    render::DrawObject(S.Root);
+    render::RenderFrame(S.Root, 0);
     Face* faces[3] = {S.Root.Faces.Head, S.Root.Faces.Head->Next, S.Root.Faces.Tail};
     EXPECT_EQ(faces[0]->DepthKey, 0);                      // no anchor
     EXPECT_EQ(faces[1]->DepthKey, shared->Work->Z);        // anchor taken over

@@ -1,0 +1,14 @@
+#include "render/frame.h"
+
+#include "render/draw.h"
+#include "render/transform.h"
+
+namespace render {
+
+void RenderFrame(scene::SceneObject& root, uint16_t frameCounter) {
+    TransformObject(root);
+    RotateObject(root, 30, static_cast<int16_t>(frameCounter), 0);
+    DrawObject(root);
+}
+
+}  // namespace render
