@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "platform/wrap.h"
 #include "render/raster.h"
 #include "render/transform.h"
 
@@ -45,10 +46,9 @@ inline bool HasWork(const Vertex* v) { return v && v->Work; }
 int16_t KeyOf(const Face& f) {
     switch (f.Kind) {
         case scene::FaceQuad:
-            return static_cast<int16_t>(WorkZ(f.Corners[0]) + WorkZ(f.Corners[1]) + WorkZ(f.Corners[2]) +
-                                        WorkZ(f.Corners[3]));
+            return plat::Wrap16(WorkZ(f.Corners[0]) + WorkZ(f.Corners[1]) + WorkZ(f.Corners[2]) + WorkZ(f.Corners[3]));
         case scene::FaceSubObject:
-            return static_cast<int16_t>(WorkZ(f.Anchor));
+            return plat::Wrap16(WorkZ(f.Anchor));
         case scene::FacePixelCylinder:
             return f.Offset.Z;
     }

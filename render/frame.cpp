@@ -1,5 +1,7 @@
 #include "render/frame.h"
 
+#include "platform/wrap.h"
+
 #include "render/draw.h"
 #include "render/transform.h"
 
@@ -7,7 +9,7 @@ namespace render {
 
 void RenderFrame(scene::SceneObject& root, uint16_t frameCounter) {
     TransformObject(root);
-    RotateObject(root, 30, static_cast<int16_t>(frameCounter), 0);
+    RotateObject(root, 30, plat::Wrap16(frameCounter), 0);
     DrawObject(root);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "display/framebuffer.h"
+#include "platform/wrap.h"
 
 namespace render {
 
@@ -25,8 +26,8 @@ void ScanEdge(EdgeTable& table, int16_t xa, int16_t ya, int16_t xb, int16_t yb,
         std::swap(va, vb);
     }
     const int32_t n = int32_t(yb) - ya;
-    const int16_t du = static_cast<int16_t>(((int32_t(ub) - ua) * 128) / n);
-    const int16_t dv = static_cast<int16_t>(((int32_t(vb) - va) * 128) / n);
+    const int16_t du = plat::Wrap16(((int32_t(ub) - ua) * 128) / n);
+    const int16_t dv = plat::Wrap16(((int32_t(vb) - va) * 128) / n);
     const int32_t dx = ((int32_t(xb) - xa) * 128) / n;
 
     // Rows above the clip rows are stepped over in one go: x stays within
@@ -76,8 +77,8 @@ void DrawSpan(int16_t xL, int16_t xR, int16_t y, int32_t uL, int32_t vL, int32_t
     }
     uint16_t du = 0, dv = 0;
     if (r != l) {
-        du = static_cast<uint16_t>(2 * static_cast<int16_t>(((uR - uL) * 128) / (r - l)));
-        dv = static_cast<uint16_t>(2 * static_cast<int16_t>(((vR - vL) * 128) / (r - l)));
+        du = static_cast<uint16_t>(2 * plat::Wrap16(((uR - uL) * 128) / (r - l)));
+        dv = static_cast<uint16_t>(2 * plat::Wrap16(((vR - vL) * 128) / (r - l)));
     }
     uint16_t U = static_cast<uint16_t>((uL & 255) << 8);
     uint16_t V = static_cast<uint16_t>((vL & 255) << 8);

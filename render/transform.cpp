@@ -5,12 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/wrap.h"
+
 namespace render {
 
 // The projection's roundings are those of the 64-bit-mantissa extended type;
 // a narrower or wider long double would draw other pixels.
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 extended type");
 
+using plat::Wrap16;
 using scene::Face;
 using scene::SceneObject;
 using scene::Vec3;
@@ -21,12 +24,10 @@ namespace {
 constexpr long double VerticalScale = 400.0L / 3.0L;   // K
 constexpr long double NearScale = 5.0L / 6.0L;         // F
 
-inline int16_t Wrap(int32_t v) { return static_cast<int16_t>(v); }
-
 inline void Move(Vec3& p, const Vec3& d) {
-    p.X = Wrap(p.X + d.X);
-    p.Y = Wrap(p.Y + d.Y);
-    p.Z = Wrap(p.Z + d.Z);
+    p.X = Wrap16(p.X + d.X);
+    p.Y = Wrap16(p.Y + d.Y);
+    p.Z = Wrap16(p.Z + d.Z);
 }
 
 // The nearest integer, halves to even, for |q| < 2^31.  Adding 1.5 * 2^63
@@ -85,9 +86,9 @@ void MoveParticles(Face& f) {
         p->Model = m;
         if (p != f.LastParticle) p = p->Next;
 
-        int16_t radius = Wrap(s.Radius + vel.X / 100);
-        int16_t height = Wrap(s.Height + vel.Y / 100);
-        int16_t angle = NormalizeAngle(Wrap(s.Angle + vel.Z / 100));
+        int16_t radius = Wrap16(s.Radius + vel.X / 100);
+        int16_t height = Wrap16(s.Height + vel.Y / 100);
+        int16_t angle = NormalizeAngle(Wrap16(s.Angle + vel.Z / 100));
         if (radius > f.MaxState.Radius) {
             radius = f.MinState.Radius;
             vel = f.StartVelocity;
@@ -104,9 +105,9 @@ void MoveParticles(Face& f) {
         }
         const int32_t range = int32_t(f.MaxState.Angle) - f.MinState.Angle;
         if (angle > f.MaxState.Angle)
-            angle = Wrap(angle - range);
+            angle = Wrap16(angle - range);
         else if (angle < f.MinState.Angle)
-            angle = Wrap(angle + range);
+            angle = Wrap16(angle + range);
         s = scene::ParticleState{radius, height, angle};
     }
 }
@@ -145,17 +146,17 @@ void RotatePoint(int16_t a, int16_t b, int16_t c, int16_t x, int16_t y, int16_t 
 }
 
 int16_t ProjectX(int16_t x, int16_t z) {
-    const int16_t d = Wrap(z - 200);
+    const int16_t d = Wrap16(z - 200);
     long double q;
     if (d > 0)
         q = static_cast<long double>(160 * int32_t(x)) / d;
     else
         q = static_cast<long double>(int32_t(x) * (161 - int32_t(d))) / 160.0L;
-    return Wrap(RoundToInt(q) + 160);
+    return Wrap16(RoundToInt(q) + 160);
 }
 
 int16_t ProjectY(int16_t y, int16_t z) {
-    const int16_t d = Wrap(z - 200);
+    const int16_t d = Wrap16(z - 200);
     long double q;
     if (d > 0) {
         const long double yk = y * VerticalScale;
@@ -164,7 +165,7 @@ int16_t ProjectY(int16_t y, int16_t z) {
         const long double yf = y * NearScale;
         q = static_cast<long double>(161 - int32_t(d)) * yf / 160.0L;
     }
-    return Wrap(RoundToInt(q) + 100);
+    return Wrap16(RoundToInt(q) + 100);
 }
 
 int64_t ParticleCount(const Face& f) {
