@@ -124,9 +124,11 @@ void BM_TexturedQuad(benchmark::State& state) {
     BenchScene& s = Scene();
     const uint8_t* texels = s.Root.Textures.Head->Pixels;
     const int16_t size = int16_t(state.range(0));
-    for (auto _ : state)
-        render::DrawTexturedQuad(100, 50, int16_t(100 + size), 55, int16_t(95 + size), int16_t(50 + size), 98,
-                                 int16_t(45 + size), 0, 0, 255, 0, 255, 255, 0, 255, texels, display::FrameBuffer);
+    const render::QuadCorners corners{{{100, 50, 0, 0},
+                                       {int16_t(100 + size), 55, 255, 0},
+                                       {int16_t(95 + size), int16_t(50 + size), 255, 255},
+                                       {98, int16_t(45 + size), 0, 255}}};
+    for (auto _ : state) render::DrawTexturedQuad(corners, texels, display::FrameBuffer);
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 BENCHMARK(BM_TexturedQuad)->Arg(4)->Arg(16)->Arg(100);
