@@ -1,15 +1,12 @@
 #include "driver/driver.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "image/pcx.h"
 #include "display/screen.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -105,8 +102,9 @@ int ViewerMain(int argc, char** argv) {
             std::fprintf(stderr, "shpview: unknown option %s\n%s", arg.c_str(), Usage);
             return 2;
         }
-        if (::chdir(arg.c_str()) != 0) {
-            std::fprintf(stderr, "shpview: cannot enter %s: %s\n", arg.c_str(), std::strerror(errno));
+        std::string reason;
+        if (!plat::ChangeDirectory(arg, &reason)) {
+            std::fprintf(stderr, "shpview: cannot enter %s: %s\n", arg.c_str(), reason.c_str());
             return 2;
         }
     }

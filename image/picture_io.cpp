@@ -1,16 +1,14 @@
 #include "image/picture_io.h"
 
 #include <png.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "image/picture.h"
+#include "platform/files.h"
 
 namespace image {
 
@@ -76,16 +74,10 @@ std::string SaveScreenshot(const uint8_t* frame, const Palette& palette) {
     if (const char* home = std::getenv("HOME"); home && *home) dirs.push_back(home);
     std::vector<uint8_t> big = ScaleFrame(frame, 3);
     for (const std::string& dir : dirs) {
-        for (int i = 0; i < 10000; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "shpview-%04d.png", i);
-            std::string path = dir == "." ? std::string(name) : dir + "/" + name;
-            struct stat st;
-            if (::stat(path.c_str(), &st) == 0) continue;
-            if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette))) return path;
-            ::unlink(path.c_str());
-            break;
-        }
+        const std::string path = plat::CreateNumberedFile(dir, "shpview-", ".png");
+        if (path.empty()) continue;
+        if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette))) return path;
+        std::remove(path.c_str());
     }
     return "";
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/errors.h"
@@ -154,6 +155,28 @@ void WriteWholeFile(const std::string& name, const std::string& data, const char
     size_t n = std::fwrite(data.data(), 1, data.size(), f);
     int closed = std::fclose(f);
     if (n != data.size() || closed != 0) RaiseRuntimeError(ErrWriteFailed, site);
+}
+
+bool ChangeDirectory(const std::string& dir, std::string* reason) {
+    if (::chdir(dir.c_str()) == 0) return true;
+    if (reason) *reason = std::strerror(errno);
+    return false;
+}
+
+std::string CreateNumberedFile(const std::string& dir, const std::string& prefix, const std::string& suffix) {
+    for (int i = 0; i < 10000; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", i);
+        const std::string name = prefix + number + suffix;
+        const std::string path = dir == "." ? name : dir + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) break;
+    }
+    return "";
 }
 
 }  // namespace plat

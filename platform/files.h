@@ -39,4 +39,15 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site);
 // "\" turned into "/").  Raises run-time error 5 or 101 on failure.
 void WriteWholeFile(const std::string& name, const std::string& data, const char* site);
 
+// Makes dir the current directory.  false, with the system's reason in
+// reason when it is given, when that is not possible.
+bool ChangeDirectory(const std::string& dir, std::string* reason = nullptr);
+
+// Creates the first free file prefix + NNNN + suffix of dir (NNNN from 0000
+// to 9999), exclusively: a file that exists, or that another process
+// creates at the same moment, is never taken over.  The new file is empty.
+// Returns its path (the bare name when dir is "."), or "" when dir takes
+// no new file (all numbers used, not writable, not there).
+std::string CreateNumberedFile(const std::string& dir, const std::string& prefix, const std::string& suffix);
+
 }  // namespace plat

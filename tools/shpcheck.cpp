@@ -1,11 +1,7 @@
 // shpcheck — reports what the scene loader absorbs without a word, then the
 // object tree.  Exit code 0: nothing found; 1: something found; 2: the scene
 // cannot be loaded (the reason is the last line) or the command line is wrong.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,7 +89,8 @@ int CheckMain(int argc, char** argv) {
             haveDir = true;
         }
     }
-    if (haveDir && ::chdir(dir.c_str()) != 0) BadUsage("cannot enter " + dir + ": " + std::strerror(errno));
+    std::string reason;
+    if (haveDir && !plat::ChangeDirectory(dir, &reason)) BadUsage("cannot enter " + dir + ": " + reason);
 
     shpcheck::Walk walk = shpcheck::WalkScene(SceneFile);
     std::string failure = walk.Failure;
