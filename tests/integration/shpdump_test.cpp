@@ -3,21 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
 
 using namespace testsupport;
 
 namespace {
-
-ProgramResult RunDump(const std::string& dir, std::vector<std::string> args) {
-    ProgramRun run;
-    run.Args = {Program("shpdump")};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.WorkDir = dir;
-    run.TimeoutSeconds = 30;
-    return Run(run);
-}
 
 TEST(Shpdump, DumpsWithTheSceneKeywords) {
     TempDir dir;
@@ -27,7 +18,7 @@ TEST(Shpdump, DumpsWithTheSceneKeywords) {
               "\tpoint 1 (10,20,30) // corner\r\n"
               "#end\r\n"
               "Point 2\r\n");
-    ProgramResult r = RunDump(dir.Path, {"scene.shp"});   // names resolve as the viewer's do
+    ProgramResult r = RunTool("shpdump", {"scene.shp"}, {.WorkDir = dir.Path});   // names resolve as the viewer's do
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout,
               "_ 0 -  -  -  test scene\n"
@@ -42,7 +33,7 @@ TEST(Shpdump, DumpsWithTheSceneKeywords) {
 TEST(Shpdump, KeywordOptionsReplaceTheSceneTable) {
     TempDir dir;
     dir.Write("notes.txt", "begin\nprint 1\nelse\n#object\nend\n");
-    ProgramResult r = RunDump(dir.Path, {"--keyword", "begin/else/end", "--keyword=print", "notes.txt"});
+    ProgramResult r = RunTool("shpdump", {"--keyword", "begin/else/end", "--keyword=print", "notes.txt"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout,
               "B 0 - begin -  - \n"
@@ -57,33 +48,33 @@ TEST(Shpdump, KeywordOptionsReplaceTheSceneTable) {
 TEST(Shpdump, SaveRoundTrip) {
     TempDir dir;
     dir.Write("in.shp", "#object\n\tpoint  1 (0,0,0)//c\n#end\n");
-    ProgramResult r = RunDump(dir.Path, {"--save", "out.shp", "in.shp"});
+    ProgramResult r = RunTool("shpdump", {"--save", "out.shp", "in.shp"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "");
     EXPECT_EQ(ReadFile(dir.Path + "/out.shp"), "#object\r\n    point  1 (0,0,0)//c\r\n#end\r\n");
 
-    ProgramResult a = RunDump(dir.Path, {"in.shp"}), b = RunDump(dir.Path, {"out.shp"});
+    ProgramResult a = RunTool("shpdump", {"in.shp"}, {.WorkDir = dir.Path}), b = RunTool("shpdump", {"out.shp"}, {.WorkDir = dir.Path});
     EXPECT_EQ(a.ExitCode, 0);
     EXPECT_EQ(a.Stdout, b.Stdout);
 }
 
 TEST(Shpdump, HelpVersionAndErrors) {
     TempDir dir;
-    ProgramResult r = RunDump(dir.Path, {"--help"});
+    ProgramResult r = RunTool("shpdump", {"--help"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout.rfind("usage: shpdump", 0), 0u);
 
-    r = RunDump(dir.Path, {"--version"});
+    r = RunTool("shpdump", {"--version"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout, std::string("shpdump ") + SHPVIEW_VERSION + "\n");
 
-    r = RunDump(dir.Path, {"MISSING.SHP"});
+    r = RunTool("shpdump", {"MISSING.SHP"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Stdout, "");
     EXPECT_EQ(r.Stderr.rfind("shpdump: cannot read MISSING.SHP: no such file", 0), 0u) << r.Stderr;
 
     for (auto bad : std::vector<std::vector<std::string>>{{"--bogus", "x"}, {}, {"a", "b"}, {"x", "--keyword"}}) {
-        r = RunDump(dir.Path, bad);
+        r = RunTool("shpdump", bad, {.WorkDir = dir.Path});
         EXPECT_EQ(r.ExitCode, 2);
         EXPECT_EQ(r.Stdout, "");
         EXPECT_NE(r.Stderr.find("shpdump --help"), std::string::npos) << r.Stderr;
