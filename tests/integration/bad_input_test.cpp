@@ -274,7 +274,7 @@ const Case Cases[] = {
     {"SceneNamesItselfInSmallLetters", SelfCycle, Tool::Viewer, 1, "*scene.shp*\n", nullptr},
     {"Nested1000SubObjectFiles", Chain1000, Tool::Viewer, 0, "1\n1\n", nullptr},
     {"Nested1000SubObjectFilesRendered", Chain1000, Tool::Render, 0, "1\n1\n", nullptr},
-    {"Nested100000SubObjectFiles", Chain100000, Tool::Viewer, 0, "1\n1\n", nullptr, 120},
+    // The one run of the 100,000-deep chain from files: loaded and drawn.
     {"Nested100000SubObjectFilesRendered", Chain100000, Tool::Render, 0, "1\n1\n", nullptr, 120},
     {"MillionNestedBlocks", MillionNestedBlocks, Tool::Viewer, 0, "1\n0\n", nullptr},
     {"MillionNestedBlocksRendered", MillionNestedBlocks, Tool::Render, 0, "1\n0\n", nullptr},

@@ -82,18 +82,4 @@ TEST(LoaderProgram, ThousandNestedFilesLoadAndRender) {
     EXPECT_EQ(r.Stdout, "2\n1\n");
 }
 
-TEST(LoaderProgram, HundredThousandNestedFilesLoad) {
-    constexpr int Depth = 100000;
-    TempDir dir;
-    WriteScene(dir, "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"D\\1\"\n#end\n");
-    for (int i = 1; i <= Depth; ++i) {
-        std::string body = "#object\npoint 1 (0,0,0)\n";
-        if (i < Depth) body += "subobj 1 (0,0,0) \"D\\" + std::to_string(i + 1) + "\"\n";
-        dir.Write("D/" + std::to_string(i), body + "#end\n");
-    }
-    ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "\n", .TimeoutSeconds = 120});
-    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
-    EXPECT_EQ(r.Stdout, "1\n1\n");
-}
-
 }  // namespace
