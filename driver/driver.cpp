@@ -1,18 +1,15 @@
 #include "driver/driver.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "image/pcx.h"
 #include "display/screen.h"
 #include "driver/window_policy.h"
 #include "platform/console.h"
-#include "platform/options.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/options.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -54,9 +51,7 @@ void LoadScene() {
 }
 
 void RunFrame() {
-    render::TransformObject(RootObject);
-    render::RotateObject(RootObject, 30, static_cast<int16_t>(FrameCounter), 0);
-    render::DrawObject(RootObject);
+    render::RenderFrame(RootObject, FrameCounter);
     display::WaitVerticalRetrace();
     display::UploadPalette(ScenePalette);
     display::ShowFrame(display::FrameBuffer);
@@ -95,8 +90,8 @@ int ViewerMain(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
+    std::string reason;
+    if (!dir.empty() && !plat::ChangeDirectory(dir, &reason)) plat::UsageError(usage, "cannot enter " + dir + ": " + reason);
     StartUp();
     LoadScene();
     FrameLoop();
