@@ -1,10 +1,6 @@
 #include "driver/driver.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "image/pcx.h"
@@ -12,8 +8,9 @@
 #include "driver/watch_mode.h"
 #include "driver/window_policy.h"
 #include "platform/console.h"
-#include "platform/options.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/options.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -58,11 +55,7 @@ void LoadScene() {
     image::LoadPcxPalette(ScenePalette, "GRAPHICS\\HOUSE.PCX");
 }
 
-void DrawFrame() {
-    render::TransformObject(RootObject);
-    render::RotateObject(RootObject, 30, static_cast<int16_t>(FrameCounter), 0);
-    render::DrawObject(RootObject);
-}
+void DrawFrame() { render::RenderFrame(RootObject, FrameCounter); }
 
 void RunUnseenFrame() {
     DrawFrame();
@@ -114,8 +107,8 @@ int ViewerMain(int argc, char** argv) {
     if (!plat::ParseCommandLine(usage, argc, argv, {{"watch", 0, false}}, line)) return 0;
     const bool watch = !line.Options.empty();
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
+    std::string reason;
+    if (!dir.empty() && !plat::ChangeDirectory(dir, &reason)) plat::UsageError(usage, "cannot enter " + dir + ": " + reason);
     StartUp();
     if (watch) return WatchMain();
     LoadScene();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/errors.h"
@@ -139,6 +140,16 @@ int OpenProblem(const std::string& name) {
 
 bool FileExists(const std::string& name) { return OpenProblem(name) == 0; }
 
+std::string NotRegularFileText(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "is a directory";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
+    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "is a socket";
+    return "is not a regular file";
+}
+
 bool ResolvesByCaseOnly(const std::string& name) {
     auto p = ResolveName(name);
     return p && *p != Slashes(name);
@@ -189,6 +200,33 @@ void WriteWholeFile(const std::string& name, const std::string& data, const char
     int closed = std::fclose(f);
     if (closed != 0 && err == 0) err = errno;
     if (n != data.size() || closed != 0) RaiseFileError(ErrWriteFailed, err, site);
+}
+
+bool ChangeDirectory(const std::string& dir, std::string* reason) {
+    if (::chdir(dir.c_str()) == 0) return true;
+    if (reason) *reason = ReasonText(errno);
+    return false;
+}
+
+std::string CreateNumberedFile(const std::string& dir, const std::string& prefix, const std::string& suffix,
+                               std::string* reason) {
+    for (int i = 0; i < 10000; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", i);
+        const std::string name = prefix + number + suffix;
+        const std::string path = dir == "." ? name : dir + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            if (reason) *reason = ReasonText(errno);
+            return "";
+        }
+    }
+    if (reason) *reason = prefix + "0000" + suffix + " to " + prefix + "9999" + suffix + " all exist";
+    return "";
 }
 
 }  // namespace plat

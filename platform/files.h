@@ -31,6 +31,11 @@ bool FileExists(const std::string& name);
 // pipe, or what the system said).
 int OpenProblem(const std::string& name);
 
+// What the path is when it is there but not a regular file, in words: "is a
+// directory", "is a device", "is a named pipe", "is a socket", "is not a
+// regular file"; "" for a regular file or a path that names nothing.
+std::string NotRegularFileText(const std::string& path);
+
 // The resolved path when it differs from the name with "\" turned into "/"
 // only by letter case (shpcheck reports these).
 bool ResolvesByCaseOnly(const std::string& name);
@@ -44,5 +49,18 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, const char* site);
 // Writes data to name (not resolved: the name is created as written, with
 // "\" turned into "/").  Raises run-time error 5 or 101 on failure.
 void WriteWholeFile(const std::string& name, const std::string& data, const char* site);
+
+// Makes dir the current directory.  false, with the system's reason in
+// reason when it is given, when that is not possible.
+bool ChangeDirectory(const std::string& dir, std::string* reason = nullptr);
+
+// Creates the first free file prefix + NNNN + suffix of dir (NNNN from 0000
+// to 9999), exclusively: a file that exists, or that another process
+// creates at the same moment, is never taken over.  The new file is empty.
+// Returns its path (the bare name when dir is "."), or "" when dir takes
+// no new file (all numbers used, not writable, not there), with the reason
+// in reason when it is given.
+std::string CreateNumberedFile(const std::string& dir, const std::string& prefix, const std::string& suffix,
+                               std::string* reason = nullptr);
 
 }  // namespace plat

@@ -1,11 +1,7 @@
 // shpcheck — reports what the scene loader absorbs without a word, then the
 // object tree.  Exit code 0: nothing found; 1: something found; 2: the scene
 // cannot be loaded (the reason is the last line) or the command line is wrong.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,8 +72,8 @@ int CheckMain(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
+    std::string reason;
+    if (!dir.empty() && !plat::ChangeDirectory(dir, &reason)) plat::UsageError(usage, "cannot enter " + dir + ": " + reason);
 
     check::Walk walk = check::WalkScene(SceneFile);
     std::string failure = walk.Failure;

@@ -4,8 +4,6 @@
 // view as an animation, or Wavefront OBJ (.obj with .mtl and pictures) of
 // one frame.  Loading failures end the run with the viewer's own run-time
 // error line and exit code.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +14,7 @@
 
 #include "driver/driver.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "tools/shpexport_files.h"
 #include "tools/shpexport_gltf.h"
 #include "tools/shpexport_obj.h"
@@ -199,8 +198,9 @@ int ExportMain(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
     const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
-    if (!opt.SceneDir.empty() && ::chdir(opt.SceneDir.c_str()) != 0)
-        BadUsage("cannot enter " + opt.SceneDir + ": " + std::strerror(errno));
+    std::string reason;
+    if (!opt.SceneDir.empty() && !plat::ChangeDirectory(opt.SceneDir, &reason))
+        BadUsage("cannot enter " + opt.SceneDir + ": " + reason);
 
     driver::StartUp();
     driver::LoadScene();

@@ -3,8 +3,6 @@
 // buffers, or one animated GIF.  Frame k is the frame buffer as shown while
 // the frame counter is k; the root's vertex and face counts follow on
 // standard output, as the viewer prints them.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/options.h"
 #include "image/gif_writer.h"
 
@@ -212,8 +211,9 @@ int RenderMain(int argc, char** argv) {
         if (!std::filesystem::is_directory(opt.OutDir)) OutputFailed(opt.OutDir, ec ? ec.message() : "not a directory");
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
-    if (!opt.SceneDir.empty() && ::chdir(opt.SceneDir.c_str()) != 0)
-        plat::UsageError(Program, "cannot enter " + opt.SceneDir + ": " + plat::ReasonText(errno));
+    std::string reason;
+    if (!opt.SceneDir.empty() && !plat::ChangeDirectory(opt.SceneDir, &reason))
+        plat::UsageError(Program, "cannot enter " + opt.SceneDir + ": " + reason);
 
     Writer writer;
     writer.Opt = &opt;

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/integration/scene_files.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 #include "tests/support/run_program.h"
 
 using namespace testsupport;
@@ -36,15 +36,6 @@ void WriteSquareScene(const TempDir& dir) {
                "#end\n");
 }
 
-ProgramResult Export(const std::string& workDir, const std::vector<std::string>& args) {
-    ProgramRun run;
-    run.Args = {Program("shpexport")};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.WorkDir = workDir;
-    run.TimeoutSeconds = 60;
-    return testsupport::Run(run);
-}
-
 std::set<std::string> Entries(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -67,7 +58,7 @@ TEST(ShpexportTest, EachFormatWritesItsFilesAndNothingElse) {
         TempDir out;
         // Twice: the second run replaces the files of the first.
         for (int run = 0; run < 2; ++run) {
-            ProgramResult r = Export(out.Path, {scene.Path, c.Out});
+            ProgramResult r = RunTool("shpexport", {scene.Path, c.Out}, {.WorkDir = out.Path});
             EXPECT_EQ(r.ExitCode, 0) << c.Out << ": " << r.Stderr;
             EXPECT_EQ(r.Stdout, "") << c.Out;
             EXPECT_NE(r.Stderr.find("wrote " + c.Out), std::string::npos) << r.Stderr;
@@ -77,7 +68,7 @@ TEST(ShpexportTest, EachFormatWritesItsFilesAndNothingElse) {
     }
     // The OBJ: the two triangles of the square, textured.
     TempDir out;
-    ASSERT_EQ(Export(scene.Path, {out.Path + "/sq.obj"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("shpexport", {out.Path + "/sq.obj"}, {.WorkDir = scene.Path}).ExitCode, 0);
     const std::string obj = ReadFile(out.Path + "/sq.obj");
     EXPECT_NE(obj.find("mtllib sq.mtl\n"), std::string::npos);
     EXPECT_NE(obj.find("usemtl SQUARE\n"), std::string::npos);
@@ -112,7 +103,7 @@ TEST(ShpexportTest, BadCommandLinesAreRefusedWithAReason) {
         {{"/no/such/scene/dir", "a.glb"}, "cannot enter /no/such/scene/dir"},
     };
     for (const auto& c : cases) {
-        ProgramResult r = Export(scene.Path, c.Args);
+        ProgramResult r = RunTool("shpexport", c.Args, {.WorkDir = scene.Path});
         const std::string what = c.Args.empty() ? "(none)" : c.Args.back();
         EXPECT_EQ(r.ExitCode, 2) << what;
         EXPECT_NE(r.Stderr.find(std::string("shpexport: ") + c.Says), std::string::npos) << what << ": " << r.Stderr;
@@ -139,11 +130,11 @@ TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
         {out.Path + "/taken.obj", 5, out.Path + "/taken.obj", "Is a directory"},
     };
     for (const auto& c : cases) {
-        ProgramResult r = Export(scene.Path, {c.Out});
+        ProgramResult r = RunTool("shpexport", {c.Out}, {.WorkDir = scene.Path});
         EXPECT_EQ(r.ExitCode, c.Code) << c.Out;
-        const std::regex line("shpexport: cannot write " + c.Path + ": " + c.Reason + " \\(Runtime error " +
-                              std::to_string(c.Code) + " at 0x[0-9A-F]{8}\\)\n");
-        EXPECT_TRUE(std::regex_match(r.Stderr, line)) << r.Stderr;
+        EXPECT_TRUE(Matches(r.Stderr, "shpexport: cannot write " + c.Path + ": " + c.Reason + " (Runtime error " +
+                                          std::to_string(c.Code) + " at 0x########)\n"))
+            << r.Stderr;
         // Only what was there before: no scratch directory, no picture or
         // buffer of the failed export.
         EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "taken.gltf", "taken.obj"})) << c.Out;
@@ -158,11 +149,9 @@ TEST(ShpexportTest, ASceneThatStopsLoadingStopsTheExportAsItStopsTheViewer) {
     cycle.Write("A.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"SCENE.SHP\"\n#end\n");
     for (const TempDir* dir : {&missing, &cycle}) {
         TempDir out, frames;
-        ProgramRun render;
-        render.Args = {Program("shprender"), "--raw", "--out", frames.Path, dir->Path};
-        const ProgramResult viewer = testsupport::Run(render);
+        const ProgramResult viewer = RunTool("shprender", {"--raw", "--out", frames.Path, dir->Path});
         ASSERT_NE(viewer.ExitCode, 0);
-        const ProgramResult r = Export(out.Path, {dir->Path, "a.glb"});
+        const ProgramResult r = RunTool("shpexport", {dir->Path, "a.glb"}, {.WorkDir = out.Path});
         EXPECT_EQ(r.ExitCode, viewer.ExitCode);
         EXPECT_EQ(r.Stdout, viewer.Stdout);
         EXPECT_TRUE(fs::is_empty(out.Path));
