@@ -97,9 +97,10 @@ TEST(ShpexportTest, BadCommandLinesAreRefusedWithAReason) {
         {{"--frame", "x", "a.glb"}, "option --frame wants a whole number from 0 to 999999, not 'x'"},
         {{"--frame=1000000", "a.glb"}, "option --frame wants a whole number"},
         {{"--scale", "0", "a.glb"}, "option --scale wants a number above 0, not '0'"},
-        {{"--scale"}, "option --scale needs a value"},
-        {{"--no-animation=1", "a.glb"}, "option --no-animation takes no value"},
-        {{"--bogus", "a.glb"}, "unknown option --bogus"},
+        {{"--scale"}, "option '--scale' needs a value"},
+        {{"--no-animation=1", "a.glb"}, "option '--no-animation' takes no value"},
+        {{"--bogus", "a.glb"}, "unknown option '--bogus'"},
+        {{"--no", "a.glb"}, "option '--no' is ambiguous: --no-animation, --no-particles"},
         {{"/no/such/scene/dir", "a.glb"}, "cannot enter /no/such/scene/dir"},
     };
     for (const auto& c : cases) {
@@ -110,6 +111,21 @@ TEST(ShpexportTest, BadCommandLinesAreRefusedWithAReason) {
         EXPECT_EQ(r.Stdout, "") << what;
     }
     EXPECT_EQ(Entries(scene.Path), (std::set<std::string>{"SCENE.SHP", "GRAPHICS", "TEX"}));
+}
+
+// The command line reads as the other tools' do: abbreviated long options,
+// values after "=", options after operands, and "--" before an OUT that
+// starts with "-".
+TEST(ShpexportTest, TheCommandLineReadsAsTheOtherToolsDo) {
+    TempDir scene;
+    WriteSquareScene(scene);
+    TempDir out;
+    const ProgramResult r =
+        RunTool("shpexport", {scene.Path, "--no-anim", "--fr=3", "--", "-posed.glb"}, {.WorkDir = out.Path});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("wrote -posed.glb:"), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("posed at frame 3"), std::string::npos) << r.Stderr;
+    EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"-posed.glb"}));
 }
 
 TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
