@@ -140,11 +140,13 @@ TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
         int Code;
         std::string Path, Reason;
     } cases[] = {
-        {out.Path + "/missing/a.glb", 2, out.Path + "/missing/a.glb", "No such file or directory"},
-        {out.Path + "/file/a.glb", 2, out.Path + "/file/a.glb", "Not a directory"},
-        {out.Path + "/taken.gltf", 5, out.Path + "/taken.gltf", "Is a directory"},
-        {out.Path + "/taken.obj", 5, out.Path + "/taken.obj", "Is a directory"},
+        {out.Path + "/missing/a.glb", 2, out.Path + "/missing/a.glb", "no such file"},
+        {out.Path + "/file/a.glb", 2, out.Path + "/file/a.glb", "no such file (a part of the path is not a directory)"},
+        {out.Path + "/taken.gltf", 5, out.Path + "/taken.gltf", "a directory, not a file"},
+        {out.Path + "/taken.obj", 5, out.Path + "/taken.obj", "a directory, not a file"},
+        {out.Path + "/loop/a.glb", 101, out.Path + "/loop/a.glb", "too many levels of symbolic links"},
     };
+    fs::create_symlink("loop", out.Path + "/loop");
     for (const auto& c : cases) {
         ProgramResult r = RunTool("shpexport", {c.Out}, {.WorkDir = scene.Path});
         EXPECT_EQ(r.ExitCode, c.Code) << c.Out;
@@ -153,7 +155,7 @@ TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
             << r.Stderr;
         // Only what was there before: no scratch directory, no picture or
         // buffer of the failed export.
-        EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "taken.gltf", "taken.obj"})) << c.Out;
+        EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "loop", "taken.gltf", "taken.obj"})) << c.Out;
         EXPECT_TRUE(fs::is_empty(out.Path + "/taken.gltf"));
     }
 }
