@@ -29,7 +29,7 @@ int WriteFailureCode(const WriteFailure& failure) {
 }
 
 std::string WriteFailureReason(const WriteFailure& failure) {
-    return failure.Errno ? std::strerror(failure.Errno) : failure.Reason;
+    return failure.Errno ? plat::ReasonText(failure.Errno) : failure.Reason;
 }
 
 namespace {

@@ -206,9 +206,15 @@ int RenderMain(int argc, char** argv) {
     // Output paths are taken from where we were started, not from the scene.
     if (!opt.OutDir.empty()) {
         opt.OutDir = Absolute(opt.OutDir);
-        std::error_code ec;
-        std::filesystem::create_directories(opt.OutDir, ec);
-        if (!std::filesystem::is_directory(opt.OutDir)) OutputFailed(opt.OutDir, ec ? ec.message() : "not a directory");
+        std::error_code made, looked;
+        std::filesystem::create_directories(opt.OutDir, made);
+        const std::filesystem::file_status st = std::filesystem::status(opt.OutDir, looked);
+        if (!std::filesystem::is_directory(st)) {
+            // Something else stands there, or the name cannot be reached.
+            if (!looked && std::filesystem::exists(st)) OutputFailed(opt.OutDir, "not a directory");
+            const std::error_code& ec = made ? made : looked;
+            OutputFailed(opt.OutDir, ec ? plat::ReasonText(ec.value()) : "not a directory");
+        }
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
     std::string reason;

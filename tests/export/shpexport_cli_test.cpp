@@ -97,9 +97,10 @@ TEST(ShpexportTest, BadCommandLinesAreRefusedWithAReason) {
         {{"--frame", "x", "a.glb"}, "option --frame wants a whole number from 0 to 999999, not 'x'"},
         {{"--frame=1000000", "a.glb"}, "option --frame wants a whole number"},
         {{"--scale", "0", "a.glb"}, "option --scale wants a number above 0, not '0'"},
-        {{"--scale"}, "option --scale needs a value"},
-        {{"--no-animation=1", "a.glb"}, "option --no-animation takes no value"},
-        {{"--bogus", "a.glb"}, "unknown option --bogus"},
+        {{"--scale"}, "option '--scale' needs a value"},
+        {{"--no-animation=1", "a.glb"}, "option '--no-animation' takes no value"},
+        {{"--bogus", "a.glb"}, "unknown option '--bogus'"},
+        {{"--no", "a.glb"}, "option '--no' is ambiguous: --no-animation, --no-particles"},
         {{"/no/such/scene/dir", "a.glb"}, "cannot enter /no/such/scene/dir"},
     };
     for (const auto& c : cases) {
@@ -110,6 +111,21 @@ TEST(ShpexportTest, BadCommandLinesAreRefusedWithAReason) {
         EXPECT_EQ(r.Stdout, "") << what;
     }
     EXPECT_EQ(Entries(scene.Path), (std::set<std::string>{"SCENE.SHP", "GRAPHICS", "TEX"}));
+}
+
+// The command line reads as the other tools' do: abbreviated long options,
+// values after "=", options after operands, and "--" before an OUT that
+// starts with "-".
+TEST(ShpexportTest, TheCommandLineReadsAsTheOtherToolsDo) {
+    TempDir scene;
+    WriteSquareScene(scene);
+    TempDir out;
+    const ProgramResult r =
+        RunTool("shpexport", {scene.Path, "--no-anim", "--fr=3", "--", "-posed.glb"}, {.WorkDir = out.Path});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("wrote -posed.glb:"), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("posed at frame 3"), std::string::npos) << r.Stderr;
+    EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"-posed.glb"}));
 }
 
 TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
@@ -124,11 +140,13 @@ TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
         int Code;
         std::string Path, Reason;
     } cases[] = {
-        {out.Path + "/missing/a.glb", 2, out.Path + "/missing/a.glb", "No such file or directory"},
-        {out.Path + "/file/a.glb", 2, out.Path + "/file/a.glb", "Not a directory"},
-        {out.Path + "/taken.gltf", 5, out.Path + "/taken.gltf", "Is a directory"},
-        {out.Path + "/taken.obj", 5, out.Path + "/taken.obj", "Is a directory"},
+        {out.Path + "/missing/a.glb", 2, out.Path + "/missing/a.glb", "no such file"},
+        {out.Path + "/file/a.glb", 2, out.Path + "/file/a.glb", "no such file (a part of the path is not a directory)"},
+        {out.Path + "/taken.gltf", 5, out.Path + "/taken.gltf", "a directory, not a file"},
+        {out.Path + "/taken.obj", 5, out.Path + "/taken.obj", "a directory, not a file"},
+        {out.Path + "/loop/a.glb", 101, out.Path + "/loop/a.glb", "too many levels of symbolic links"},
     };
+    fs::create_symlink("loop", out.Path + "/loop");
     for (const auto& c : cases) {
         ProgramResult r = RunTool("shpexport", {c.Out}, {.WorkDir = scene.Path});
         EXPECT_EQ(r.ExitCode, c.Code) << c.Out;
@@ -137,7 +155,7 @@ TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
             << r.Stderr;
         // Only what was there before: no scratch directory, no picture or
         // buffer of the failed export.
-        EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "taken.gltf", "taken.obj"})) << c.Out;
+        EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "loop", "taken.gltf", "taken.obj"})) << c.Out;
         EXPECT_TRUE(fs::is_empty(out.Path + "/taken.gltf"));
     }
 }

@@ -14,7 +14,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo"};
+const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo", "shpexport"};
 
 void ExpectUsageError(const std::string& prog, const ProgramResult& r, const std::string& reason) {
     EXPECT_EQ(r.ExitCode, 2);

@@ -284,6 +284,34 @@ TEST(Render, OutputPathsAreTakenFromTheStartingDirectory) {
     EXPECT_FALSE(std::filesystem::exists(scene.Path + "/frames"));
 }
 
+// An --out or --gif that cannot be written gives exit code 1 and one line
+// with the reason, whatever the file system answers (a loop of symbolic
+// links or a name too long made the check of --out throw and abort).
+TEST(Render, OutputsThatCannotBeWrittenGiveTheReason) {
+    TempDir scene, here;
+    WriteScene(scene, ThreeParticles);
+    here.Write("file", "x");
+    std::filesystem::create_symlink("loop", here.Path + "/loop");
+    const std::string longName(300, 'a');
+    const struct {
+        std::vector<std::string> Args;
+        std::string Path, Reason;
+    } cases[] = {
+        {{"--out", "file"}, "file", "not a directory"},
+        {{"--out", "file/x"}, "file/x", "no such file (a part of the path is not a directory)"},
+        {{"--out", "loop/x"}, "loop/x", "too many levels of symbolic links"},
+        {{"--out", longName}, longName, "the name is too long"},
+        {{"--gif", "loop/x.gif"}, "loop/x.gif", "too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(scene.Path);
+        const ProgramResult r = RunTool("shprender", args, {.WorkDir = here.Path});
+        EXPECT_EQ(r.ExitCode, 1) << c.Path << ": " << r.Stderr;
+        EXPECT_EQ(r.Stderr, "shprender: cannot write " + here.Path + "/" + c.Path + ": " + c.Reason + "\n") << c.Path;
+    }
+}
+
 TEST(Render, RunTimeErrorsAsInTheViewer) {
     TempDir dir;
     dir.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
