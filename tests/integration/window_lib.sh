@@ -1,7 +1,7 @@
 # window_lib.sh — sourced by the window tests: an X server of their own, the
 # viewer started in it with a FIFO on standard input, and waits with limits.
 #   . window_lib.sh     (first thing in the test, before its own shifts)
-# Then: start_viewer DIR [VAR=VALUE ...], find_window, within SECONDS CMD...,
+# Then: start_viewer DIR [VAR=VALUE ...] (values without blanks), find_window, within SECONDS CMD...,
 # wait_exit, fail MESSAGE.  $TMP is a scratch folder removed at exit.
 TMP=$(mktemp -d)
 PID=""
@@ -38,7 +38,13 @@ within() {
 # its exit code into $TMP/rc when it ends; VIEWER_ARGS are its arguments.  With ON_PTY=1 it runs on a
 # pseudo-terminal of `script` instead, whose keyboard is that FIFO.
 start_viewer() {
-    dir=$1; shift
+    START_DIR=$1; shift
+    START_ENV="$*"   # VAR=VALUE words without blanks
+    launch_viewer
+}
+launch_viewer() {
+    dir=$START_DIR
+    set -- $START_ENV
     rm -f "$TMP/in" "$TMP/rc" "$TMP/out" "$TMP/err"
     mkfifo "$TMP/in"
     if [ "${ON_PTY:-0}" = 1 ]; then
@@ -54,7 +60,20 @@ start_viewer() {
 }
 
 window_shown() { WID=$(xdotool search --name '^shpview' 2>/dev/null | head -1); [ -n "$WID" ]; }
-find_window() { within 10 window_shown || fail "no window"; }
+window_or_end() { window_shown || has_ended; }
+# Waits for the viewer's window.  An X server whose last client has just
+# gone resets, and refuses connections for that moment: a viewer that met
+# it ends at once with "cannot connect to display", and starts again.
+find_window() {
+    for attempt in 1 2 3; do
+        within 10 window_or_end || fail "no window"
+        window_shown && return 0
+        cat "$TMP/err" "$TMP/out" 2>/dev/null | grep -q "cannot connect to display" || fail "no window"
+        exec 3>&-
+        launch_viewer
+    done
+    fail "no window"
+}
 has_ended() { [ -e "$TMP/rc" ]; }
 # Waits for the viewer to end with exit code 0 and the counts EXPECTED (on
 # a pseudo-terminal: its last two lines, less the keys the terminal echoed
