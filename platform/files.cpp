@@ -28,7 +28,22 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+// The first entry of dir (byte order) equal to comp ignoring case.
+std::optional<std::string> MatchInDirectory(const std::string& dir, const std::string& comp) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (SameIgnoringCase(n, comp) && (!best || n < *best)) best = n;
+    }
+    ::closedir(d);
+    return best;
+}
+
+}  // namespace
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = a[i], y = b[i];
@@ -38,21 +53,6 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     }
     return true;
 }
-
-// The first entry of dir (byte order) equal to comp ignoring case.
-std::optional<std::string> MatchInDirectory(const std::string& dir, const std::string& comp) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<std::string> best;
-    while (struct dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (EqualIgnoringCase(n, comp) && (!best || n < *best)) best = n;
-    }
-    ::closedir(d);
-    return best;
-}
-
-}  // namespace
 
 std::optional<std::string> ResolveName(const std::string& name) {
     LogFileName(name);

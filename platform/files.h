@@ -14,6 +14,9 @@
 
 namespace plat {
 
+// True when a and b are the same names but for the letter case of ASCII letters.
+bool SameIgnoringCase(const std::string& a, const std::string& b);
+
 // The path to open for name, or nothing when no such file or directory exists.
 std::optional<std::string> ResolveName(const std::string& name);
 

@@ -26,17 +26,6 @@ std::string Slashes(std::string s) {
     return s;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Splits a path into its folder ("." when it has none) and its last name.
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
     size_t slash = path.find_last_of('/');
