@@ -84,7 +84,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@touch $@
 
 web-test: web web-node-modules
-	cd tests/web && node --test --test-concurrency=1 web_test.mjs
+	cd tests/web && node --test web_test.mjs
 
 web-bench: web web-node-modules
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -7,19 +7,9 @@
 #include <string>
 
 #include "bench/load_timing.h"
+#include "tests/support/scene_files.h"
 
 namespace {
-
-// A 2x2 picture with a grey palette, each byte literal.
-std::string SmallPicture() {
-    std::string pcx(128, '\0');
-    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
-    pcx[8] = 1, pcx[10] = 1, pcx[65] = 1, pcx[66] = 2;
-    pcx += std::string(4, '\x05');
-    pcx += '\x0c';
-    for (int i = 0; i < 256; ++i) pcx += std::string(3, char(i));
-    return pcx;
-}
 
 std::string SceneText(int n, bool reversed) {
     std::string text = "#object\n";
@@ -37,7 +27,7 @@ std::string SceneText(int n, bool reversed) {
 void LoadScene(benchmark::State& state, bool reversed, bool freeing = false) {
     const int n = int(state.range(0));
     testsupport::TempDir dir;
-    dir.Write("T.PCX", SmallPicture());
+    dir.Write("T.PCX", testsupport::PictureFile(2, 2, 5));
     dir.Write("SCENE.SHP", SceneText(n, reversed));
     if (freeing) benchsupport::TimeSceneFrees(state, dir.Path);
     else benchsupport::TimeSceneLoads(state, dir.Path);

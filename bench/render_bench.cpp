@@ -1,8 +1,8 @@
 // Frame cost of the renderer: a scene of 10,000 textured quads (a sphere
 // of 100 x 100 tiles around the origin, four textures) and a pixel cylinder
 // of 50,000 particles around it, turned as the viewer turns it.  One frame
-// is TransformObject, RotateObject(30, frame, 0) and DrawObject into the
-// frame buffer, which is cleared after every frame as the viewer does.
+// is RenderFrame into the frame buffer, which is cleared after every frame
+// as the viewer does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -87,9 +87,7 @@ void BM_Frame(benchmark::State& state) {
     BenchScene& s = Scene();
     uint16_t frame = 0;
     for (auto _ : state) {
-        render::TransformObject(s.Root);
-        render::RotateObject(s.Root, 30, int16_t(frame), 0);
-        render::DrawObject(s.Root);
+        render::RenderFrame(s.Root, frame);
         display::ClearFrame(display::FrameBuffer);
         frame = uint16_t(frame + 1);
     }
@@ -114,9 +112,11 @@ void BM_TexturedQuad(benchmark::State& state) {
     BenchScene& s = Scene();
     const uint8_t* texels = s.Root.Textures.Head->Pixels;
     const int16_t size = int16_t(state.range(0));
-    for (auto _ : state)
-        render::DrawTexturedQuad(100, 50, int16_t(100 + size), 55, int16_t(95 + size), int16_t(50 + size), 98,
-                                 int16_t(45 + size), 0, 0, 255, 0, 255, 255, 0, 255, texels, display::FrameBuffer);
+    const render::QuadCorners corners{{{100, 50, 0, 0},
+                                       {int16_t(100 + size), 55, 255, 0},
+                                       {int16_t(95 + size), int16_t(50 + size), 255, 255},
+                                       {98, int16_t(45 + size), 0, 255}}};
+    for (auto _ : state) render::DrawTexturedQuad(corners, texels, display::FrameBuffer);
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 BENCHMARK(BM_TexturedQuad)->Arg(4)->Arg(16)->Arg(100);

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/framebuffer.h"
 
@@ -22,9 +23,15 @@ void UploadPalette(const Palette& palette);
 void WaitVerticalRetrace();
 void ShowFrame(const uint8_t* buffer);
 
-// What the user did.  Key: any key but a modifier alone, Enter and the two
-// requests (F11, F12 in a window).
-enum class ScreenEvent { None, Key, Enter, Close, ToggleFullScreen, Screenshot };
+// What the user did.  Key: any key but a modifier alone, Enter, the two
+// requests (F11, F12 in a window) and the keys named after them.  The named
+// keys come only from a window (Left and Right repeat while held; ShiftLeft
+// and ShiftRight with Shift down); a program that does not look at them
+// takes them as Key.
+enum class ScreenEvent {
+    None, Key, Enter, Close, ToggleFullScreen, Screenshot,
+    Space, Left, Right, ShiftLeft, ShiftRight, Home, Escape, LetterQ, F1,
+};
 // The next event, without waiting; None when nothing is pending.  Handles
 // the device's own events on the way (redraws after exposure or resize).
 ScreenEvent PollEvent();
@@ -35,5 +42,12 @@ void SetTitle(const std::string& text);
 void SetFullScreen(bool on);
 // The frame on the display now (320x200 indices; all 0 before the first).
 const uint8_t* ShownFrame();
+
+// Lines of text shown over the picture from now on, at the top left, at the
+// display's own resolution and never in the frame (ShownFrame and
+// screenshots stay the picture alone); none: nothing over it.  The window
+// draws them at once, also while no new frame comes.  Backends without a
+// window ignore them.
+void SetOverlay(const std::vector<std::string>& lines);
 
 }  // namespace display

@@ -24,6 +24,7 @@ ScreenEvent PollEvent() { return ScreenEvent::None; }
 void SetTitle(const std::string&) {}
 void SetFullScreen(bool) {}
 const uint8_t* ShownFrame() { return NoFrame; }
+void SetOverlay(const std::vector<std::string>&) {}
 
 void SetFrameSink(FrameSink sink, void* context) {
     Sink = sink;

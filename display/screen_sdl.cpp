@@ -5,6 +5,7 @@
 // tick, so no core is kept busy.  Device work only: keys come back as
 // events, and the driver decides what they do.
 #include "display/screen.h"
+#include "display/overlay_text.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -37,6 +38,8 @@ uint8_t Shown[FrameBytes];     // the frame the window shows
 bool PictureValid = false;
 std::string Title;
 bool Pumped = false;           // events pumped since the queue was last empty
+std::vector<std::string> Overlay;  // lines over the picture
+bool OverlayChanged = false;       // the window may still show lines gone since
 
 using Clock = std::chrono::steady_clock;
 constexpr auto Tick = std::chrono::nanoseconds(1000000000 / 70);
@@ -196,15 +199,35 @@ bool ChangedRange(const uint8_t* a, const uint8_t* b, int& first, int& end) {
     return true;
 }
 
+// The overlay's lines in window pixels, into the surface; the box they
+// cover (empty without lines).
+SDL_Rect DrawOverlayToSurface() {
+    const std::vector<OverlayRect> rects = OverlayRects(Overlay, Surface->w, Surface->h);
+    if (rects.empty()) return SDL_Rect{0, 0, 0, 0};
+    const uint32_t dark = SDL_MapRGB(Surface->format, 0, 0, 0);
+    const uint32_t lit = SDL_MapRGB(Surface->format, 255, 255, 255);
+    for (const OverlayRect& r : rects) {
+        SDL_Rect rect{r.X, r.Y, r.W, r.H};
+        SDL_FillRect(Surface, &rect, r.Lit ? lit : dark);
+    }
+    return SDL_Rect{rects[0].X, rects[0].Y, rects[0].W, rects[0].H};
+}
+
 // Brings the surface from Shown to frame: only the parts of rows that
 // changed, each source pixel converted once into the first destination row
 // of its span, the other rows of the span copied from it.  Updates the
-// window with the rectangle that changed; nothing when nothing did.
+// window with the rectangle that changed; nothing when nothing did.  The
+// overlay's lines are drawn again over what changed.
 void PresentToSurface(const uint8_t* frame) {
     if (!Surface) FitSurface();
     if (!Surface || Surface->format->BytesPerPixel != 4 || FitW <= 0 || FitH <= 0) {
         if (frame != Shown) std::memcpy(Shown, frame, FrameBytes);
         return;
+    }
+    if (OverlayChanged) {  // lines that went away may have covered the bars beside the picture
+        SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
+        PictureValid = false;
+        OverlayChanged = false;
     }
     bool all = !PictureValid;
     if (SDL_MUSTLOCK(Surface)) SDL_LockSurface(Surface);
@@ -236,12 +259,15 @@ void PresentToSurface(const uint8_t* frame) {
     }
     if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
     if (all) {
+        DrawOverlayToSurface();
         PictureValid = true;
         SDL_UpdateWindowSurface(Window);
     } else if (bottom > top) {
         const int x = ColumnSpans[left].Start, y = RowSpans[top].Start;
         SDL_Rect changed{x, y, ColumnSpans[right - 1].Start + ColumnSpans[right - 1].Count - x,
                          RowSpans[bottom - 1].Start + RowSpans[bottom - 1].Count - y};
+        const SDL_Rect box = DrawOverlayToSurface();
+        if (box.w > 0 && box.h > 0) SDL_UnionRect(&changed, &box, &changed);
         if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(Window, &changed, 1);
     }
 }
@@ -262,6 +288,19 @@ void PresentToRenderer(const uint8_t* frame) {
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, Picture, nullptr, nullptr);
+    if (!Overlay.empty()) {
+        // The lines in output pixels, not in the picture's 320x240.
+        SDL_RenderSetLogicalSize(Renderer, 0, 0);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(Renderer, &w, &h);
+        for (const OverlayRect& r : OverlayRects(Overlay, w, h)) {
+            const uint8_t c = r.Lit ? 255 : 0;
+            SDL_SetRenderDrawColor(Renderer, c, c, c, 255);
+            SDL_Rect rect{r.X, r.Y, r.W, r.H};
+            SDL_RenderFillRect(Renderer, &rect);
+        }
+        SDL_RenderSetLogicalSize(Renderer, 320, 240);
+    }
     SDL_RenderPresent(Renderer);
     PictureValid = true;
 }
@@ -345,6 +384,17 @@ ScreenEvent Translate(const SDL_Event& e) {
             if (k == SDLK_F11) return e.key.repeat ? ScreenEvent::None : ScreenEvent::ToggleFullScreen;
             if (k == SDLK_F12) return e.key.repeat ? ScreenEvent::None : ScreenEvent::Screenshot;
             if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return ScreenEvent::Enter;
+            const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            switch (k) {
+                case SDLK_SPACE: return e.key.repeat ? ScreenEvent::None : ScreenEvent::Space;
+                case SDLK_F1: return e.key.repeat ? ScreenEvent::None : ScreenEvent::F1;
+                case SDLK_LEFT: return shift ? ScreenEvent::ShiftLeft : ScreenEvent::Left;
+                case SDLK_RIGHT: return shift ? ScreenEvent::ShiftRight : ScreenEvent::Right;
+                case SDLK_HOME: return ScreenEvent::Home;
+                case SDLK_ESCAPE: return ScreenEvent::Escape;
+                case SDLK_q: return ScreenEvent::LetterQ;
+                default: break;
+            }
             return IsModifier(k) ? ScreenEvent::None : ScreenEvent::Key;
         }
         default:
@@ -510,5 +560,13 @@ void SetFullScreen(bool on) {
 }
 
 const uint8_t* ShownFrame() { return Shown; }
+
+void SetOverlay(const std::vector<std::string>& lines) {
+    if (lines == Overlay) return;
+    Overlay = lines;
+    OverlayChanged = true;
+    PictureValid = false;
+    Present(Shown);
+}
 
 }  // namespace display

@@ -101,6 +101,8 @@ ScreenEvent PollEvent() {
 void SetTitle(const std::string&) {}
 void SetFullScreen(bool) {}
 const uint8_t* ShownFrame() { return LastFrame; }
+// The page shows no text over the picture.
+void SetOverlay(const std::vector<std::string>&) {}
 
 // With a sink set, frames go to it instead of the canvas (runs that the
 // page does not show).

@@ -67,14 +67,17 @@ Rect CutToImage(const PcxImage& image, int64_t x1, int64_t y1, int64_t x2, int64
     return Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-// Rows are copied forward, so dest may be source itself.
+// dest may be source itself.  The source's row stride is taken before
+// dest's size changes, and rows are copied forward: row j of the rectangle
+// lands at j * W, which never lies behind the start of a source row still
+// to be read (those start at (Y + j') * stride + X >= j' * W for j' > j).
 void CopyRect(const PcxImage& source, const Rect& r, PcxImage& dest) {
+    const size_t stride = source.Width, w = size_t(r.W);
+    const uint8_t* from = source.Pixels + size_t(r.Y) * stride + size_t(r.X);
+    for (size_t j = 0; j < size_t(r.H); ++j) std::memmove(dest.Pixels + j * w, from + j * stride, w);
     dest.Width = uint16_t(r.W);
     dest.Height = uint16_t(r.H);
     dest.Rows = uint32_t(r.H);
-    for (int64_t j = 0; j < r.H; ++j)
-        std::memmove(dest.Pixels + size_t(j * r.W), source.Pixels + size_t(r.Y + j) * source.Width + size_t(r.X),
-                     size_t(r.W));
 }
 
 void MakeSubImage(const PcxImage& source, int64_t x1, int64_t y1, int64_t x2, int64_t y2, PcxImage*& image) {

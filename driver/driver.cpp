@@ -1,18 +1,16 @@
 #include "driver/driver.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "image/pcx.h"
 #include "display/screen.h"
+#include "driver/watch_mode.h"
 #include "driver/window_policy.h"
 #include "platform/console.h"
-#include "platform/options.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/options.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -46,17 +44,27 @@ void StartUp() {
     display::InitDisplay();
 }
 
-void LoadScene() {
+void OpenDisplay() {
     if (std::string why = display::SetGraphicsMode(); !why.empty())
         plat::RaiseFatal(1, "shpview: " + why + " (shprender makes frames without one)", false);
+}
+
+void LoadScene() {
+    OpenDisplay();
     scene::LoadObject(RootObject, "SCENE.SHP");
     image::LoadPcxPalette(ScenePalette, "GRAPHICS\\HOUSE.PCX");
 }
 
+void DrawFrame() { render::RenderFrame(RootObject, FrameCounter); }
+
+void RunUnseenFrame() {
+    DrawFrame();
+    display::ClearFrame(display::FrameBuffer);
+    FrameCounter = static_cast<uint16_t>(FrameCounter + 1);
+}
+
 void RunFrame() {
-    render::TransformObject(RootObject);
-    render::RotateObject(RootObject, 30, static_cast<int16_t>(FrameCounter), 0);
-    render::DrawObject(RootObject);
+    DrawFrame();
     display::WaitVerticalRetrace();
     display::UploadPalette(ScenePalette);
     display::ShowFrame(display::FrameBuffer);
@@ -82,10 +90,13 @@ void Shutdown() {
 
 namespace {
 const char* Usage =
-    "usage: shpview [DIR]\n"
+    "usage: shpview [--watch] [DIR]\n"
     "Shows the scene SCENE.SHP of DIR (default: the current directory), turning.\n"
     "A key ends the loop; then Enter quits and the root's vertex and face counts\n"
     "are printed.  F11 toggles full screen, F12 saves a screenshot.\n"
+    "  --watch     reload the scene whenever one of its files is saved; Space\n"
+    "              pauses, Left and Right step (Shift: 10 frames), Home goes to\n"
+    "              frame 0, F1 shows a readout, Escape or Q quits\n"
     "  -h, --help  this text\n"
     "  --version   the version\n";
 }
@@ -93,11 +104,13 @@ const char* Usage =
 int ViewerMain(int argc, char** argv) {
     const plat::ProgramUsage usage{"shpview", Usage};
     plat::CommandLine line;
-    if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
+    if (!plat::ParseCommandLine(usage, argc, argv, {{"watch", 0, false}}, line)) return 0;
+    const bool watch = !line.Options.empty();
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
+    std::string reason;
+    if (!dir.empty() && !plat::ChangeDirectory(dir, &reason)) plat::UsageError(usage, "cannot enter " + dir + ": " + reason);
     StartUp();
+    if (watch) return WatchMain();
     LoadScene();
     FrameLoop();
     Shutdown();

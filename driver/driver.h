@@ -15,12 +15,19 @@ extern display::Palette ScenePalette;
 
 // Module start-up in order: console, display buffers.
 void StartUp();
+// Graphics mode; without a display, a stop with the reason.
+void OpenDisplay();
 // Graphics mode, "SCENE.SHP" into RootObject, the palette of
 // "GRAPHICS\HOUSE.PCX" into ScenePalette.
 void LoadScene();
 // One frame: transform, rotate by (30, FrameCounter, 0), draw, retrace wait,
 // palette upload, show, clear, counter + 1.
 void RunFrame();
+// The frame's drawing alone: transform, rotate, draw into the frame buffer.
+void DrawFrame();
+// A frame that is drawn and not shown: the scene moves on as in RunFrame
+// (particles, face order, counter), without the wait for the display.
+void RunUnseenFrame();
 // Runs frames until a keystroke is waiting (tested before every frame).
 void FrameLoop();
 // Line read, text mode, the root's vertex and face counts on standard output.

@@ -18,13 +18,13 @@ const char* const RunningTitle = "shpview";
 const char* const WaitingTitle = "shpview - press Enter or close the window to quit";
 
 std::string BaseTitle = RunningTitle;
+std::string WhileRunning = RunningTitle;
 std::string Note;                 // shown in the title for a while
 Clock::time_point NoteUntil{};
 bool FullScreen = false;
 
 void ShowTitle() {
-    if (!Note.empty() && Clock::now() >= NoteUntil) Note.clear();
-    display::SetTitle(Note.empty() ? BaseTitle : "shpview - " + Note);
+    display::SetTitle(LastNote().empty() ? BaseTitle : "shpview - " + Note);
 }
 
 void TakeScreenshot() {
@@ -41,25 +41,41 @@ void TakeScreenshot() {
 
 }  // namespace
 
-DisplayStop TakeDisplayEvents() {
-    DisplayStop stop = DisplayStop::None;
-    while (stop == DisplayStop::None) {
+const std::string& LastNote() {
+    if (!Note.empty() && Clock::now() >= NoteUntil) Note.clear();
+    return Note;
+}
+
+display::ScreenEvent NextDisplayEvent() {
+    for (;;) {
         display::ScreenEvent event = display::PollEvent();
-        if (event == display::ScreenEvent::None) break;
         switch (event) {
             case display::ScreenEvent::ToggleFullScreen:
                 FullScreen = !FullScreen;
                 display::SetFullScreen(FullScreen);
                 break;
             case display::ScreenEvent::Screenshot: TakeScreenshot(); break;
-            case display::ScreenEvent::Key: stop = DisplayStop::Key; break;
-            case display::ScreenEvent::Enter: stop = DisplayStop::Enter; break;
-            case display::ScreenEvent::Close: stop = DisplayStop::Close; break;
-            case display::ScreenEvent::None: break;
+            case display::ScreenEvent::None: ShowTitle(); return event;
+            default: return event;
         }
+    }
+}
+
+DisplayStop TakeDisplayEvents() {
+    DisplayStop stop = DisplayStop::None;
+    switch (NextDisplayEvent()) {
+        case display::ScreenEvent::None: return stop;
+        case display::ScreenEvent::Enter: stop = DisplayStop::Enter; break;
+        case display::ScreenEvent::Close: stop = DisplayStop::Close; break;
+        default: stop = DisplayStop::Key; break;  // any other key
     }
     ShowTitle();
     return stop;
+}
+
+void SetRunningTitle(const std::string& title) {
+    BaseTitle = WhileRunning = title;
+    ShowTitle();
 }
 
 void WaitForQuit() {
@@ -74,7 +90,9 @@ void WaitForQuit() {
         DisplayStop stop = TakeDisplayEvents();
         if (stop == DisplayStop::Enter || stop == DisplayStop::Close) break;
     }
-    BaseTitle = RunningTitle;
+    BaseTitle = WhileRunning;
 }
+
+
 
 }  // namespace driver

@@ -61,9 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         scene::LoadObject(root, "SCENE.SHP");
         for (int frame = 0; frame < 3; ++frame) {
-            render::TransformObject(root);
-            render::RotateObject(root, 30, int16_t(frame * 120), 0);
-            render::DrawObject(root);
+            render::RenderFrame(root, uint16_t(frame * 120));
             display::ClearFrame(display::FrameBuffer);
         }
     } catch (const plat::RuntimeError&) {

@@ -1,10 +1,9 @@
 #include "image/gif_writer.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/errors.h"
@@ -13,6 +12,7 @@ namespace image {
 
 struct GifOutput {
     GifFileType* File = nullptr;
+    std::FILE* Stream = nullptr;    // what File writes to; closed by CloseGif
     int Width = 0, Height = 0;
     std::vector<uint8_t> Previous;  // the picture as shown after the last frame
     bool First = true;
@@ -28,6 +28,11 @@ std::string GifError(int code) {
 bool Fail(GifOutput* gif, std::string* error) {
     if (error) *error = GifError(gif->File ? gif->File->Error : 0);
     return false;
+}
+
+// giflib's output function: the bytes go to the stream of the GifOutput.
+int WriteBytes(GifFileType* f, const GifByteType* bytes, int n) {
+    return int(std::fwrite(bytes, 1, size_t(n), static_cast<std::FILE*>(f->UserData)));
 }
 
 bool PutLoopExtension(GifFileType* f) {
@@ -52,20 +57,21 @@ uint64_t DueFrame(uint64_t j, int rate, int delay) {
 
 GifOutput* OpenGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                    std::string* error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    if (!stream) {
         if (error) *error = plat::ReasonText(errno);
         return nullptr;
     }
     int code = 0;
-    GifFileType* f = EGifOpenFileHandle(fd, &code);
+    GifFileType* f = EGifOpen(stream, WriteBytes, &code);
     if (!f) {
-        ::close(fd);
+        std::fclose(stream);
         if (error) *error = GifError(code);
         return nullptr;
     }
     auto* gif = new GifOutput;
     gif->File = f;
+    gif->Stream = stream;
     gif->Width = width;
     gif->Height = height;
     gif->Previous.assign(size_t(width) * height, 0);
@@ -153,6 +159,11 @@ bool CloseGif(GifOutput* gif, std::string* error) {
     int code = 0;
     bool ok = EGifCloseFile(gif->File, &code) == GIF_OK;
     if (!ok && error) *error = GifError(code);
+    // A file opened through an output function is not closed by giflib.
+    if (std::fclose(gif->Stream) != 0 && ok) {
+        ok = false;
+        if (error) *error = plat::ReasonText(errno);
+    }
     delete gif;
     return ok;
 }

@@ -1,11 +1,8 @@
 #include "image/pcx.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -13,15 +10,12 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace image {
 namespace {
 
 PcxHeader Current{};
-
-// Blocks from this size on are mapped from the system instead of taken from
-// the heap: their pages cost nothing until they are written.
-constexpr size_t MapThreshold = size_t(16) << 20;
 
 uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
@@ -33,13 +27,7 @@ PcxImage* AllocateImage(uint16_t width, uint16_t height, uint64_t charge, const 
     const size_t capacity = size_t(width) * height;
     const size_t bytes = BlockBytes(capacity);
     plat::ChargeMemory(charge, site);
-    void* block = nullptr;
-    if (bytes >= MapThreshold) {
-        block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (block == MAP_FAILED) block = nullptr;
-    } else {
-        block = std::calloc(1, bytes);
-    }
+    void* block = plat::AllocateZeroed(bytes);
     if (!block) {
         plat::ReleaseMemory(charge);
         plat::RaiseRuntimeError(plat::ErrOutOfMemory, site);
@@ -156,7 +144,8 @@ void DecodePcx(const uint8_t* data, size_t size, PcxImage*& image) {
     const uint16_t width = PcxWidth(h), height = PcxHeight(h);
     const size_t pixels = size_t(width) * height;
     uint64_t charge = BlockBytes(pixels);
-    if (charge >= MapThreshold)
+    // A mapped block costs only the pages the data can reach.
+    if (charge >= plat::LargeBlockBytes)
         charge = sizeof(PcxImage) + ReachableBytes(width, height, LineLength(h), size - PcxHeaderBytes);
     image = AllocateImage(width, height, charge, "LoadPcx.alloc");
     DecodeLines(h, data + PcxHeaderBytes, data + size, *image, true);
@@ -215,8 +204,7 @@ void FreeImage(PcxImage*& image) {
     const size_t bytes = BlockBytes(image->Capacity);
     const uint64_t charged = image->Charged;
     image->~PcxImage();
-    if (bytes >= MapThreshold) ::munmap(image, bytes);
-    else std::free(image);
+    plat::FreeZeroed(image, bytes);
     plat::ReleaseMemory(charged);
     image = nullptr;
 }

@@ -1,17 +1,15 @@
 #include "image/picture_io.h"
 
 #include <png.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "image/picture.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace image {
 
@@ -56,20 +54,15 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
 std::string SaveScreenshot(const std::string& folder, const uint8_t* frame, const Palette& palette,
                            std::string* error) {
     std::vector<uint8_t> big = ScaleFrame(frame, 3);
-    for (int i = 0; i < 10000; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "shpview-%04d.png", i);
-        std::string path = folder + "/" + name;
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0) continue;
-        std::string why;
-        if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette), &why))
-            return path;
-        ::unlink(path.c_str());
+    std::string why;
+    const std::string path = plat::CreateNumberedFile(folder, "shpview-", ".png", &why);
+    if (path.empty()) {
         if (error) *error = why;
         return "";
     }
-    if (error) *error = "shpview-0000.png to shpview-9999.png all exist";
+    if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette), &why)) return path;
+    std::remove(path.c_str());
+    if (error) *error = why;
     return "";
 }
 

@@ -57,6 +57,9 @@ void InitConsole() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 }
 
+bool StdinIsTerminal() { return ::isatty(0) != 0; }
+bool StdoutIsTerminal() { return ::isatty(1) != 0; }
+
 void BeginKeyPolling() {
     if (KeysMode || !::isatty(0) || ::tcgetattr(0, &SavedTerminal) != 0) return;
     struct termios keys = SavedTerminal;

@@ -25,5 +25,7 @@ bool StdinLineReady();
 // Waits at most milliseconds for StdinLineReady to become true; returns it.
 bool StdinLineWithin(int milliseconds);
 void WriteLine(const std::string& text);   // standard output, flushed
+bool StdinIsTerminal();
+bool StdoutIsTerminal();
 
 }  // namespace plat

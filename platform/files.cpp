@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/watch.h"
 
 namespace plat {
 namespace {
@@ -26,7 +28,22 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+// The first entry of dir (byte order) equal to comp ignoring case.
+std::optional<std::string> MatchInDirectory(const std::string& dir, const std::string& comp) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (SameIgnoringCase(n, comp) && (!best || n < *best)) best = n;
+    }
+    ::closedir(d);
+    return best;
+}
+
+}  // namespace
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = a[i], y = b[i];
@@ -37,22 +54,8 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The first entry of dir (byte order) equal to comp ignoring case.
-std::optional<std::string> MatchInDirectory(const std::string& dir, const std::string& comp) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<std::string> best;
-    while (struct dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (EqualIgnoringCase(n, comp) && (!best || n < *best)) best = n;
-    }
-    ::closedir(d);
-    return best;
-}
-
-}  // namespace
-
 std::optional<std::string> ResolveName(const std::string& name) {
+    LogFileName(name);
     std::string path = Slashes(name);
     // No file name holds a NUL byte; the system calls would stop reading there.
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
@@ -172,6 +175,16 @@ int OpenProblem(const std::string& name) {
 
 bool FileExists(const std::string& name) { return OpenProblem(name) == 0; }
 
+std::string NotRegularFileText(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "is a directory";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
+    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
+    if (S_ISSOCK(st.st_mode)) return "is a socket";
+    return "is not a regular file";
+}
+
 bool ResolvesByCaseOnly(const std::string& name) {
     auto p = ResolveName(name);
     return p && *p != Slashes(name);
@@ -258,6 +271,33 @@ void WriteWholeFile(const std::string& name, const std::string& data, const char
     int closed = std::fclose(f);
     if (closed != 0 && err == 0) err = errno;
     if (n != data.size() || closed != 0) RaiseFileError(ErrWriteFailed, err, site);
+}
+
+bool ChangeDirectory(const std::string& dir, std::string* reason) {
+    if (::chdir(dir.c_str()) == 0) return true;
+    if (reason) *reason = ReasonText(errno);
+    return false;
+}
+
+std::string CreateNumberedFile(const std::string& dir, const std::string& prefix, const std::string& suffix,
+                               std::string* reason) {
+    for (int i = 0; i < 10000; ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", i);
+        const std::string name = prefix + number + suffix;
+        const std::string path = dir == "." ? name : dir + "/" + name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            if (reason) *reason = ReasonText(errno);
+            return "";
+        }
+    }
+    if (reason) *reason = prefix + "0000" + suffix + " to " + prefix + "9999" + suffix + " all exist";
+    return "";
 }
 
 }  // namespace plat

@@ -15,6 +15,9 @@
 
 namespace plat {
 
+// True when a and b are the same names but for the letter case of ASCII letters.
+bool SameIgnoringCase(const std::string& a, const std::string& b);
+
 // The path to open for name, or nothing when no such file or directory exists.
 std::optional<std::string> ResolveName(const std::string& name);
 
@@ -40,6 +43,11 @@ bool FileExists(const std::string& name);
 // nothing, EISDIR for a directory, ErrnoNotRegularFile for a device or a
 // pipe, or what the system said).
 int OpenProblem(const std::string& name);
+
+// What the path is when it is there but not a regular file, in words: "is a
+// directory", "is a device", "is a named pipe", "is a socket", "is not a
+// regular file"; "" for a regular file or a path that names nothing.
+std::string NotRegularFileText(const std::string& path);
 
 // The resolved path when it differs from the name with "\" turned into "/"
 // only by letter case (shpcheck reports these).
@@ -70,5 +78,18 @@ size_t ReadPiece(FileReader& reader, const std::string& name, uint8_t* into, siz
 // Writes data to name (not resolved: the name is created as written, with
 // "\" turned into "/").  Raises run-time error 5 or 101 on failure.
 void WriteWholeFile(const std::string& name, const std::string& data, const char* site);
+
+// Makes dir the current directory.  false, with the system's reason in
+// reason when it is given, when that is not possible.
+bool ChangeDirectory(const std::string& dir, std::string* reason = nullptr);
+
+// Creates the first free file prefix + NNNN + suffix of dir (NNNN from 0000
+// to 9999), exclusively: a file that exists, or that another process
+// creates at the same moment, is never taken over.  The new file is empty.
+// Returns its path (the bare name when dir is "."), or "" when dir takes
+// no new file (all numbers used, not writable, not there), with the reason
+// in reason when it is given.
+std::string CreateNumberedFile(const std::string& dir, const std::string& prefix, const std::string& suffix,
+                               std::string* reason = nullptr);
 
 }  // namespace plat

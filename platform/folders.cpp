@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +64,13 @@ bool IsFolder(const std::string& path) {
 }
 
 bool IsWritableFolder(const std::string& path) { return IsFolder(path) && ::access(path.c_str(), W_OK | X_OK) == 0; }
+
+std::string CreateScratchFolder(const std::string& dir, const std::string& prefix, int& err) {
+    std::string name = dir + "/" + prefix + "XXXXXX";
+    if (::mkdtemp(name.data())) return name;
+    err = errno;
+    return "";
+}
 
 std::string PicturesFolder() {
     std::string home = Env("HOME");

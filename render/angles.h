@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/wrap.h"
+
 namespace render {
 
 struct SinCos {
@@ -31,7 +33,7 @@ inline int16_t NormalizeAngle(int16_t a) {
 // t: a table value; v: a coordinate.  The shift rounds towards minus
 // infinity, so FixMul(8192, -3) = -2.
 inline int16_t FixMul(int32_t t, int16_t v) {
-    return static_cast<int16_t>((t * int32_t(v)) >> 14);
+    return plat::Wrap16((t * int32_t(v)) >> 14);
 }
 
 }  // namespace render

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "platform/wrap.h"
 #include "render/projection.h"
 #include "render/raster.h"
 #include "render/transform.h"
@@ -46,10 +47,9 @@ inline bool HasWork(const Vertex* v) { return v && v->Work; }
 int16_t KeyOf(const Face& f) {
     switch (f.Kind) {
         case scene::FaceQuad:
-            return static_cast<int16_t>(WorkZ(f.Corners[0]) + WorkZ(f.Corners[1]) + WorkZ(f.Corners[2]) +
-                                        WorkZ(f.Corners[3]));
+            return plat::Wrap16(WorkZ(f.Corners[0]) + WorkZ(f.Corners[1]) + WorkZ(f.Corners[2]) + WorkZ(f.Corners[3]));
         case scene::FaceSubObject:
-            return static_cast<int16_t>(WorkZ(f.Anchor));
+            return plat::Wrap16(WorkZ(f.Anchor));
         case scene::FacePixelCylinder:
             return f.Cylinder ? f.Cylinder->Offset.Z : 0;
     }
@@ -79,8 +79,11 @@ void DrawQuad(const Face& f) {
     const int32_t cross = static_cast<int32_t>(a - b);
     if (cross >= 0) return;
     const scene::TexCoord* t = f.TexCoords;
-    DrawTexturedQuad(p0.X, p0.Y, p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, t[0].U, t[0].V, t[1].U, t[1].V, t[2].U,
-                     t[2].V, t[3].U, t[3].V, f.Tex->Pixels, display::FrameBuffer);
+    const QuadCorners corners{{{p0.X, p0.Y, t[0].U, t[0].V},
+                               {p1.X, p1.Y, t[1].U, t[1].V},
+                               {p2.X, p2.Y, t[2].U, t[2].V},
+                               {p3.X, p3.Y, t[3].U, t[3].V}}};
+    DrawTexturedQuad(corners, f.Tex->Pixels, display::FrameBuffer);
 }
 
 void DrawParticles(const scene::CylinderData& f) {

@@ -2,13 +2,15 @@
 
 #include <bit>
 
+#include "platform/wrap.h"
+
 namespace render {
+
+using plat::Wrap16;
 
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
-
-inline int16_t Wrap(int32_t v) { return static_cast<int16_t>(v); }
 
 inline uint32_t Magnitude(int16_t v) { return v < 0 ? uint32_t(-int32_t(v)) : uint32_t(v); }
 
@@ -99,16 +101,16 @@ inline uint32_t RoundedQuotient(uint32_t a, uint32_t b) {
 // at least 1/(2d) from a half: rounding the fraction gives the same
 // column.  160|x| <= 2^23 and |x|(161 - d) <= 32768 * 32929 < 2^32.
 int16_t ProjectX(int16_t x, int16_t z) {
-    const int16_t d = Wrap(z - 200);
+    const int16_t d = Wrap16(z - 200);
     const uint32_t ax = Magnitude(x);
     const uint32_t column = d > 0 ? RoundedQuotient(160 * ax, uint32_t(d)) : RoundedQuotient(ax * uint32_t(161 - d), 160);
-    return Wrap(WithSign(x, column) + 160);
+    return Wrap16(WithSign(x, column) + 160);
 }
 
 // y*400/(3d) and y(161 - d)*5/(6*160) = y(161 - d)/192 as exact fractions;
 // only their halves need the 64-bit steps.
 int16_t ProjectY(int16_t y, int16_t z) {
-    const int16_t d = Wrap(z - 200);
+    const int16_t d = Wrap16(z - 200);
     const uint32_t ay = Magnitude(y);
     uint32_t row;
     if (d > 0) {
@@ -121,7 +123,7 @@ int16_t ProjectY(int16_t y, int16_t z) {
         const uint32_t q = a / 192, r = a % 192;
         row = r == 96 ? BehindRowAtHalf(ay, c) : q + (r > 96 ? 1 : 0);
     }
-    return Wrap(WithSign(y, row) + 100);
+    return Wrap16(WithSign(y, row) + 100);
 }
 
 }  // namespace render

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "display/framebuffer.h"
+#include "platform/wrap.h"
 
 namespace render {
 
@@ -25,8 +26,8 @@ void ScanEdge(EdgeTable& table, int16_t xa, int16_t ya, int16_t xb, int16_t yb,
         std::swap(va, vb);
     }
     const int32_t n = int32_t(yb) - ya;
-    const int16_t du = static_cast<int16_t>(((int32_t(ub) - ua) * 128) / n);
-    const int16_t dv = static_cast<int16_t>(((int32_t(vb) - va) * 128) / n);
+    const int16_t du = plat::Wrap16(((int32_t(ub) - ua) * 128) / n);
+    const int16_t dv = plat::Wrap16(((int32_t(vb) - va) * 128) / n);
     const int32_t dx = ((int32_t(xb) - xa) * 128) / n;
 
     // Rows above the clip rows are stepped over in one go: x stays within
@@ -76,8 +77,8 @@ void DrawSpan(int16_t xL, int16_t xR, int16_t y, int32_t uL, int32_t vL, int32_t
     }
     uint16_t du = 0, dv = 0;
     if (r != l) {
-        du = static_cast<uint16_t>(2 * static_cast<int16_t>(((uR - uL) * 128) / (r - l)));
-        dv = static_cast<uint16_t>(2 * static_cast<int16_t>(((vR - vL) * 128) / (r - l)));
+        du = static_cast<uint16_t>(2 * plat::Wrap16(((uR - uL) * 128) / (r - l)));
+        dv = static_cast<uint16_t>(2 * plat::Wrap16(((vR - vL) * 128) / (r - l)));
     }
     uint16_t U = static_cast<uint16_t>((uL & 255) << 8);
     uint16_t V = static_cast<uint16_t>((vL & 255) << 8);
@@ -90,13 +91,13 @@ void DrawSpan(int16_t xL, int16_t xR, int16_t y, int32_t uL, int32_t vL, int32_t
     }
 }
 
-void DrawTexturedQuad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                      int16_t x3, int16_t y3, int16_t u0, int16_t v0, int16_t u1, int16_t v1,
-                      int16_t u2, int16_t v2, int16_t u3, int16_t v3, const uint8_t* texels,
-                      uint8_t* frame) {
+void DrawTexturedQuad(const QuadCorners& corners, const uint8_t* texels, uint8_t* frame) {
     const int32_t minY = ClipTop(), maxY = ClipBottom();
-    int32_t top = std::min(std::min(y0, y1), std::min(y2, y3));
-    int32_t bottom = std::max(std::max(y0, y1), std::max(y2, y3));
+    int32_t top = corners[0].Y, bottom = corners[0].Y;
+    for (const QuadCorner& c : corners) {
+        top = std::min<int32_t>(top, c.Y);
+        bottom = std::max<int32_t>(bottom, c.Y);
+    }
     if (top < minY) top = minY;
     if (bottom > maxY) bottom = maxY;
     if (top > maxY || bottom < minY) return;
@@ -108,11 +109,14 @@ void DrawTexturedQuad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2
         table.Rows[y].LeftX = EdgeLeftStart;
         table.Rows[y].RightX = EdgeRightStart;
     }
-    auto lo = [](int16_t t) { return static_cast<uint8_t>(t); };
-    ScanEdge(table, x0, y0, x1, y1, lo(u0), lo(v0), lo(u1), lo(v1));
-    ScanEdge(table, x1, y1, x2, y2, lo(u1), lo(v1), lo(u2), lo(v2));
-    ScanEdge(table, x2, y2, x3, y3, lo(u2), lo(v2), lo(u3), lo(v3));
-    ScanEdge(table, x3, y3, x0, y0, lo(u3), lo(v3), lo(u0), lo(v0));
+    // The edges 0-1, 1-2, 2-3, 3-0, in that order: where two edges give one
+    // row the same x, the earlier keeps its texture coordinates.
+    for (size_t k = 0; k < 4; ++k) {
+        const QuadCorner& a = corners[k];
+        const QuadCorner& b = corners[(k + 1) % 4];
+        ScanEdge(table, a.X, a.Y, b.X, b.Y, static_cast<uint8_t>(a.U), static_cast<uint8_t>(a.V),
+                 static_cast<uint8_t>(b.U), static_cast<uint8_t>(b.V));
+    }
 
     for (int32_t y = top; y <= bottom; ++y) {
         const EdgeRow& row = table.Rows[y];

@@ -9,6 +9,7 @@
 // are 8.8 with the integer part taken modulo 256, and the span loop only
 // adds (texel offset = V's high byte * 256 + U's high byte).
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace render {
@@ -38,10 +39,16 @@ void ScanEdge(EdgeTable& table, int16_t xa, int16_t ya, int16_t xb, int16_t yb,
 void DrawSpan(int16_t xL, int16_t xR, int16_t y, int32_t uL, int32_t vL, int32_t uR, int32_t vR,
               const uint8_t* texels, uint8_t* frame);
 
-// Corners in order around the quad; only the low 8 bits of u and v count.
-void DrawTexturedQuad(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                      int16_t x3, int16_t y3, int16_t u0, int16_t v0, int16_t u1, int16_t v1,
-                      int16_t u2, int16_t v2, int16_t u3, int16_t v3, const uint8_t* texels,
-                      uint8_t* frame);
+// A corner of a quad: its screen point and its texture coordinates (only
+// the low 8 bits of U and V count).
+struct QuadCorner {
+    int16_t X, Y;
+    int16_t U, V;
+};
+
+// The four corners in order around the quad.
+using QuadCorners = std::array<QuadCorner, 4>;
+
+void DrawTexturedQuad(const QuadCorners& corners, const uint8_t* texels, uint8_t* frame);
 
 }  // namespace render

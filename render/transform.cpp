@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "platform/wrap.h"
+
 namespace render {
 
+using plat::Wrap16;
 using scene::Face;
 using scene::SceneObject;
 using scene::Vec3;
@@ -11,12 +14,11 @@ using scene::Vertex;
 
 namespace {
 
-inline int16_t Wrap(int32_t v) { return static_cast<int16_t>(v); }
 
 inline void Move(Vec3& p, const Vec3& d) {
-    p.X = Wrap(p.X + d.X);
-    p.Y = Wrap(p.Y + d.Y);
-    p.Z = Wrap(p.Z + d.Z);
+    p.X = Wrap16(p.X + d.X);
+    p.Y = Wrap16(p.Y + d.Y);
+    p.Z = Wrap16(p.Z + d.Z);
 }
 
 // One step of placing a sub-object: turn by Rot, then move by Shift, then
@@ -64,9 +66,9 @@ void MoveParticles(scene::CylinderData& f) {
         p->Model = m;
         if (p != f.LastParticle) p = p->Next;
 
-        int16_t radius = Wrap(s.Radius + vel.X / 100);
-        int16_t height = Wrap(s.Height + vel.Y / 100);
-        int16_t angle = NormalizeAngle(Wrap(s.Angle + vel.Z / 100));
+        int16_t radius = Wrap16(s.Radius + vel.X / 100);
+        int16_t height = Wrap16(s.Height + vel.Y / 100);
+        int16_t angle = NormalizeAngle(Wrap16(s.Angle + vel.Z / 100));
         if (radius > f.MaxState.Radius) {
             radius = f.MinState.Radius;
             vel = f.StartVelocity;
@@ -83,9 +85,9 @@ void MoveParticles(scene::CylinderData& f) {
         }
         const int32_t range = int32_t(f.MaxState.Angle) - f.MinState.Angle;
         if (angle > f.MaxState.Angle)
-            angle = Wrap(angle - range);
+            angle = Wrap16(angle - range);
         else if (angle < f.MinState.Angle)
-            angle = Wrap(angle + range);
+            angle = Wrap16(angle + range);
         s = scene::ParticleState{radius, height, angle};
     }
 }

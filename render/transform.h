@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/wrap.h"
 #include "render/angles.h"
 #include "scene/model.h"
 
@@ -30,17 +31,17 @@ struct Turn {
 Turn PrepareTurn(int16_t a, int16_t b, int16_t c);
 
 inline void ApplyTurn(const Turn& t, scene::Vec3& p) {
-    int16_t x = static_cast<int16_t>(FixMul(t.CosB, p.X) + FixMul(t.SinB, p.Z));
+    int16_t x = plat::Wrap16(FixMul(t.CosB, p.X) + FixMul(t.SinB, p.Z));
     int16_t y = p.Y;
-    int16_t z = static_cast<int16_t>(FixMul(-t.SinB, p.X) + FixMul(t.CosB, p.Z));
+    int16_t z = plat::Wrap16(FixMul(-t.SinB, p.X) + FixMul(t.CosB, p.Z));
     if (t.AboutX) {
-        int16_t y2 = static_cast<int16_t>(FixMul(t.CosA, y) - FixMul(t.SinA, z));
-        z = static_cast<int16_t>(FixMul(t.SinA, y) + FixMul(t.CosA, z));
+        int16_t y2 = plat::Wrap16(FixMul(t.CosA, y) - FixMul(t.SinA, z));
+        z = plat::Wrap16(FixMul(t.SinA, y) + FixMul(t.CosA, z));
         y = y2;
     }
     if (t.AboutZ) {
-        int16_t x3 = static_cast<int16_t>(FixMul(t.CosC, x) - FixMul(t.SinC, y));
-        y = static_cast<int16_t>(FixMul(t.SinC, x) + FixMul(t.CosC, y));
+        int16_t x3 = plat::Wrap16(FixMul(t.CosC, x) - FixMul(t.SinC, y));
+        y = plat::Wrap16(FixMul(t.SinC, x) + FixMul(t.CosC, y));
         x = x3;
     }
     p = scene::Vec3{x, y, z};

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/random.h"
+#include "platform/wrap.h"
 
 namespace scene {
 
@@ -16,8 +17,6 @@ int32_t CountAfter(const std::string& mode, char letter) {
     int32_t n = textdoc::StrToInt(textdoc::NextToken(after));
     return n < 0 ? 0 : n;
 }
-
-int16_t Low16(int64_t value) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value))); }
 
 // Even placement of particle k among count values of [lower, lower + span).
 int64_t EvenValue(int64_t lower, int64_t span, int64_t k, int64_t count) {
@@ -59,7 +58,7 @@ void PlaceParticle(Face& face, int32_t k, const PlacementCounts& counts) {
         }
         angle = ((k % nl) * 360) / nl + (d == 0 ? 0 : (q * 360) / d);
     }
-    f.Particles[size_t(k)] = ParticleState{Low16(radius), Low16(height), Low16(angle)};
+    f.Particles[size_t(k)] = ParticleState{plat::Wrap16(radius), plat::Wrap16(height), plat::Wrap16(angle)};
     f.Velocities[size_t(k)] = f.StartVelocity;
 }
 

@@ -70,13 +70,10 @@ void BuildTexture(Texture& texture, const std::string& name) {
 Texture* FindTexture(TextureList& list, const std::string& asked) {
     // Names are texts of at most 255 characters.
     const std::string name = asked.size() > 255 ? asked.substr(0, 255) : asked;
-    if (!list.Index.empty() || !list.Head) {
-        auto found = list.Index.find(name);
-        if (found != list.Index.end()) return found->second;
-    } else {
-        for (Texture* t = list.Head; t; t = t->Next)  // a list linked by hand
-            if (t->Name == name) return t;
-    }
+    // NewTexture keeps the index: it holds every texture of the list, the
+    // first of each name.
+    auto found = list.Index.find(name);
+    if (found != list.Index.end()) return found->second;
     if (!FileExists(name)) return nullptr;
     // Decode before the record joins the list, so a file that fails to
     // load leaves the list as it was.

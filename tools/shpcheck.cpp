@@ -1,11 +1,7 @@
 // shpcheck — reports what the scene loader absorbs without a word, then the
 // object tree.  Exit code 0: nothing found; 1: something found; 2: the scene
 // cannot be loaded (the reason is the last line) or the command line is wrong.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/options.h"
 #include "scene/loader.h"
-#include "tools/shpcheck_scan.h"
+#include "check/check.h"
 
 namespace {
 
@@ -44,7 +40,7 @@ uint64_t TextureCount(const scene::SceneObject& obj) {
 
 // One line per object, in load order, indented by depth (the indentation
 // stops growing at 32 levels; deeper lines carry their depth instead).
-void PrintTree(const scene::SceneObject& root, const std::vector<shpcheck::ObjectEntry>& names) {
+void PrintTree(const scene::SceneObject& root, const std::vector<check::ObjectEntry>& names) {
     constexpr size_t MaxIndent = 32;
     struct Item {
         const scene::SceneObject* Obj;
@@ -76,10 +72,10 @@ int CheckMain(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        plat::UsageError(usage, "cannot enter " + dir + ": " + plat::ReasonText(errno));
+    std::string reason;
+    if (!dir.empty() && !plat::ChangeDirectory(dir, &reason)) plat::UsageError(usage, "cannot enter " + dir + ": " + reason);
 
-    shpcheck::Walk walk = shpcheck::WalkScene(SceneFile);
+    check::Walk walk = check::WalkScene(SceneFile);
     std::string failure = walk.Failure;
     scene::SceneObject root;
     bool loaded = false;
@@ -88,22 +84,22 @@ int CheckMain(int argc, char** argv) {
             scene::LoadObject(root, SceneFile);
             loaded = true;
         } catch (const plat::RuntimeError& e) {
-            failure = shpcheck::StopReason(e);
+            failure = check::StopReason(e);
         } catch (const plat::FatalError& e) {
             failure = e.Message;
         }
     }
     if (loaded) {
-        shpcheck::CheckBuiltInName(PaletteFile, walk.Findings);
+        check::CheckBuiltInName(PaletteFile, walk.Findings);
         try {
             display::Palette palette{};
             image::LoadPcxPalette(palette, PaletteFile);
         } catch (const plat::RuntimeError& e) {
-            failure = std::string("the palette picture ") + shpcheck::StopReason(e);
+            failure = std::string("the palette picture ") + check::StopReason(e);
         }
     }
 
-    for (const shpcheck::Finding& f : walk.Findings)
+    for (const check::Finding& f : walk.Findings)
         std::printf("%s:%d: %s\n", f.File.c_str(), int(f.Line), f.Message.c_str());
     if (loaded) PrintTree(root, walk.Objects);
     scene::FreeObject(root);

@@ -3,14 +3,13 @@
 // comment), or writes the document back with --save.  FILE "-" is
 // standard input.  The keywords are the scene file's unless --keyword
 // options name others.
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/options.h"
@@ -85,14 +84,10 @@ std::string RuleFault(const std::string& rule) {
 // The reason a file could not be read: the reader takes only regular files
 // and calls anything else missing (run-time error 2); say what it is.
 std::string Reason(const std::string& name, const plat::RuntimeError& e) {
-    struct stat st;
     const auto path = plat::ResolveName(name);
-    if (e.Code != plat::ErrFileNotFound || !path || ::stat(path->c_str(), &st) != 0) return e.Reason;
-    if (S_ISDIR(st.st_mode)) return "is a directory";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device";
-    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
-    if (S_ISSOCK(st.st_mode)) return "is a socket";
-    return S_ISREG(st.st_mode) ? e.Reason : "is not a regular file";
+    if (e.Code != plat::ErrFileNotFound || !path) return e.Reason;
+    const std::string kind = plat::NotRegularFileText(*path);
+    return kind.empty() ? e.Reason : kind;
 }
 
 // The run-time error as a message of this tool; the exit code stays its number.
@@ -108,9 +103,12 @@ std::vector<uint8_t> ReadStandardInput() {
     std::vector<uint8_t> data;
     uint8_t buf[65536];
     for (;;) {
-        const ssize_t n = ::read(0, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) plat::RaiseRuntimeError(plat::ErrReadPastEnd, "shpdump.stdin");
+        const size_t n = std::fread(buf, 1, sizeof buf, stdin);
+        if (n == 0 && std::ferror(stdin)) {
+            if (errno != EINTR) plat::RaiseRuntimeError(plat::ErrReadPastEnd, "shpdump.stdin");
+            std::clearerr(stdin);
+            continue;
+        }
         if (n == 0) return data;
         // Held only while the document is read, as a file's bytes are.
         plat::ChargeMemory(uint64_t(data.size()) + uint64_t(n), "shpdump.stdin");
@@ -138,7 +136,7 @@ std::string Escaped(const std::string& text) {
 }
 
 void PrintDocument(const textdoc::TextDocument& doc) {
-    if (!::isatty(1)) {
+    if (!plat::StdoutIsTerminal()) {
         textdoc::DumpLines(doc, 0);  // the bytes as they stand
         return;
     }
@@ -163,7 +161,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     }
     o.File = plat::OptionalOperand(Program, line, "FILE");
     if (o.File.empty()) {
-        if (::isatty(0)) plat::UsageError(Program, "no FILE given (and standard input is a terminal)");
+        if (plat::StdinIsTerminal()) plat::UsageError(Program, "no FILE given (and standard input is a terminal)");
         o.File = "-";
     }
     return true;

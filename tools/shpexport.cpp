@@ -4,8 +4,6 @@
 // view as an animation, or Wavefront OBJ (.obj with .mtl and pictures) of
 // one frame.  Loading failures end the run with the viewer's own run-time
 // error line and exit code.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,9 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/options.h"
 #include "tools/shpexport_files.h"
 #include "tools/shpexport_gltf.h"
 #include "tools/shpexport_obj.h"
@@ -34,7 +35,7 @@ const char* Usage =
     "  --no-animation   glTF: no animation, only the pose of frame K\n"
     "  --no-particles   leave the pixel cylinders' particles out\n"
     "  --scale S        metres per scene unit (default 1)\n"
-    "  --help           this text\n"
+    "  -h, --help       this text\n"
     "  --version        the version\n"
     "glTF axes: +Y up, +Z towards the viewer (the scene's y and z negated).  A\n"
     "relative OUT is taken from the directory shpexport was started in.\n";
@@ -48,9 +49,9 @@ struct Options {
     Format Form = Format::Glb;
 };
 
-[[noreturn]] void BadUsage(const std::string& message) {
-    plat::RaiseFatal(2, "shpexport: " + message + "\nTry 'shpexport --help'.", false);
-}
+const plat::ProgramUsage Program{"shpexport", Usage};
+
+[[noreturn]] void BadUsage(const std::string& message) { plat::UsageError(Program, message); }
 
 bool EndsWith(const std::string& text, const std::string& ending) {
     if (text.size() < ending.size()) return false;
@@ -76,59 +77,33 @@ Format FormatOf(const std::string& out) {
     BadUsage("OUT must end in .glb, .gltf or .obj: " + out);
 }
 
-// Parses the command line; returns -1 to go on, or an exit code.
+// Parses the command line; returns -1 to go on, or 0 after --help or
+// --version.
 int ParseOptions(int argc, char** argv, Options& opt) {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i], value;
-        bool inlineValue = false;
-        const size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inlineValue = true;
-        }
-        auto takeValue = [&]() -> std::string {
-            if (inlineValue) return value;
-            if (i + 1 >= argc) BadUsage("option " + arg + " needs a value");
-            return argv[++i];
-        };
-        auto noValue = [&]() {
-            if (inlineValue) BadUsage("option " + arg + " takes no value");
-        };
-        if (arg == "--help" || arg == "-h") {
-            noValue();
-            std::printf("%s", Usage);
-            return 0;
-        } else if (arg == "--version") {
-            noValue();
-            std::printf("shpexport %s\n", SHPVIEW_VERSION);
-            return 0;
-        } else if (arg == "--frame") {
-            const std::string text = takeValue();
-            if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-                BadUsage("option --frame wants a whole number from 0 to 999999, not '" + text + "'");
-            opt.Export.Frame = uint32_t(std::stoul(text));
-        } else if (arg == "--scale") {
-            const std::string text = takeValue();
+    plat::CommandLine line;
+    if (!plat::ParseCommandLine(Program, argc, argv,
+                                {{"frame", 0, true}, {"scale", 0, true}, {"no-animation", 0, false},
+                                 {"no-particles", 0, false}},
+                                line))
+        return 0;
+    for (const plat::GivenOption& o : line.Options) {
+        if (o.Name == "frame") {
+            opt.Export.Frame = uint32_t(plat::NumberValue(Program, o, 0, 999999));
+        } else if (o.Name == "scale") {
+            const std::string& text = o.Value;
             char* end = nullptr;
             errno = 0;
             const double s = std::strtod(text.c_str(), &end);
             if (text.empty() || *end || errno || !std::isfinite(s) || s <= 0)
                 BadUsage("option --scale wants a number above 0, not '" + text + "'");
             opt.Export.Scale = s;
-        } else if (arg == "--no-animation") {
-            noValue();
+        } else if (o.Name == "no-animation") {
             opt.Export.Animation = false;
-        } else if (arg == "--no-particles") {
-            noValue();
+        } else if (o.Name == "no-particles") {
             opt.Export.Particles = false;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            BadUsage("unknown option " + arg);
-        } else {
-            positional.push_back(arg);
         }
     }
+    const std::vector<std::string>& positional = line.Operands;
     if (positional.empty()) BadUsage("no OUT given");
     if (positional.size() > 2) BadUsage("more than a scene directory and OUT: " + positional[2]);
     opt.Out = positional.back();
@@ -199,8 +174,9 @@ int ExportMain(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
     const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
-    if (!opt.SceneDir.empty() && ::chdir(opt.SceneDir.c_str()) != 0)
-        BadUsage("cannot enter " + opt.SceneDir + ": " + std::strerror(errno));
+    std::string reason;
+    if (!opt.SceneDir.empty() && !plat::ChangeDirectory(opt.SceneDir, &reason))
+        BadUsage("cannot enter " + opt.SceneDir + ": " + reason);
 
     driver::StartUp();
     driver::LoadScene();

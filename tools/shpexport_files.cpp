@@ -1,16 +1,16 @@
 #include "tools/shpexport_files.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "platform/errors.h"
+#include "platform/folders.h"
 
 namespace shpexport {
 
@@ -29,7 +29,7 @@ int WriteFailureCode(const WriteFailure& failure) {
 }
 
 std::string WriteFailureReason(const WriteFailure& failure) {
-    return failure.Errno ? std::strerror(failure.Errno) : failure.Reason;
+    return failure.Errno ? plat::ReasonText(failure.Errno) : failure.Reason;
 }
 
 namespace {
@@ -46,17 +46,15 @@ std::string DirectoryOf(const std::string& path) {
 
 Staging::~Staging() {
     if (Scratch.empty()) return;
-    for (const std::string& name : Names) ::unlink((Scratch + "/" + name).c_str());
-    ::rmdir(Scratch.c_str());
+    for (const std::string& name : Names) std::remove((Scratch + "/" + name).c_str());
+    std::remove(Scratch.c_str());
 }
 
 void BeginStaging(Staging& staging, const std::string& outPath) {
     staging.Dir = DirectoryOf(outPath);
-    std::string pattern = staging.Dir + "/.shpexport-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) Fail(outPath, errno);
-    staging.Scratch = name.data();
+    int err = 0;
+    staging.Scratch = plat::CreateScratchFolder(staging.Dir, ".shpexport-", err);
+    if (staging.Scratch.empty()) Fail(outPath, err);
 }
 
 void StageFile(Staging& staging, const std::string& name, const std::string& bytes) {
@@ -80,9 +78,9 @@ void CommitStaging(Staging& staging) {
     // A directory in the way of any file stops the export before a single
     // file is put in place.
     for (const std::string& name : staging.Names) {
-        struct stat st;
         const std::string target = staging.Dir + "/" + name;
-        if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail(target, EISDIR);
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ec))) Fail(target, EISDIR);
     }
     // Should a rename still fail, the files of this export that are in
     // place already are taken away again: an export is there whole or not.
@@ -91,7 +89,7 @@ void CommitStaging(Staging& staging) {
         const std::string target = staging.Dir + "/" + name;
         if (std::rename((staging.Scratch + "/" + name).c_str(), target.c_str()) != 0) {
             const int err = errno;
-            for (const std::string& done : placed) ::unlink(done.c_str());
+            for (const std::string& done : placed) std::remove(done.c_str());
             Fail(target, err);
         }
         placed.push_back(target);

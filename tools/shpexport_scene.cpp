@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "image/picture_io.h"
+#include "platform/wrap.h"
 #include "render/transform.h"
 
 namespace shpexport {
@@ -269,7 +270,7 @@ struct Builder {
     }
 };
 
-int16_t TurnAngle(uint64_t frame) { return static_cast<int16_t>(static_cast<uint16_t>(frame)); }
+int16_t TurnAngle(uint64_t frame) { return plat::Wrap16(static_cast<int64_t>(frame)); }
 
 }  // namespace
 

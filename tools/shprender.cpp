@@ -3,8 +3,6 @@
 // buffers, or one animated GIF.  Frame k is the frame buffer as shown while
 // the frame counter is k; the root's vertex and face counts follow on
 // standard output, as the viewer prints them.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/options.h"
 #include "image/gif_writer.h"
 
@@ -207,13 +206,20 @@ int RenderMain(int argc, char** argv) {
     // Output paths are taken from where we were started, not from the scene.
     if (!opt.OutDir.empty()) {
         opt.OutDir = Absolute(opt.OutDir);
-        std::error_code ec;
-        std::filesystem::create_directories(opt.OutDir, ec);
-        if (!std::filesystem::is_directory(opt.OutDir)) OutputFailed(opt.OutDir, ec ? ec.message() : "not a directory");
+        std::error_code made, looked;
+        std::filesystem::create_directories(opt.OutDir, made);
+        const std::filesystem::file_status st = std::filesystem::status(opt.OutDir, looked);
+        if (!std::filesystem::is_directory(st)) {
+            // Something else stands there, or the name cannot be reached.
+            if (!looked && std::filesystem::exists(st)) OutputFailed(opt.OutDir, "not a directory");
+            const std::error_code& ec = made ? made : looked;
+            OutputFailed(opt.OutDir, ec ? plat::ReasonText(ec.value()) : "not a directory");
+        }
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
-    if (!opt.SceneDir.empty() && ::chdir(opt.SceneDir.c_str()) != 0)
-        plat::UsageError(Program, "cannot enter " + opt.SceneDir + ": " + plat::ReasonText(errno));
+    std::string reason;
+    if (!opt.SceneDir.empty() && !plat::ChangeDirectory(opt.SceneDir, &reason))
+        plat::UsageError(Program, "cannot enter " + opt.SceneDir + ": " + reason);
 
     Writer writer;
     writer.Opt = &opt;

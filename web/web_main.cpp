@@ -13,7 +13,6 @@
 // them (plat::ResolveName): "\" as separator, any letter case.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "driver/driver.h"
 #include "image/picture_io.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "scene/model.h"
 
@@ -98,7 +98,7 @@ bool Guarded(Body body) {
 // Start-up and loading of the scene in folder, as the native programs do
 // them from that directory.
 void StartScene(const char* folder) {
-    if (::chdir(folder) != 0) plat::RaiseRuntimeError(plat::ErrFileNotFound, "WebScene.chdir");
+    if (!plat::ChangeDirectory(folder)) plat::RaiseRuntimeError(plat::ErrFileNotFound, "WebScene.chdir");
     plat::ResetRandom();
     driver::FrameCounter = 0;
     driver::StartUp();
@@ -193,7 +193,7 @@ EMSCRIPTEN_KEEPALIVE double shpview_memory_budget() { return double(PageMemoryBu
 // Empties scene folder 0 (the page's) or 1 (render's).
 EMSCRIPTEN_KEEPALIVE void shpview_clear(int folder) {
     std::error_code ec;
-    ::chdir("/");
+    plat::ChangeDirectory("/");
     std::filesystem::remove_all(SceneFolders[folder & 1], ec);
     std::filesystem::create_directories(SceneFolders[folder & 1], ec);
 }

@@ -174,6 +174,56 @@ TEST(DrawingImages, Mirror) {
     FreeImage(m);
 }
 
+// The rectangle (1, 0)-(2, 1) of 01 02 03 / 04 05 06 is 02 03 / 05 06, and
+// the mirror 03 02 01 / 06 05 04, also when the result goes into the source
+// image itself (or, for NewSubImage, into the pointer that held it).
+TEST(DrawingImages, CopiesIntoTheirOwnSourceSeeTheSourceAsItWas) {
+    const std::vector<uint8_t> sub{2, 3, 5, 6}, mirrored{3, 2, 1, 6, 5, 4};
+    auto small = [] {
+        PcxImage* p = nullptr;
+        CreateImage(p, 3, 2);
+        for (uint8_t i = 0; i < 6; ++i) p->Pixels[i] = uint8_t(i + 1);
+        return p;
+    };
+    auto pixels = [](const PcxImage& p) {
+        return std::vector<uint8_t>(p.Pixels, p.Pixels + size_t(p.Width) * p.Height);
+    };
+
+    PcxImage* img = small();
+    CopySubImage(*img, 1, 0, 2, 1, *img);
+    EXPECT_EQ(img->Width, 2);
+    EXPECT_EQ(img->Height, 2);
+    EXPECT_EQ(pixels(*img), sub);
+    FreeImage(img);
+
+    img = small();
+    PcxImage* original = img;
+    NewSubImage(*img, 1, 0, 2, 1, img);
+    EXPECT_NE(img, original);
+    EXPECT_EQ(pixels(*img), sub);
+    EXPECT_EQ(pixels(*original), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    FreeImage(img);
+    FreeImage(original);
+
+    img = small();
+    MirrorImage(*img, *img);
+    EXPECT_EQ(pixels(*img), mirrored);
+    FreeImage(img);
+
+    // A wider image, every rectangle of it, into itself.
+    for (int x1 = 0; x1 < 6; ++x1)
+        for (int y1 = 0; y1 < 4; ++y1)
+            for (int x2 = x1; x2 < 6; ++x2)
+                for (int y2 = y1; y2 < 4; ++y2) {
+                    Image big(6, 4);
+                    CopySubImage(*big, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), *big.Ptr);
+                    for (int y = 0; y <= y2 - y1; ++y)
+                        for (int x = 0; x <= x2 - x1; ++x)
+                            ASSERT_EQ(big.Ptr->Pixels[y * (x2 - x1 + 1) + x], Mark(x1 + x, y1 + y))
+                                << x1 << "," << y1 << "-" << x2 << "," << y2;
+                }
+}
+
 TEST(DrawingColors, RelocateColors) {
     Palette p;
     for (int i = 0; i < 768; ++i) p[i] = uint8_t(i % 60 + 1);

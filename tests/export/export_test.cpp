@@ -17,6 +17,7 @@
 #include "display/framebuffer.h"
 #include "render/render.h"
 #include "tests/render/render_helpers.h"
+#include "tests/support/owned_scene.h"
 #include "tools/shpexport_gltf.h"
 #include "tools/shpexport_obj.h"
 #include "tools/shpexport_scene.h"
@@ -26,7 +27,7 @@ using rendertest::AddPoint;
 using rendertest::AddQuad;
 using rendertest::AddSubObject;
 using rendertest::AddTexture;
-using rendertest::OwnedScene;
+using testsupport::OwnedScene;
 using scene::Vec3;
 
 namespace {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/integration/scene_files.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 #include "tests/support/run_program.h"
 
 using namespace testsupport;
@@ -36,15 +36,6 @@ void WriteSquareScene(const TempDir& dir) {
                "#end\n");
 }
 
-ProgramResult Export(const std::string& workDir, const std::vector<std::string>& args) {
-    ProgramRun run;
-    run.Args = {Program("shpexport")};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.WorkDir = workDir;
-    run.TimeoutSeconds = 60;
-    return testsupport::Run(run);
-}
-
 std::set<std::string> Entries(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -67,7 +58,7 @@ TEST(ShpexportTest, EachFormatWritesItsFilesAndNothingElse) {
         TempDir out;
         // Twice: the second run replaces the files of the first.
         for (int run = 0; run < 2; ++run) {
-            ProgramResult r = Export(out.Path, {scene.Path, c.Out});
+            ProgramResult r = RunTool("shpexport", {scene.Path, c.Out}, {.WorkDir = out.Path});
             EXPECT_EQ(r.ExitCode, 0) << c.Out << ": " << r.Stderr;
             EXPECT_EQ(r.Stdout, "") << c.Out;
             EXPECT_NE(r.Stderr.find("wrote " + c.Out), std::string::npos) << r.Stderr;
@@ -77,7 +68,7 @@ TEST(ShpexportTest, EachFormatWritesItsFilesAndNothingElse) {
     }
     // The OBJ: the two triangles of the square, textured.
     TempDir out;
-    ASSERT_EQ(Export(scene.Path, {out.Path + "/sq.obj"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("shpexport", {out.Path + "/sq.obj"}, {.WorkDir = scene.Path}).ExitCode, 0);
     const std::string obj = ReadFile(out.Path + "/sq.obj");
     EXPECT_NE(obj.find("mtllib sq.mtl\n"), std::string::npos);
     EXPECT_NE(obj.find("usemtl SQUARE\n"), std::string::npos);
@@ -106,19 +97,35 @@ TEST(ShpexportTest, BadCommandLinesAreRefusedWithAReason) {
         {{"--frame", "x", "a.glb"}, "option --frame wants a whole number from 0 to 999999, not 'x'"},
         {{"--frame=1000000", "a.glb"}, "option --frame wants a whole number"},
         {{"--scale", "0", "a.glb"}, "option --scale wants a number above 0, not '0'"},
-        {{"--scale"}, "option --scale needs a value"},
-        {{"--no-animation=1", "a.glb"}, "option --no-animation takes no value"},
-        {{"--bogus", "a.glb"}, "unknown option --bogus"},
+        {{"--scale"}, "option '--scale' needs a value"},
+        {{"--no-animation=1", "a.glb"}, "option '--no-animation' takes no value"},
+        {{"--bogus", "a.glb"}, "unknown option '--bogus'"},
+        {{"--no", "a.glb"}, "option '--no' is ambiguous: --no-animation, --no-particles"},
         {{"/no/such/scene/dir", "a.glb"}, "cannot enter /no/such/scene/dir"},
     };
     for (const auto& c : cases) {
-        ProgramResult r = Export(scene.Path, c.Args);
+        ProgramResult r = RunTool("shpexport", c.Args, {.WorkDir = scene.Path});
         const std::string what = c.Args.empty() ? "(none)" : c.Args.back();
         EXPECT_EQ(r.ExitCode, 2) << what;
         EXPECT_NE(r.Stderr.find(std::string("shpexport: ") + c.Says), std::string::npos) << what << ": " << r.Stderr;
         EXPECT_EQ(r.Stdout, "") << what;
     }
     EXPECT_EQ(Entries(scene.Path), (std::set<std::string>{"SCENE.SHP", "GRAPHICS", "TEX"}));
+}
+
+// The command line reads as the other tools' do: abbreviated long options,
+// values after "=", options after operands, and "--" before an OUT that
+// starts with "-".
+TEST(ShpexportTest, TheCommandLineReadsAsTheOtherToolsDo) {
+    TempDir scene;
+    WriteSquareScene(scene);
+    TempDir out;
+    const ProgramResult r =
+        RunTool("shpexport", {scene.Path, "--no-anim", "--fr=3", "--", "-posed.glb"}, {.WorkDir = out.Path});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("wrote -posed.glb:"), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("posed at frame 3"), std::string::npos) << r.Stderr;
+    EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"-posed.glb"}));
 }
 
 TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
@@ -133,20 +140,22 @@ TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
         int Code;
         std::string Path, Reason;
     } cases[] = {
-        {out.Path + "/missing/a.glb", 2, out.Path + "/missing/a.glb", "No such file or directory"},
-        {out.Path + "/file/a.glb", 2, out.Path + "/file/a.glb", "Not a directory"},
-        {out.Path + "/taken.gltf", 5, out.Path + "/taken.gltf", "Is a directory"},
-        {out.Path + "/taken.obj", 5, out.Path + "/taken.obj", "Is a directory"},
+        {out.Path + "/missing/a.glb", 2, out.Path + "/missing/a.glb", "no such file"},
+        {out.Path + "/file/a.glb", 2, out.Path + "/file/a.glb", "no such file (a part of the path is not a directory)"},
+        {out.Path + "/taken.gltf", 5, out.Path + "/taken.gltf", "a directory, not a file"},
+        {out.Path + "/taken.obj", 5, out.Path + "/taken.obj", "a directory, not a file"},
+        {out.Path + "/loop/a.glb", 101, out.Path + "/loop/a.glb", "too many levels of symbolic links"},
     };
+    fs::create_symlink("loop", out.Path + "/loop");
     for (const auto& c : cases) {
-        ProgramResult r = Export(scene.Path, {c.Out});
+        ProgramResult r = RunTool("shpexport", {c.Out}, {.WorkDir = scene.Path});
         EXPECT_EQ(r.ExitCode, c.Code) << c.Out;
-        const std::regex line("shpexport: cannot write " + c.Path + ": " + c.Reason + " \\(Runtime error " +
-                              std::to_string(c.Code) + " at 0x[0-9A-F]{8}\\)\n");
-        EXPECT_TRUE(std::regex_match(r.Stderr, line)) << r.Stderr;
+        EXPECT_TRUE(Matches(r.Stderr, "shpexport: cannot write " + c.Path + ": " + c.Reason + " (Runtime error " +
+                                          std::to_string(c.Code) + " at 0x########)\n"))
+            << r.Stderr;
         // Only what was there before: no scratch directory, no picture or
         // buffer of the failed export.
-        EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "taken.gltf", "taken.obj"})) << c.Out;
+        EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "loop", "taken.gltf", "taken.obj"})) << c.Out;
         EXPECT_TRUE(fs::is_empty(out.Path + "/taken.gltf"));
     }
 }
@@ -158,11 +167,9 @@ TEST(ShpexportTest, ASceneThatStopsLoadingStopsTheExportAsItStopsTheViewer) {
     cycle.Write("A.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"SCENE.SHP\"\n#end\n");
     for (const TempDir* dir : {&missing, &cycle}) {
         TempDir out, frames;
-        ProgramRun render;
-        render.Args = {Program("shprender"), "--raw", "--out", frames.Path, dir->Path};
-        const ProgramResult viewer = testsupport::Run(render);
+        const ProgramResult viewer = RunTool("shprender", {"--raw", "--out", frames.Path, dir->Path});
         ASSERT_NE(viewer.ExitCode, 0);
-        const ProgramResult r = Export(out.Path, {dir->Path, "a.glb"});
+        const ProgramResult r = RunTool("shpexport", {dir->Path, "a.glb"}, {.WorkDir = out.Path});
         EXPECT_EQ(r.ExitCode, viewer.ExitCode);
         EXPECT_EQ(r.Stdout, viewer.Stdout);
         EXPECT_TRUE(fs::is_empty(out.Path));

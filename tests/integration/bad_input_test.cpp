@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 
 using namespace testsupport;
 
@@ -44,14 +45,8 @@ std::string PcxHeader(uint16_t xmin, uint16_t ymin, uint16_t xmax, uint16_t ymax
     return h;
 }
 
-std::string GreyPalette() {
-    std::string p = "\x0c";
-    for (int i = 0; i < 256; ++i) p += std::string(3, char(i));
-    return p;
-}
-
 // 2x2 picture, every pixel 5.
-std::string SmallPicture() { return PcxHeader(0, 0, 1, 1, 1, 2) + std::string(4, '\x05') + GreyPalette(); }
+std::string SmallPicture() { return PictureFile(2, 2, 5); }
 
 // Fixed pseudo-random bytes (a 32-bit LCG), the same in every run.
 std::string Garbage(size_t n, uint32_t seed) {
@@ -253,43 +248,43 @@ struct Case {
     void (*Build)(const TempDir&);
     Tool Program;
     int Exit;
-    const char* Stdout;      // regex over the whole output; nullptr: see LastLine
-    const char* LastLine;    // regex over the last line of the output (long outputs)
+    std::optional<std::string> Stdout;   // pattern (text_match.h) of the whole output; none: see LastLine
+    const char* LastLine;    // pattern of the output's last line (long outputs); nullptr: none
     double Seconds = 60;     // killed after this (normal build)
     long MaxRssMb = 0;       // peak resident memory bound; 0: not checked
     const char* File = "";   // pcxinfo: the picture
 };
 
-const char* const Rte2 = "Runtime error 2 at 0x[0-9A-F]{8}\n";
-const char* const Rte100 = "Runtime error 100 at 0x[0-9A-F]{8}\n";
-const char* const Rte203 = "Runtime error 203 at 0x[0-9A-F]{8}\n";
-const char* const CannotShow = "shpcheck: the scene cannot be shown: .*";
+const std::string Rte2 = RuntimeErrorLine(2);
+const std::string Rte100 = RuntimeErrorLine(100);
+const std::string Rte203 = RuntimeErrorLine(203);
+const char* const CannotShow = "shpcheck: the scene cannot be shown: *";
 
 const Case Cases[] = {
     {"MissingScene", MissingScene, Tool::Viewer, 2, Rte2, nullptr},
     {"MissingSubObjectFile", MissingSubObject, Tool::Viewer, 2, Rte2, nullptr},
     {"MissingPalettePicture", MissingPalette, Tool::Viewer, 2, Rte2, nullptr},
-    {"MissingSceneChecked", MissingScene, Tool::Check, 2, nullptr, CannotShow},
+    {"MissingSceneChecked", MissingScene, Tool::Check, 2, std::nullopt, CannotShow},
     {"TextureShorterThanItsHeader", ShortTexture, Tool::Viewer, 100, Rte100, nullptr},
     {"TextureShorterThanItsHeaderInfo", ShortTexture, Tool::PcxInfo, 100, "", nullptr, 60, 0, "SHORT.PCX"},
     {"PaletteShorterThan768Bytes", ShortPalette, Tool::Viewer, 100, Rte100, nullptr},
-    {"SubObjectCycle", Cycle, Tool::Viewer, 1, "[^\n]*A\\.SHP[^\n]*B\\.SHP[^\n]*\n", nullptr},
-    {"SubObjectCycleRendered", Cycle, Tool::Render, 1, "[^\n]*A\\.SHP[^\n]*B\\.SHP[^\n]*\n", nullptr},
-    {"SubObjectCycleChecked", Cycle, Tool::Check, 2, nullptr, CannotShow},
-    {"SceneNamesItselfInSmallLetters", SelfCycle, Tool::Viewer, 1, "[^\n]*scene\\.shp[^\n]*\n", nullptr},
+    {"SubObjectCycle", Cycle, Tool::Viewer, 1, "*A.SHP*B.SHP*\n", nullptr},
+    {"SubObjectCycleRendered", Cycle, Tool::Render, 1, "*A.SHP*B.SHP*\n", nullptr},
+    {"SubObjectCycleChecked", Cycle, Tool::Check, 2, std::nullopt, CannotShow},
+    {"SceneNamesItselfInSmallLetters", SelfCycle, Tool::Viewer, 1, "*scene.shp*\n", nullptr},
     {"Nested1000SubObjectFiles", Chain1000, Tool::Viewer, 0, "1\n1\n", nullptr},
     {"Nested1000SubObjectFilesRendered", Chain1000, Tool::Render, 0, "1\n1\n", nullptr},
-    {"Nested100000SubObjectFiles", Chain100000, Tool::Viewer, 0, "1\n1\n", nullptr, 120},
+    // The one run of the 100,000-deep chain from files: loaded and drawn.
     {"Nested100000SubObjectFilesRendered", Chain100000, Tool::Render, 0, "1\n1\n", nullptr, 120},
     {"MillionNestedBlocks", MillionNestedBlocks, Tool::Viewer, 0, "1\n0\n", nullptr},
     {"MillionNestedBlocksRendered", MillionNestedBlocks, Tool::Render, 0, "1\n0\n", nullptr},
-    {"MillionNestedBlocksChecked", MillionNestedBlocks, Tool::Check, 1, nullptr,
+    {"MillionNestedBlocksChecked", MillionNestedBlocks, Tool::Check, 1, std::nullopt,
      "SCENE.SHP: 1 vertex, 0 faces, 0 textures"},
     {"PcxHeader65535x65535On200Bytes", HugeHeader, Tool::Viewer, 0, "4\n1\n", nullptr, 10, 96},
     {"PcxHeader65535x65535On200BytesRendered", HugeHeader, Tool::Render, 0, "4\n1\n", nullptr, 10, 96},
-    {"PcxHeader65535x65535On200BytesInfo", HugeHeader, Tool::PcxInfo, 0, nullptr, "Height: +65535", 10, 96, "HUGE.PCX"},
+    {"PcxHeader65535x65535On200BytesInfo", HugeHeader, Tool::PcxInfo, 0, std::nullopt, "Height:       65535", 10, 96, "HUGE.PCX"},
     {"GarbageBytesAsScene", GarbageScene, Tool::Viewer, 0, "0\n0\n", nullptr},
-    {"GarbageBytesAsSceneChecked", GarbageScene, Tool::Check, 1, nullptr,
+    {"GarbageBytesAsSceneChecked", GarbageScene, Tool::Check, 1, std::nullopt,
      "SCENE.SHP: 0 vertices, 0 faces, 0 textures"},
     {"CarriageReturnsOnly", CarriageReturns, Tool::Viewer, 0, "4\n1\n", nullptr},
     {"NulBytes", NulBytes, Tool::Viewer, 0, "4\n2\n", nullptr},
@@ -301,10 +296,10 @@ const Case Cases[] = {
     {"PlacementModeOddities", PlacementModes, Tool::Viewer, 0, "80067\n10\n", nullptr},
     {"PlacementModeOdditiesRendered", PlacementModes, Tool::Render, 0, "80067\n10\n", nullptr},
     {"TwoBillionParticles", TwoBillionParticles, Tool::Viewer, 203, Rte203, nullptr, 10, 256},
-    {"TwoBillionParticlesChecked", TwoBillionParticles, Tool::Check, 2, nullptr, CannotShow, 10, 256},
+    {"TwoBillionParticlesChecked", TwoBillionParticles, Tool::Check, 2, std::nullopt, CannotShow, 10, 256},
     {"ParticleIdsOverTheWholeRange", EveryIdParticles, Tool::Viewer, 203, Rte203, nullptr, 10, 256},
     {"PicturesWhoseHeadersLie", OddPcx, Tool::Render, 0, "4\n7\n", nullptr, 20, 96},
-    {"PicturesWhoseHeadersLieInfo", OddPcx, Tool::PcxInfo, 0, nullptr, "Height: +0", 20, 96, "BACKWARD.PCX"},
+    {"PicturesWhoseHeadersLieInfo", OddPcx, Tool::PcxInfo, 0, std::nullopt, "Height:       0", 20, 96, "BACKWARD.PCX"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.Name; }
@@ -322,39 +317,36 @@ TEST_P(BadInput, DocumentedOutcome) {
     const Case& c = GetParam();
     TempDir dir, frames;
     c.Build(dir);
-    ProgramRun run;
+    ToolRun how{.Stdin = "\n", .TimeoutSeconds = Sanitized ? c.Seconds * 10 : c.Seconds};
+    ProgramResult r;
     switch (c.Program) {
         case Tool::Viewer:
-            run.Args = {Program("shpview")};
-            run.WorkDir = dir.Path;
+            how.WorkDir = dir.Path;
+            r = RunTool("shpview", {}, how);
             break;
         case Tool::Render:
-            run.Args = {Program("shprender"), "--frames", "3", "--raw", "--out", frames.Path, dir.Path};
+            r = RunTool("shprender", {"--frames", "3", "--raw", "--out", frames.Path, dir.Path}, how);
             break;
         case Tool::Check:
-            run.Args = {Program("shpcheck"), dir.Path};
+            r = RunTool("shpcheck", {dir.Path}, how);
             break;
         case Tool::PcxInfo:
-            run.Args = {Program("pcxinfo"), dir.Path + "/" + c.File};
+            r = RunTool("pcxinfo", {dir.Path + "/" + c.File}, how);
             break;
     }
-    run.Stdin = "\n";
-    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    run.TimeoutSeconds = Sanitized ? c.Seconds * 10 : c.Seconds;
-    ProgramResult r = testsupport::Run(run);
     RecordProperty("peak_rss_kb", std::to_string(r.MaxRssKb));
     RecordProperty("seconds", std::to_string(r.Seconds));
 
     const std::string shown = r.Stdout.size() > 2000 ? "..." + r.Stdout.substr(r.Stdout.size() - 2000) : r.Stdout;
     const std::string why = "stdout: " + shown + "\nstderr: " + r.Stderr.substr(0, 4000);
-    EXPECT_FALSE(r.TimedOut) << "not finished within " << run.TimeoutSeconds << " s\n" << why;
+    EXPECT_FALSE(r.TimedOut) << "not finished within " << how.TimeoutSeconds << " s\n" << why;
     EXPECT_EQ(r.Signal, 0) << why;
     EXPECT_EQ(r.ExitCode, c.Exit) << why;
     if (c.Stdout) {
-        EXPECT_TRUE(std::regex_match(r.Stdout, std::regex(c.Stdout))) << why;
+        EXPECT_TRUE(Matches(r.Stdout, *c.Stdout)) << why;
     }
     if (c.LastLine) {
-        EXPECT_TRUE(std::regex_match(LastLineOf(r.Stdout), std::regex(c.LastLine))) << why;
+        EXPECT_TRUE(Matches(LastLineOf(r.Stdout), c.LastLine)) << why;
     }
     EXPECT_EQ(r.Stderr.find("Sanitizer"), std::string::npos) << why;
     EXPECT_EQ(r.Stderr.find("runtime error:"), std::string::npos) << why;

@@ -7,25 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/scene_files.h"
+#include "tests/support/scene_files.h"
 #include "tests/support/run_program.h"
 
 using namespace testsupport;
 
 namespace {
 
-const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo"};
-
-ProgramResult RunProgram(const std::string& prog, const std::string& dir, const std::vector<std::string>& args) {
-    ProgramRun run;
-    run.Args = {Program(prog)};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.Stdin = "\n";
-    run.WorkDir = dir;
-    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    run.TimeoutSeconds = 30;
-    return Run(run);
-}
+const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo", "shpexport"};
 
 void ExpectUsageError(const std::string& prog, const ProgramResult& r, const std::string& reason) {
     EXPECT_EQ(r.ExitCode, 2);
@@ -50,16 +39,16 @@ TEST(CommandLine, EveryProgramGivesAReasonAndTheWayToHelp) {
     for (const std::string& prog : AllPrograms) {
         for (const Case& c : cases) {
             SCOPED_TRACE(prog + " " + c.Args[0]);
-            ExpectUsageError(prog, RunProgram(prog, dir.Path, c.Args), c.Reason);
+            ExpectUsageError(prog, RunTool(prog, c.Args, {.WorkDir = dir.Path, .Stdin = "\n"}), c.Reason);
         }
         SCOPED_TRACE(prog);
         for (const char* help : {"--help", "-h", "--he"}) {
-            ProgramResult r = RunProgram(prog, dir.Path, {help});
+            ProgramResult r = RunTool(prog, {help}, {.WorkDir = dir.Path, .Stdin = "\n"});
             EXPECT_EQ(r.ExitCode, 0) << help;
             EXPECT_EQ(r.Stdout.rfind("usage: " + prog, 0), 0u) << help << r.Stdout;
             EXPECT_EQ(r.Stderr, "");
         }
-        ProgramResult r = RunProgram(prog, dir.Path, {"--vers"});
+        ProgramResult r = RunTool(prog, {"--vers"}, {.WorkDir = dir.Path, .Stdin = "\n"});
         EXPECT_EQ(r.ExitCode, 0);
         EXPECT_EQ(r.Stdout, prog + " " SHPVIEW_VERSION "\n");
     }
@@ -69,12 +58,12 @@ TEST(CommandLine, OneDirectoryOrFileAtMost) {
     TempDir dir;
     WriteScene(dir, "#object\n#end\n");
     for (const char* prog : {"shpview", "shpcheck"})
-        ExpectUsageError(prog, RunProgram(prog, dir.Path, {".", "."}), "more than one scene directory: . and .");
-    ExpectUsageError("shprender", RunProgram("shprender", dir.Path, {"--out", "o", ".", "x"}),
+        ExpectUsageError(prog, RunTool(prog, {".", "."}, {.WorkDir = dir.Path, .Stdin = "\n"}), "more than one scene directory: . and .");
+    ExpectUsageError("shprender", RunTool("shprender", {"--out", "o", ".", "x"}, {.WorkDir = dir.Path, .Stdin = "\n"}),
                      "more than one scene directory: . and x");
-    ExpectUsageError("shpdump", RunProgram("shpdump", dir.Path, {"SCENE.SHP", "x"}),
+    ExpectUsageError("shpdump", RunTool("shpdump", {"SCENE.SHP", "x"}, {.WorkDir = dir.Path, .Stdin = "\n"}),
                      "more than one FILE: SCENE.SHP and x");
-    ExpectUsageError("shpview", RunProgram("shpview", dir.Path, {""}), "empty scene directory name");
+    ExpectUsageError("shpview", RunTool("shpview", {""}, {.WorkDir = dir.Path, .Stdin = "\n"}), "empty scene directory name");
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptionsAndOptionsMayFollowOperands) {
@@ -83,20 +72,20 @@ TEST(CommandLine, DoubleDashEndsTheOptionsAndOptionsMayFollowOperands) {
     dir.Write("-scene/SCENE.SHP", "#object\npoint 1 (0,0,0)\npoint 2 (0,0,0)\n#end\n");
     dir.Write("-scene/GRAPHICS/HOUSE.PCX", PalettePicture());
 
-    ProgramResult r = RunProgram("shpview", dir.Path, {"--", "-scene"});
+    ProgramResult r = RunTool("shpview", {"--", "-scene"}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "2\n0\n");
-    r = RunProgram("shpcheck", dir.Path, {"--", "-scene"});
+    r = RunTool("shpcheck", {"--", "-scene"}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
-    r = RunProgram("shprender", dir.Path, {"-scene", "--out=frames", "--raw"});
+    r = RunTool("shprender", {"-scene", "--out=frames", "--raw"}, {.WorkDir = dir.Path, .Stdin = "\n"});
     ExpectUsageError("shprender", r, "unknown option '-s'");
-    r = RunProgram("shprender", dir.Path, {"--out=frames", "--", "-scene"});
+    r = RunTool("shprender", {"--out=frames", "--", "-scene"}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;  // after "--" it is a directory
-    r = RunProgram("shprender", dir.Path, {".", "--fr=2", "--out=frames", "--raw"});
+    r = RunTool("shprender", {".", "--fr=2", "--out=frames", "--raw"}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "1\n0\n");
     EXPECT_TRUE(std::filesystem::exists(dir.Path + "/frames/frame-00001.raw"));
-    r = RunProgram("shpdump", dir.Path, {"--", "-scene/SCENE.SHP"});
+    r = RunTool("shpdump", {"--", "-scene/SCENE.SHP"}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_NE(r.Stdout.find("point - 2"), std::string::npos) << r.Stdout;
 }
@@ -126,7 +115,7 @@ TEST(CommandLine, OptionValuesAndTheirFaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Prog + " " + (c.Args.empty() ? std::string() : c.Args[0]));
-        ExpectUsageError(c.Prog, RunProgram(c.Prog, dir.Path, c.Args), c.Reason);
+        ExpectUsageError(c.Prog, RunTool(c.Prog, c.Args, {.WorkDir = dir.Path, .Stdin = "\n"}), c.Reason);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.Path + "/o"));
 }

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 
 using namespace testsupport;
 
@@ -49,9 +49,12 @@ TEST(Demo, NamesTexturesOfEveryKindWithBackslashes) {
         ++files;
         for (const std::string& line : Lines(ReadFile(entry.path().string()))) {
             if (!Starts(line, "face")) continue;
-            std::smatch m;
-            ASSERT_TRUE(std::regex_search(line, m, std::regex("\"(GRAPHICS\\\\[A-Z]+\\.PCX)\"$"))) << line;
-            std::string name = m[1];
+            // The line ends in the quoted name GRAPHICS\NAME.PCX.
+            const size_t open = line.size() < 2 ? std::string::npos : line.rfind('"', line.size() - 2);
+            ASSERT_TRUE(open != std::string::npos && line.back() == '"') << line;
+            std::string name = line.substr(open + 1, line.size() - open - 2);
+            ASSERT_TRUE(Matches(name, "GRAPHICS\\*.PCX") && name.size() > 13) << line;
+            for (size_t k = 9; k + 4 < name.size(); ++k) ASSERT_TRUE(name[k] >= 'A' && name[k] <= 'Z') << line;
             name[8] = '/';
             auto size = PcxSize(DemoDir() + "/" + name);
             ASSERT_GT(size.first, 0) << name;
@@ -75,7 +78,17 @@ std::pair<long, long> DeclaredCounts() {
         if (Starts(line, "face") || Starts(line, "subobj")) ++faces;
         if (Starts(line, "pixelcyl")) {
             ++faces;
-            std::string plain = std::regex_replace(line, std::regex("\\([^)]*\\)"), " ");
+            // Each "(...)" group read as a blank.
+            std::string plain;
+            for (size_t k = 0; k < line.size(); ++k) {
+                const size_t close = line[k] == '(' ? line.find(')', k) : std::string::npos;
+                if (close == std::string::npos) {
+                    plain += line[k];
+                } else {
+                    plain += ' ';
+                    k = close;
+                }
+            }
             std::istringstream in(plain);
             std::string keyword, mode;
             long first = 0, last = 0;
@@ -91,30 +104,20 @@ TEST(Demo, ViewerAndRendererPrintTheDeclaredCounts) {
     ASSERT_GT(vertices, 0);
     std::string expected = std::to_string(vertices) + "\n" + std::to_string(faces) + "\n";
 
-    ProgramRun run;
-    run.Args = {Program("shpview")};
-    run.Stdin = "\n";
-    run.WorkDir = DemoDir();
-    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    run.TimeoutSeconds = 30;
-    ProgramResult r = testsupport::Run(run);
+    ProgramResult r = RunTool("shpview", {}, {.WorkDir = DemoDir(), .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, expected);
 
     TempDir frames;
-    run = ProgramRun{};
-    run.Args = {Program("shprender"), "--raw", "--out", frames.Path, DemoDir()};
-    r = testsupport::Run(run);
+    r = RunTool("shprender", {"--raw", "--out", frames.Path, DemoDir()});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, expected);
 }
 
 TEST(Demo, ShowsWellInsideThePictureAtEveryAngle) {
     TempDir out;
-    ProgramRun run;
-    run.Args = {Program("shprender"), "--frames", "360", "--raw", "--out", out.Path, DemoDir()};
-    run.TimeoutSeconds = 120;
-    ProgramResult r = testsupport::Run(run);
+    ProgramResult r =
+        RunTool("shprender", {"--frames", "360", "--raw", "--out", out.Path, DemoDir()}, {.TimeoutSeconds = 120});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     constexpr int W = 320, H = 200, Margin = 4;
     for (int k = 0; k < 360; ++k) {
@@ -136,11 +139,9 @@ TEST(Demo, ShowsWellInsideThePictureAtEveryAngle) {
 
 TEST(Demo, ShpcheckFindsNothing) {
     if (!std::filesystem::exists(Program("shpcheck"))) GTEST_SKIP() << "shpcheck is not built";
-    ProgramRun run;
-    run.Args = {Program("shpcheck"), DemoDir()};
-    ProgramResult r = testsupport::Run(run);
+    ProgramResult r = RunTool("shpcheck", {DemoDir()});
     EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
-    EXPECT_FALSE(std::regex_search(r.Stdout, std::regex("\\.SHP:[0-9]+: "))) << r.Stdout;
+    for (const std::string& line : Lines(r.Stdout)) EXPECT_FALSE(Matches(line, "*.SHP:%: *")) << line;
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 #include "tests/support/temp_dir.h"
 
 using namespace testsupport;
@@ -48,10 +48,20 @@ ProgramResult RunIn(const std::string& workDir, std::vector<std::string> args, c
 
 // Every long option a text names.
 std::set<std::string> LongOptions(const std::string& text) {
+    // "--", a small letter, then small letters, digits and "-".
+    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::set<std::string> found;
-    std::regex option("--[a-z][a-z0-9-]*");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-        found.insert(it->str());
+    for (size_t i = 0; i + 2 < text.size();) {
+        if (text.compare(i, 2, "--") != 0 || !lower(text[i + 2])) {
+            ++i;
+            continue;
+        }
+        size_t end = i + 3;
+        while (end < text.size() && (lower(text[end]) || digit(text[end]) || text[end] == '-')) ++end;
+        found.insert(text.substr(i, end - i));
+        i = end;
+    }
     return found;
 }
 
@@ -136,7 +146,7 @@ void CheckDemo(const std::string& prefix, const std::string& scratch) {
     ProgramResult built = RunIn(BinDir() + "/demo/scene", {Program("shpview")}, "\n");
     ProgramResult shown = RunIn(demo, {prefix + "/bin/shpview"}, "\n");
     EXPECT_EQ(shown.ExitCode, 0) << shown.Stdout << shown.Stderr;
-    EXPECT_TRUE(std::regex_match(shown.Stdout, std::regex("[0-9]+\n[0-9]+\n"))) << shown.Stdout;
+    EXPECT_TRUE(Matches(shown.Stdout, "%\n%\n")) << shown.Stdout;
     EXPECT_EQ(shown.Stdout, built.Stdout);
 
     ProgramResult render = RunIn("/", {prefix + "/bin/shprender", "--out", scratch, demo});
@@ -248,8 +258,14 @@ TEST(Package, DebianPackageHoldsTheInstallUnderUsrWithComputedDepends) {
     ProgramResult lint = RunIn("/", {FindOnPath("lintian"), "--fail-on", "error", deb});
     EXPECT_EQ(lint.ExitCode, 0) << lint.Stdout << lint.Stderr;
     const std::string kept = ReadFile(std::string(SHP_SOURCE_DIR) + "/packaging/README.md");
-    std::regex warning("(^|\n)W: shpview: ([a-z0-9-]+)");
-    for (auto it = std::sregex_iterator(lint.Stdout.begin(), lint.Stdout.end(), warning); it != std::sregex_iterator();
-         ++it)
-        EXPECT_NE(kept.find("`" + (*it)[2].str() + "`"), std::string::npos) << "not listed: " << (*it)[2].str();
+    const std::string warning = "W: shpview: ";
+    for (size_t at = 0; at < lint.Stdout.size();) {
+        const size_t end = std::min(lint.Stdout.find('\n', at), lint.Stdout.size());
+        if (lint.Stdout.compare(at, warning.size(), warning) == 0) {
+            const size_t from = at + warning.size();
+            const std::string tag = lint.Stdout.substr(from, std::min(lint.Stdout.find(' ', from), end) - from);
+            EXPECT_NE(kept.find("`" + tag + "`"), std::string::npos) << "not listed: " << tag;
+        }
+        at = end + 1;
+    }
 }

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -20,18 +20,6 @@ void CopyFixture(const TempDir& dir, const std::string& name) {
     if (!fs::exists(fs::path(dir.Path) / "GRAPHICS" / "HOUSE.PCX")) dir.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
 }
 
-ProgramResult RunIn(const std::string& program, const std::string& dir, std::vector<std::string> args = {},
-                    double timeout = 30) {
-    ProgramRun run;
-    run.Args = {Program(program)};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.Stdin = "\n";
-    run.WorkDir = dir;
-    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    run.TimeoutSeconds = timeout;
-    return testsupport::Run(run);
-}
-
 TEST(LoaderProgram, CountsOfFixtureScenes) {
     struct Case {
         const char* Fixture;
@@ -41,10 +29,10 @@ TEST(LoaderProgram, CountsOfFixtureScenes) {
         SCOPED_TRACE(c.Fixture);
         TempDir dir;
         CopyFixture(dir, c.Fixture);
-        ProgramResult r = RunIn("shpview", dir.Path);
+        ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "\n"});
         EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
         EXPECT_EQ(r.Stdout, c.Counts);
-        r = RunIn("shprender", dir.Path, {"--frames", "3", "--raw", "--out", "frames"});
+        r = RunTool("shprender", {"--frames", "3", "--raw", "--out", "frames"}, {.WorkDir = dir.Path, .Stdin = "\n"});
         EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
         EXPECT_EQ(r.Stdout, c.Counts);
     }
@@ -53,15 +41,15 @@ TEST(LoaderProgram, CountsOfFixtureScenes) {
 TEST(LoaderProgram, MissingSubObjectFileIsRuntimeError2) {
     TempDir dir;
     CopyFixture(dir, "missing");
-    ProgramResult r = RunIn("shpview", dir.Path);
+    ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("Runtime error 2 at 0x[0-9A-F]{8}\n"))) << r.Stdout;
+    EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(2))) << r.Stdout;
 }
 
 TEST(LoaderProgram, CycleStopsWithTheChain) {
     TempDir dir;
     CopyFixture(dir, "cycle");
-    ProgramResult r = RunIn("shpview", dir.Path, {}, 20);
+    ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "\n", .TimeoutSeconds = 20});
     EXPECT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stdout, "SCENE.SHP -> A.SHP -> B.SHP -> A.SHP\n");
@@ -73,10 +61,10 @@ TEST(LoaderProgram, AbsurdCylinderIsRuntimeError203Promptly) {
                     "pixelcyl 0 (0,0,0) (0,0,0) 1 2000000000 0 15 (9,9,9) (0,0,0) (0,0,0) (0,0,0)\n"
                     "#end\n");
     auto start = std::chrono::steady_clock::now();
-    ProgramResult r = RunIn("shpview", dir.Path, {}, 20);
+    ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "\n", .TimeoutSeconds = 20});
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.ExitCode, 203);
-    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("Runtime error 203 at 0x[0-9A-F]{8}\n"))) << r.Stdout;
+    EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(203))) << r.Stdout;
     EXPECT_LT(seconds, 10);
 }
 
@@ -89,23 +77,10 @@ TEST(LoaderProgram, ThousandNestedFilesLoadAndRender) {
         if (i < Depth) body += "subobj 2 (0,10,0) \"N\\" + std::to_string(i + 1) + ".SHP\"\n";
         dir.Write("N/" + std::to_string(i) + ".SHP", body + "#end\n");
     }
-    ProgramResult r = RunIn("shprender", dir.Path, {"--frames", "2", "--raw", "--out", "frames"}, 60);
+    ProgramResult r = RunTool("shprender", {"--frames", "2", "--raw", "--out", "frames"},
+                              {.WorkDir = dir.Path, .Stdin = "\n", .TimeoutSeconds = 60});
     EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
     EXPECT_EQ(r.Stdout, "2\n1\n");
-}
-
-TEST(LoaderProgram, HundredThousandNestedFilesLoad) {
-    constexpr int Depth = 100000;
-    TempDir dir;
-    WriteScene(dir, "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"D\\1\"\n#end\n");
-    for (int i = 1; i <= Depth; ++i) {
-        std::string body = "#object\npoint 1 (0,0,0)\n";
-        if (i < Depth) body += "subobj 1 (0,0,0) \"D\\" + std::to_string(i + 1) + "\"\n";
-        dir.Write("D/" + std::to_string(i), body + "#end\n");
-    }
-    ProgramResult r = RunIn("shpview", dir.Path, {}, 120);
-    EXPECT_EQ(r.ExitCode, 0) << r.Stdout << r.Stderr;
-    EXPECT_EQ(r.Stdout, "1\n1\n");
 }
 
 }  // namespace

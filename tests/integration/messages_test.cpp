@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/scene_files.h"
+#include "tests/support/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/text_match.h"
 
 using namespace testsupport;
 
@@ -19,16 +20,6 @@ namespace {
 const char* const Quad = "point 1 (-40,-40,0)\npoint 2 (40,-40,0)\npoint 3 (40,40,0)\npoint 4 (-40,40,0)\n";
 
 std::string Object(const std::string& body) { return "#object\n" + body + "#end\n"; }
-
-// "Runtime error N at 0x" and eight upper-case hexadecimal digits, one line.
-bool IsRuntimeErrorLine(const std::string& out, int code) {
-    const std::string head = "Runtime error " + std::to_string(code) + " at 0x";
-    if (out.size() != head.size() + 9 || out.compare(0, head.size(), head) != 0 || out.back() != '\n') return false;
-    for (size_t i = head.size(); i + 1 < out.size(); ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(out[i])) || std::islower(static_cast<unsigned char>(out[i])))
-            return false;
-    return true;
-}
 
 bool HasLine(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
@@ -92,16 +83,11 @@ void PrintTo(const Stop& s, std::ostream* os) { *os << s.Name; }
 
 class Stops : public ::testing::TestWithParam<Stop> {};
 
+// The viewer, or shprender making one frame, on the scene in dir.
 ProgramResult RunIn(const std::string& program, const std::string& dir, const std::vector<std::string>& prefix = {}) {
-    ProgramRun run;
-    run.Args = prefix;
-    run.Args.push_back(Program(program));
-    if (program == "shprender") run.Args.insert(run.Args.end(), {"--frames", "1", "--out", dir + "/frames", dir});
-    run.WorkDir = dir;
-    run.Stdin = "\n";
-    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    run.TimeoutSeconds = 30;
-    return testsupport::Run(run);
+    std::vector<std::string> args;
+    if (program == "shprender") args = {"--frames", "1", "--out", dir + "/frames", dir};
+    return RunTool(program, args, {.WorkDir = dir, .Stdin = "\n", .TimeoutSeconds = 30, .Prefix = prefix});
 }
 
 TEST_P(Stops, StandardOutputKeepsItsLineAndStandardErrorSaysWhy) {
@@ -115,7 +101,7 @@ TEST_P(Stops, StandardOutputKeepsItsLineAndStandardErrorSaysWhy) {
         if (s.Stdout)
             EXPECT_EQ(r.Stdout, s.Stdout) << why;
         else
-            EXPECT_TRUE(IsRuntimeErrorLine(r.Stdout, s.Exit)) << why;
+            EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(s.Exit))) << why;
         EXPECT_TRUE(HasLine(r.Stderr, std::string(program) + ": " + s.Stderr)) << why;
     }
 }
@@ -150,7 +136,7 @@ TEST(UnreadableFiles, AreRefusedNotMissing) {
     for (const char* program : {"shpview", "shprender"}) {
         r = RunIn(program, dir.Path, as);
         EXPECT_EQ(r.ExitCode, 5) << program << r.Stderr;
-        EXPECT_TRUE(IsRuntimeErrorLine(r.Stdout, 5)) << r.Stdout;
+        EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(5))) << r.Stdout;
         EXPECT_TRUE(HasLine(r.Stderr, std::string(program) + ": SCENE.SHP: permission denied")) << r.Stderr;
     }
 }

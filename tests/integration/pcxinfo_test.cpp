@@ -4,22 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
 
 using namespace testsupport;
 
 namespace {
-
-ProgramResult RunInfo(const std::string& dir, std::vector<std::string> args) {
-    ProgramRun run;
-    run.Args = {Program("pcxinfo")};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.WorkDir = dir;
-    run.KeepStdinOpen = true;  // the header listing must not wait for a line
-    run.TimeoutSeconds = 30;
-    return Run(run);
-}
 
 std::string Header(int xmax, int ymax, int bytesPerLine) {
     std::string h(128, '\0');
@@ -59,7 +49,7 @@ TEST(Pcxinfo, ListsHeadersAndDecodedSizes) {
     dir.Write("GRAPHICS/Small.pcx", SmallPicture());
     // A header that claims 65535x65535 over a few bytes of data.
     dir.Write("huge.pcx", Header(65534, 65534, 65535) + std::string(40, '\xFF'));
-    ProgramResult r = RunInfo(dir.Path, {"graphics\\SMALL.PCX", "huge.pcx"});
+    ProgramResult r = RunTool("pcxinfo", {"graphics\\SMALL.PCX", "huge.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
     EXPECT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, Listing("graphics\\SMALL.PCX", 2, 1, 4, 3, 2) + "\n" +
@@ -94,11 +84,11 @@ TEST(Pcxinfo, WarnsWhenThePictureIsNotShownAsMeant) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         dir.Write(c.Name, c.Bytes);
-        ProgramResult r = RunInfo(dir.Path, {c.Name});
+        ProgramResult r = RunTool("pcxinfo", {c.Name}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
         EXPECT_EQ(r.ExitCode, c.Exit);
         EXPECT_EQ(r.Stderr, c.Warnings);
         EXPECT_EQ(r.Stdout.empty(), c.Exit != 0) << r.Stdout;  // no listing for what is no PCX file
-        ProgramResult png = RunInfo(dir.Path, {"--png", c.Name + ".png", c.Name});
+        ProgramResult png = RunTool("pcxinfo", {"--png", c.Name + ".png", c.Name}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
         EXPECT_EQ(png.ExitCode, c.Exit);
         EXPECT_EQ(png.Stderr, c.Warnings);
     }
@@ -108,7 +98,7 @@ TEST(Pcxinfo, ListingsAreSeparatedByOneBlankLineOnly) {
     TempDir dir;
     dir.Write("a.pcx", SmallPicture());
     dir.Write("noise.bin", std::string(200, '\x58'));
-    ProgramResult r = RunInfo(dir.Path, {"none.pcx", "a.pcx", "noise.bin", "a.pcx", "none.pcx"});
+    ProgramResult r = RunTool("pcxinfo", {"none.pcx", "a.pcx", "noise.bin", "a.pcx", "none.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Stdout, Listing("a.pcx", 2, 1, 4, 3, 2) + "\n" + Listing("a.pcx", 2, 1, 4, 3, 2));
 }
@@ -117,7 +107,7 @@ TEST(Pcxinfo, UnreadableFilesAreReportedAndTheRestListed) {
     TempDir dir;
     dir.Write("ok.pcx", SmallPicture());
     dir.Write("short.pcx", std::string(50, '\x01'));
-    ProgramResult r = RunInfo(dir.Path, {"none.pcx", "ok.pcx", "short.pcx"});
+    ProgramResult r = RunTool("pcxinfo", {"none.pcx", "ok.pcx", "short.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
     EXPECT_EQ(r.ExitCode, 2);  // the first failure's run-time error
     EXPECT_NE(r.Stderr.find("pcxinfo: cannot read none.pcx: no such file (Runtime error 2 at 0x"), std::string::npos)
         << r.Stderr;
@@ -127,13 +117,13 @@ TEST(Pcxinfo, UnreadableFilesAreReportedAndTheRestListed) {
         << r.Stderr;
     EXPECT_NE(r.Stdout.find("ok.pcx\nManufacturer: 10\n"), std::string::npos) << r.Stdout;
 
-    EXPECT_EQ(RunInfo(dir.Path, {"short.pcx"}).ExitCode, 100);
+    EXPECT_EQ(RunTool("pcxinfo", {"short.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true}).ExitCode, 100);
 }
 
 TEST(Pcxinfo, WritesAnIndexedPngWithTheFilesPalette) {
     TempDir dir;
     dir.Write("small.pcx", SmallPicture());
-    ProgramResult r = RunInfo(dir.Path, {"--png", "out.png", "small.pcx"});
+    ProgramResult r = RunTool("pcxinfo", {"--png", "out.png", "small.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
 
     png_image image{};
@@ -153,26 +143,26 @@ TEST(Pcxinfo, WritesAnIndexedPngWithTheFilesPalette) {
     }
 
     dir.Write("empty.pcx", Header(65535, 3, 4) + Palette());
-    ProgramResult e = RunInfo(dir.Path, {"--png=e.png", "empty.pcx"});
+    ProgramResult e = RunTool("pcxinfo", {"--png=e.png", "empty.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
     EXPECT_EQ(e.ExitCode, 1);
     EXPECT_NE(e.Stderr.find("empty picture"), std::string::npos) << e.Stderr;
-    EXPECT_EQ(RunInfo(dir.Path, {"--png", "x.png", "missing.pcx"}).ExitCode, 2);
+    EXPECT_EQ(RunTool("pcxinfo", {"--png", "x.png", "missing.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true}).ExitCode, 2);
 }
 
 TEST(Pcxinfo, OptionsAndUsage) {
     TempDir dir;
-    ProgramResult help = RunInfo(dir.Path, {"--help"});
+    ProgramResult help = RunTool("pcxinfo", {"--help"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_EQ(help.Stdout.rfind("usage: pcxinfo FILE...", 0), 0u) << help.Stdout;
     EXPECT_NE(help.Stdout.find("8 bits"), std::string::npos);
 
-    ProgramResult version = RunInfo(dir.Path, {"--version"});
+    ProgramResult version = RunTool("pcxinfo", {"--version"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
     EXPECT_EQ(version.ExitCode, 0);
     EXPECT_EQ(version.Stdout, std::string("pcxinfo ") + SHPVIEW_VERSION + "\n");
 
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"--frobnicate", "a.pcx"}, {}, {"--png"}, {"--png", "o.png", "a", "b"}}) {
-        ProgramResult r = RunInfo(dir.Path, bad);
+        ProgramResult r = RunTool("pcxinfo", bad, {.WorkDir = dir.Path, .KeepStdinOpen = true});
         EXPECT_EQ(r.ExitCode, 2);
         EXPECT_NE(r.Stderr.find("Try 'pcxinfo --help'."), std::string::npos) << r.Stderr;
         EXPECT_EQ(r.Stdout, "");

@@ -3,32 +3,21 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <regex>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {
 
-ProgramResult Check(const std::string& dir, std::vector<std::string> args = {},
-                    const std::vector<std::string>& prefix = {}) {
-    ProgramRun run;
-    run.Args = prefix;
-    run.Args.push_back(Program("shpcheck"));
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.WorkDir = dir;
-    run.TimeoutSeconds = 30;
-    return testsupport::Run(run);
-}
-
 TEST(Shpcheck, CleanSceneGivesTheTreeAndExit0) {
     TempDir dir;
     fs::copy(fs::path(SHP_FIXTURES) / "scenes" / "house", dir.Path,
              fs::copy_options::recursive);
-    ProgramResult r = Check("/", {dir.Path});
+    ProgramResult r = RunTool("shpcheck", {dir.Path}, {.WorkDir = "/"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout,
               "SCENE.SHP: 18 vertices, 8 faces, 1 texture\n"
@@ -54,7 +43,7 @@ TEST(Shpcheck, ReportsWhatTheLoaderAbsorbs) {
                     "#end\n");
     dir.Write("WALL.PCX", PalettePicture());
     dir.Write("PART.SHP", "point 1 (0,0,0)\n");
-    ProgramResult r = Check(dir.Path);
+    ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
     EXPECT_EQ(r.Stdout,
               "SCENE.SHP:1: \"point\" line outside the \"#object\" block is ignored\n"
@@ -80,7 +69,7 @@ TEST(Shpcheck, ReportsWhatTheLoaderAbsorbs) {
 TEST(Shpcheck, CutsAndOpenBlocks) {
     TempDir cut, open;
     WriteScene(cut, "#object\npoint 5 (1,2,3)" + std::string(300, ' ') + "\n#end\n");
-    ProgramResult r = Check(cut.Path);
+    ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = cut.Path});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stdout,
               "SCENE.SHP:2: the line is longer than 255 characters and is cut there\n"
@@ -88,7 +77,7 @@ TEST(Shpcheck, CutsAndOpenBlocks) {
               "SCENE.SHP: 1 vertex, 0 faces, 0 textures\n");
 
     WriteScene(open, "#object\npoint 1 (0,0,0)\n#object\npoint 2 (0,0,0)\n");
-    r = Check(open.Path);
+    r = RunTool("shpcheck", {}, {.WorkDir = open.Path});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Stdout,
               "SCENE.SHP:1: the \"#object\" block has no \"#end\": it runs to the end of the file\n"
@@ -100,14 +89,14 @@ TEST(Shpcheck, CutsAndOpenBlocks) {
 TEST(Shpcheck, ScenesThatCannotBeShownExit2WithTheReason) {
     TempDir missing, cycle, noPalette;
     WriteScene(missing, "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"NOPE.SHP\"\n#end\n");
-    ProgramResult r = Check(missing.Path);
+    ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = missing.Path});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Stdout, "shpcheck: the scene cannot be shown: SCENE.SHP:3: scene file \"NOPE.SHP\" does not exist "
                         "(run-time error 2)\n");
 
     WriteScene(cycle, "#object\nsubobj 1 (0,0,0) \"A.SHP\"\n#end\n");
     cycle.Write("A.SHP", "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,0) \"SCENE.SHP\"\n#end\n");
-    r = Check(cycle.Path);
+    r = RunTool("shpcheck", {}, {.WorkDir = cycle.Path});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Stdout, "SCENE.SHP:2: sub-object anchor: vertex 1 is not defined by any \"point\" line; the sub-object "
                         "is never placed\n"
@@ -115,12 +104,11 @@ TEST(Shpcheck, ScenesThatCannotBeShownExit2WithTheReason) {
                         "A.SHP -> SCENE.SHP\n");
 
     noPalette.Write("SCENE.SHP", "#object\n#end\n");
-    r = Check(noPalette.Path);
+    r = RunTool("shpcheck", {}, {.WorkDir = noPalette.Path});
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("SCENE\\.SHP: 0 vertices, 0 faces, 0 textures\n"
-                                                      "shpcheck: the scene cannot be shown: the palette picture "
-                                                      "\"GRAPHICS\\\\HOUSE\\.PCX\": no such file \\(Runtime error 2 at "
-                                                      "0x[0-9A-F]{8}\\)\n")))
+    EXPECT_TRUE(Matches(r.Stdout, "SCENE.SHP: 0 vertices, 0 faces, 0 textures\n"
+                                  "shpcheck: the scene cannot be shown: the palette picture "
+                                  "\"GRAPHICS\\HOUSE.PCX\": no such file (Runtime error 2 at 0x########)\n"))
         << r.Stdout;
 }
 
@@ -142,7 +130,7 @@ TEST(Shpcheck, MalformedNumbersAreListedWithWhatTheyReadAs) {
                     "#end\n");
     dir.Write("WALL.PCX", PalettePicture());
     dir.Write("PART.SHP", "#object\n#end\n");
-    ProgramResult r = Check(dir.Path);
+    ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
     EXPECT_EQ(r.Stdout,
               "SCENE.SHP:2: vertex number \"x\" reads as 0\n"
@@ -170,7 +158,7 @@ TEST(Shpcheck, UnreadableFilesGiveTheirReason) {
     TempDir asDirectory;
     asDirectory.Write("SCENE.SHP/x", "");
     asDirectory.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
-    ProgramResult r = Check(asDirectory.Path);
+    ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = asDirectory.Path});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Stdout, "shpcheck: the scene cannot be shown: scene file \"SCENE.SHP\" cannot be read: a directory, "
                         "not a file (run-time error 2)\n");
@@ -190,7 +178,7 @@ TEST(Shpcheck, UnreadableFilesGiveTheirReason) {
     for (const char* path : {"/SCENE.SHP", "/PART.SHP", "/GRAPHICS/HOUSE.PCX"})
         ASSERT_EQ(::chmod((dir.Path + path).c_str(), 0644), 0);
     ASSERT_EQ(::chmod((dir.Path + "/LOCKED.PCX").c_str(), 0), 0);
-    r = Check(dir.Path, {}, as);
+    r = RunTool("shpcheck", {}, {.WorkDir = dir.Path, .TimeoutSeconds = 30, .Prefix = as});
     EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
     EXPECT_EQ(r.Stdout, "SCENE.SHP:3: texture file \"FOLDER\" cannot be read: a directory, not a file; the face has "
                         "no texture\n"
@@ -200,7 +188,7 @@ TEST(Shpcheck, UnreadableFilesGiveTheirReason) {
                         "  PART.SHP: 0 vertices, 0 faces, 0 textures\n");
 
     ASSERT_EQ(::chmod((dir.Path + "/PART.SHP").c_str(), 0), 0);
-    r = Check(dir.Path, {}, as);
+    r = RunTool("shpcheck", {}, {.WorkDir = dir.Path, .TimeoutSeconds = 30, .Prefix = as});
     EXPECT_EQ(r.ExitCode, 2) << r.Stderr;
     EXPECT_NE(r.Stdout.find("shpcheck: the scene cannot be shown: SCENE.SHP:5: scene file \"PART.SHP\" cannot be "
                             "read: permission denied (run-time error 5)\n"),
@@ -213,7 +201,7 @@ TEST(Shpcheck, ATextureThatStopsLoadingIsNamedWithItsLine) {
     WriteScene(dir, "#object\npoint 1 (0,0,0)\n"
                     "face 1 (0,0) 1 (255,0) 1 (255,255) 1 (0,255) \"SHORT.PCX\"\n#end\n");
     dir.Write("SHORT.PCX", std::string(50, '\x0a'));
-    ProgramResult r = Check(dir.Path);
+    ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 2);
     const std::string head = "shpcheck: the scene cannot be shown: SCENE.SHP:3: \"SHORT.PCX\": the file is 50 bytes, "
                              "shorter than the 128-byte PCX header (Runtime error 100 at 0x";
@@ -224,14 +212,14 @@ TEST(Shpcheck, ATextureThatStopsLoadingIsNamedWithItsLine) {
 TEST(Shpcheck, CommandLine) {
     TempDir dir;
     WriteScene(dir, "#object\n#end\n");
-    ProgramResult r = Check(dir.Path, {"--version"});
+    ProgramResult r = RunTool("shpcheck", {"--version"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout.rfind("shpcheck ", 0), 0u);
-    r = Check(dir.Path, {"--help"});
+    r = RunTool("shpcheck", {"--help"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_NE(r.Stdout.find("usage: shpcheck [DIR]"), std::string::npos);
     for (auto bad : std::vector<std::vector<std::string>>{{"--bogus"}, {"a", "b"}, {"/no/such/dir"}}) {
-        r = Check(dir.Path, bad);
+        r = RunTool("shpcheck", bad, {.WorkDir = dir.Path});
         EXPECT_EQ(r.ExitCode, 2) << bad[0];
         EXPECT_EQ(r.Stdout, "");
         EXPECT_NE(r.Stderr.find("Try 'shpcheck --help'."), std::string::npos) << r.Stderr;

@@ -6,22 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
 
 using namespace testsupport;
 
 namespace {
-
-ProgramResult RunDump(const std::string& dir, std::vector<std::string> args, const std::string& input = "") {
-    ProgramRun run;
-    run.Args = {Program("shpdump")};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.Stdin = input;
-    run.WorkDir = dir;
-    run.TimeoutSeconds = 30;
-    return Run(run);
-}
 
 // What shpdump writes to a terminal: it runs on a pseudo-terminal, which
 // turns its line ends into CR LF.
@@ -50,7 +40,7 @@ TEST(Shpdump, DumpsWithTheSceneKeywords) {
               "\tpoint 1 (10,20,30) // corner\r\n"
               "#end\r\n"
               "Point 2\r\n");
-    ProgramResult r = RunDump(dir.Path, {"scene.shp"});   // names resolve as the viewer's do
+    ProgramResult r = RunTool("shpdump", {"scene.shp"}, {.WorkDir = dir.Path});   // names resolve as the viewer's do
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout,
               "_ 0 -  -  -  test scene\n"
@@ -65,7 +55,7 @@ TEST(Shpdump, DumpsWithTheSceneKeywords) {
 TEST(Shpdump, KeywordOptionsReplaceTheSceneTable) {
     TempDir dir;
     dir.Write("notes.txt", "begin\nprint 1\nelse\n#object\nend\n");
-    ProgramResult r = RunDump(dir.Path, {"--keyword", "begin/else/end", "--keyword=print", "notes.txt"});
+    ProgramResult r = RunTool("shpdump", {"--keyword", "begin/else/end", "--keyword=print", "notes.txt"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout,
               "B 0 - begin -  - \n"
@@ -80,33 +70,33 @@ TEST(Shpdump, KeywordOptionsReplaceTheSceneTable) {
 TEST(Shpdump, SaveRoundTrip) {
     TempDir dir;
     dir.Write("in.shp", "#object\n\tpoint  1 (0,0,0)//c\n#end\n");
-    ProgramResult r = RunDump(dir.Path, {"--save", "out.shp", "in.shp"});
+    ProgramResult r = RunTool("shpdump", {"--save", "out.shp", "in.shp"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "");
     EXPECT_EQ(ReadFile(dir.Path + "/out.shp"), "#object\r\n    point  1 (0,0,0)//c\r\n#end\r\n");
 
-    ProgramResult a = RunDump(dir.Path, {"in.shp"}), b = RunDump(dir.Path, {"out.shp"});
+    ProgramResult a = RunTool("shpdump", {"in.shp"}, {.WorkDir = dir.Path}), b = RunTool("shpdump", {"out.shp"}, {.WorkDir = dir.Path});
     EXPECT_EQ(a.ExitCode, 0);
     EXPECT_EQ(a.Stdout, b.Stdout);
 }
 
 TEST(Shpdump, HelpVersionAndErrors) {
     TempDir dir;
-    ProgramResult r = RunDump(dir.Path, {"--help"});
+    ProgramResult r = RunTool("shpdump", {"--help"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout.rfind("usage: shpdump", 0), 0u);
 
-    r = RunDump(dir.Path, {"--version"});
+    r = RunTool("shpdump", {"--version"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout, std::string("shpdump ") + SHPVIEW_VERSION + "\n");
 
-    r = RunDump(dir.Path, {"MISSING.SHP"});
+    r = RunTool("shpdump", {"MISSING.SHP"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Stdout, "");
     EXPECT_EQ(r.Stderr.rfind("shpdump: cannot read MISSING.SHP: no such file", 0), 0u) << r.Stderr;
 
     for (auto bad : std::vector<std::vector<std::string>>{{"--bogus", "x"}, {"a", "b"}, {"x", "--keyword"}}) {
-        r = RunDump(dir.Path, bad);
+        r = RunTool("shpdump", bad, {.WorkDir = dir.Path});
         EXPECT_EQ(r.ExitCode, 2);
         EXPECT_EQ(r.Stdout, "");
         EXPECT_NE(r.Stderr.find("shpdump --help"), std::string::npos) << r.Stderr;
@@ -119,11 +109,11 @@ TEST(Shpdump, ReadsStandardInputForDashOrNoFile) {
     const std::string dumped =
         "B 0 - #object -  - \n>block< ------------>\n   N 1 - point - 1 (1,2,3) - \n   E 0 - #end -  - \n";
     for (const auto& args : std::vector<std::vector<std::string>>{{"-"}, {}, {"--keyword=#object/#end", "--keyword=point", "-"}}) {
-        ProgramResult r = RunDump(dir.Path, args, text);
+        ProgramResult r = RunTool("shpdump", args, {.WorkDir = dir.Path, .Stdin = text});
         EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
         EXPECT_EQ(r.Stdout, dumped);
     }
-    ProgramResult r = RunDump(dir.Path, {"--save", "out.shp", "-"}, text);
+    ProgramResult r = RunTool("shpdump", {"--save", "out.shp", "-"}, {.WorkDir = dir.Path, .Stdin = text});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(ReadFile(dir.Path + "/out.shp"), "#object\r\n point 1 (1,2,3)\r\n#end\r\n");
 }
@@ -136,7 +126,7 @@ TEST(Shpdump, SaysWhyAFileCannotBeRead) {
     };
     for (const Case& c : {Case{"sub", "is a directory"}, Case{"/dev/null", "is a device"},
                           Case{"missing.shp", "no such file"}}) {
-        ProgramResult r = RunDump(dir.Path, {c.File});
+        ProgramResult r = RunTool("shpdump", {c.File}, {.WorkDir = dir.Path});
         EXPECT_EQ(r.ExitCode, 2) << c.File;  // the viewer's run-time error for what it cannot open
         EXPECT_EQ(r.Stdout, "");
         EXPECT_EQ(r.Stderr.rfind("shpdump: cannot read " + c.File + ": " + c.Reason + " (Runtime error 2 at 0x", 0), 0u)
@@ -164,13 +154,13 @@ TEST(Shpdump, RefusesMalformedKeywordRules) {
         {std::string(256, 'k'), "keyword rule '" + std::string(256, 'k') + "' is longer than 255 characters"},
     };
     for (const Case& c : cases) {
-        ProgramResult r = RunDump(dir.Path, {"--keyword", c.Rule, "a.txt"});
+        ProgramResult r = RunTool("shpdump", {"--keyword", c.Rule, "a.txt"}, {.WorkDir = dir.Path});
         EXPECT_EQ(r.ExitCode, 2) << c.Rule;
         EXPECT_EQ(r.Stdout, "");
         EXPECT_EQ(r.Stderr, "shpdump: " + c.Reason + "\nTry 'shpdump --help'.\n");
     }
     for (const char* good : {"if", "if,when/else/end", "if when, unless/end", "#object/#end", "12", "("}) {
-        ProgramResult r = RunDump(dir.Path, {"--keyword", good, "a.txt"});
+        ProgramResult r = RunTool("shpdump", {"--keyword", good, "a.txt"}, {.WorkDir = dir.Path});
         EXPECT_EQ(r.ExitCode, 0) << good << r.Stderr;
     }
 }
@@ -179,7 +169,7 @@ TEST(Shpdump, ControlBytesAreEscapedOnATerminalOnly) {
     TempDir dir;
     const std::string path = dir.Write("c.shp", "#object\npoint 1 (0,0,0) // \x1b[2Jgone\x07\t\x7f\n#end\n");
     const std::string line = "   N 0 - point - 1 (0,0,0)  -  ";
-    ProgramResult piped = RunDump(dir.Path, {"c.shp"});
+    ProgramResult piped = RunTool("shpdump", {"c.shp"}, {.WorkDir = dir.Path});
     EXPECT_EQ(piped.ExitCode, 0);
     EXPECT_NE(piped.Stdout.find(line + "\x1b[2Jgone\x07\t\x7f\n"), std::string::npos) << piped.Stdout;
 

@@ -7,27 +7,18 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <tuple>
 
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 
 using namespace testsupport;
 
 namespace {
 
 constexpr int W = 320, H = 200;
-
-ProgramResult Render(const std::string& workDir, std::vector<std::string> args) {
-    ProgramRun run;
-    run.Args = {Program("shprender")};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.WorkDir = workDir;
-    run.TimeoutSeconds = 60;
-    return testsupport::Run(run);
-}
 
 std::string RawFrame(const std::string& dir, int k) {
     char name[32];
@@ -176,7 +167,7 @@ std::vector<uint8_t> ShownGreys() {
 TEST(Render, EmptySceneGivesBlackFramesTheUploadedPaletteAndTheCounts) {
     TempDir dir;
     WriteScene(dir, "#object\r\n#end\r\n");
-    ProgramResult r = Render(dir.Path, {"--frames", "2", "--out", "out", "--raw"});
+    ProgramResult r = RunTool("shprender", {"--frames", "2", "--out", "out", "--raw"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "0\n0\n");
     EXPECT_EQ(RawFrame(dir.Path + "/out", 0), std::string(W * H, '\0'));
@@ -190,18 +181,18 @@ TEST(Render, EmptySceneGivesBlackFramesTheUploadedPaletteAndTheCounts) {
 TEST(Render, ParticlesLandWhereWorkedOutAndStartSkipsFrames) {
     TempDir dir;
     WriteScene(dir, ThreeParticles);
-    ProgramResult r = Render(dir.Path, {"--out", "a", "--raw"});
+    ProgramResult r = RunTool("shprender", {"--out", "a", "--raw"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "3\n1\n");
     ExpectOnly(RawFrame(dir.Path + "/a", 0), AtFrame0, 77, "frame 0");
 
-    r = Render(dir.Path, {"--start", "90", "--frames", "1", "--out", "b", "--raw"});
+    r = RunTool("shprender", {"--start", "90", "--frames", "1", "--out", "b", "--raw"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_FALSE(std::filesystem::exists(dir.Path + "/b/frame-00089.raw"));
     ExpectOnly(RawFrame(dir.Path + "/b", 90), AtFrame90, 77, "frame 90");
 
     // The frame counter has 16 bits: frame 65536 + 90 is drawn like frame 90.
-    r = Render(dir.Path, {"--start", "65626", "--out", "c", "--raw"});
+    r = RunTool("shprender", {"--start", "65626", "--out", "c", "--raw"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     ExpectOnly(RawFrame(dir.Path + "/c", 65626), AtFrame90, 77, "frame 65626");
 }
@@ -209,10 +200,10 @@ TEST(Render, ParticlesLandWhereWorkedOutAndStartSkipsFrames) {
 TEST(Render, PngFramesAreTheRawFramesWithTheShownPalette) {
     TempDir dir;
     WriteScene(dir, ThreeParticles);
-    ASSERT_EQ(Render(dir.Path, {"--start", "89", "--frames", "2", "--out", "raw", "--raw"}).ExitCode, 0);
-    ProgramResult r = Render(dir.Path, {"--start", "89", "--frames", "2", "--out", "png"});
+    ASSERT_EQ(RunTool("shprender", {"--start", "89", "--frames", "2", "--out", "raw", "--raw"}, {.WorkDir = dir.Path}).ExitCode, 0);
+    ProgramResult r = RunTool("shprender", {"--start", "89", "--frames", "2", "--out", "png"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
-    r = Render(dir.Path, {"--start", "90", "--out", "big", "--scale", "3"});
+    r = RunTool("shprender", {"--start", "90", "--out", "big", "--scale", "3"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
 
     for (int k : {89, 90}) {
@@ -240,7 +231,7 @@ TEST(Render, GifsPlayAtTheViewersSpeed) {
                "pixelcyl r1l4 (0,0,0) (0,0,0) 1 3 0 77 (40,0,0) (40,0,0) (0,0,3000) (0,0,0)\r\n"
                "pixelcyl random (0,-20,0) (0,0,0) 10 29 0 200 (30,5,0) (10,-5,0) (0,100,500) (0,0,0)\r\n"
                "#end\r\n");
-    ASSERT_EQ(Render(dir.Path, {"--frames", "20", "--out", "raw", "--raw"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("shprender", {"--frames", "20", "--out", "raw", "--raw"}, {.WorkDir = dir.Path}).ExitCode, 0);
     auto expectFrames = [&](const Gif& gif, const std::vector<int>& frames, const std::string& what) {
         ASSERT_EQ(gif.Frames.size(), frames.size()) << what;
         for (size_t j = 0; j < frames.size(); ++j) {
@@ -251,7 +242,7 @@ TEST(Render, GifsPlayAtTheViewersSpeed) {
 
     // By default 2-centisecond frames, each the frame due at its start:
     // GIF frame j shows frame floor(1.4 j), so 14 frames (0.2 s) are 10.
-    ProgramResult r = Render(dir.Path, {"--frames", "14", "--gif", "a.gif"});
+    ProgramResult r = RunTool("shprender", {"--frames", "14", "--gif", "a.gif"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "23\n2\n");
     Gif gif = ReadGif(dir.Path + "/a.gif");
@@ -263,17 +254,17 @@ TEST(Render, GifsPlayAtTheViewersSpeed) {
     EXPECT_EQ(gif.Delays, std::vector<int>(10, 2));
 
     // From --start on, counted from the first frame written.
-    ASSERT_EQ(Render(dir.Path, {"--start", "3", "--frames", "6", "--gif", "s.gif"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("shprender", {"--start", "3", "--frames", "6", "--gif", "s.gif"}, {.WorkDir = dir.Path}).ExitCode, 0);
     expectFrames(ReadGif(dir.Path + "/s.gif"), {3, 4, 5, 7, 8}, "from frame 3");
 
     // --gif-exact: every frame, 70 a second in delays of 1 and 2.
-    ASSERT_EQ(Render(dir.Path, {"--frames", "14", "--gif", "x.gif", "--gif-exact"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("shprender", {"--frames", "14", "--gif", "x.gif", "--gif-exact"}, {.WorkDir = dir.Path}).ExitCode, 0);
     gif = ReadGif(dir.Path + "/x.gif");
     expectFrames(gif, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, "exact");
     EXPECT_EQ(gif.Delays, (std::vector<int>{1, 2, 1, 2, 1, 2, 1, 1, 2, 1, 2, 1, 2, 1}));
 
     // --gif-delay: every frame at that delay, enlarged with --scale.
-    r = Render(dir.Path, {"--start", "3", "--frames", "2", "--gif", "big.gif", "--scale", "2", "--gif-delay", "4"});
+    r = RunTool("shprender", {"--start", "3", "--frames", "2", "--gif", "big.gif", "--scale", "2", "--gif-delay", "4"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     Gif big = ReadGif(dir.Path + "/big.gif");
     ASSERT_EQ(big.Frames.size(), 2u);
@@ -286,28 +277,56 @@ TEST(Render, GifsPlayAtTheViewersSpeed) {
 TEST(Render, OutputPathsAreTakenFromTheStartingDirectory) {
     TempDir scene, here;
     WriteScene(scene, ThreeParticles);
-    ProgramResult r = Render(here.Path, {"--out", "frames", "--gif", "anim.gif", scene.Path});
+    ProgramResult r = RunTool("shprender", {"--out", "frames", "--gif", "anim.gif", scene.Path}, {.WorkDir = here.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_TRUE(std::filesystem::exists(here.Path + "/frames/frame-00000.png"));
     EXPECT_TRUE(std::filesystem::exists(here.Path + "/anim.gif"));
     EXPECT_FALSE(std::filesystem::exists(scene.Path + "/frames"));
 }
 
+// An --out or --gif that cannot be written gives exit code 1 and one line
+// with the reason, whatever the file system answers (a loop of symbolic
+// links or a name too long made the check of --out throw and abort).
+TEST(Render, OutputsThatCannotBeWrittenGiveTheReason) {
+    TempDir scene, here;
+    WriteScene(scene, ThreeParticles);
+    here.Write("file", "x");
+    std::filesystem::create_symlink("loop", here.Path + "/loop");
+    const std::string longName(300, 'a');
+    const struct {
+        std::vector<std::string> Args;
+        std::string Path, Reason;
+    } cases[] = {
+        {{"--out", "file"}, "file", "not a directory"},
+        {{"--out", "file/x"}, "file/x", "no such file (a part of the path is not a directory)"},
+        {{"--out", "loop/x"}, "loop/x", "too many levels of symbolic links"},
+        {{"--out", longName}, longName, "the name is too long"},
+        {{"--gif", "loop/x.gif"}, "loop/x.gif", "too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back(scene.Path);
+        const ProgramResult r = RunTool("shprender", args, {.WorkDir = here.Path});
+        EXPECT_EQ(r.ExitCode, 1) << c.Path << ": " << r.Stderr;
+        EXPECT_EQ(r.Stderr, "shprender: cannot write " + here.Path + "/" + c.Path + ": " + c.Reason + "\n") << c.Path;
+    }
+}
+
 TEST(Render, RunTimeErrorsAsInTheViewer) {
     TempDir dir;
     dir.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
-    ProgramResult r = Render(dir.Path, {"--out", "out"});
+    ProgramResult r = RunTool("shprender", {"--out", "out"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("Runtime error 2 at 0x[0-9A-F]{8}\n"))) << r.Stdout;
+    EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(2))) << r.Stdout;
 }
 
 TEST(Render, HelpVersionAndBadCommandLines) {
     TempDir dir;
     WriteScene(dir, "#object\r\n#end\r\n");
-    ProgramResult r = Render(dir.Path, {"--help"});
+    ProgramResult r = RunTool("shprender", {"--help"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout.rfind("usage: shprender", 0), 0u) << r.Stdout;
-    r = Render(dir.Path, {"--version"});
+    r = RunTool("shprender", {"--version"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout, std::string("shprender ") + SHPVIEW_VERSION + "\n");
 
@@ -319,7 +338,7 @@ TEST(Render, HelpVersionAndBadCommandLines) {
         {"/no/such/dir"},     {"--frames", "99999999999999999999999"},
     };
     for (const auto& args : bad) {
-        r = Render(dir.Path, args);
+        r = RunTool("shprender", args, {.WorkDir = dir.Path});
         EXPECT_EQ(r.ExitCode, 2) << args[0];
         EXPECT_EQ(r.Stdout, "") << args[0];
         EXPECT_NE(r.Stderr.find("shprender: "), std::string::npos) << args[0];

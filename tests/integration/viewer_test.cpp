@@ -1,31 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <filesystem>
 
-#include <unistd.h>
-
-#include "tests/integration/scene_files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/text_match.h"
 
 using namespace testsupport;
 
 namespace {
 
-ProgramResult RunViewer(const std::string& dir, const std::string& input, std::vector<std::string> args = {}) {
-    ProgramRun run;
-    run.Args = {Program("shpview")};
-    run.Args.insert(run.Args.end(), args.begin(), args.end());
-    run.Stdin = input;
-    run.WorkDir = dir;
-    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    run.TimeoutSeconds = 30;
-    return testsupport::Run(run);
-}
-
 TEST(Viewer, EnterOnStdinEndsAndPrintsTheCounts) {
     TempDir dir;
     WriteScene(dir, "#object\r\n#end\r\n");
-    ProgramResult r = RunViewer(dir.Path, "\n");
+    ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "0\n0\n");
@@ -34,7 +22,7 @@ TEST(Viewer, EnterOnStdinEndsAndPrintsTheCounts) {
 TEST(Viewer, OtherKeyOnStdinWaitsForTheLineEnd) {
     TempDir dir;
     WriteScene(dir, "#object\n#end\n");
-    ProgramResult r = RunViewer(dir.Path, "q then more\n");
+    ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "q then more\n"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "0\n0\n");
 }
@@ -42,25 +30,25 @@ TEST(Viewer, OtherKeyOnStdinWaitsForTheLineEnd) {
 TEST(Viewer, MissingSceneIsRuntimeError2) {
     TempDir dir;
     dir.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
-    ProgramResult r = RunViewer(dir.Path, "\n");
+    ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("Runtime error 2 at 0x[0-9A-F]{8}\n"))) << r.Stdout;
+    EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(2))) << r.Stdout;
 }
 
 TEST(Viewer, MissingPaletteIsRuntimeError2) {
     TempDir dir;
     dir.Write("SCENE.SHP", "#object\n#end\n");
-    ProgramResult r = RunViewer(dir.Path, "\n");
+    ProgramResult r = RunTool("shpview", {}, {.WorkDir = dir.Path, .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_TRUE(std::regex_match(r.Stdout, std::regex("Runtime error 2 at 0x[0-9A-F]{8}\n"))) << r.Stdout;
+    EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(2))) << r.Stdout;
 }
 
 TEST(Viewer, ErrorAddressesAreStableAndNameTheOperation) {
     TempDir noScene, noPalette;
     noScene.Write("GRAPHICS/HOUSE.PCX", PalettePicture());
     noPalette.Write("SCENE.SHP", "#object\n#end\n");
-    ProgramResult a = RunViewer(noScene.Path, "\n"), b = RunViewer(noScene.Path, "\n");
-    ProgramResult c = RunViewer(noPalette.Path, "\n");
+    ProgramResult a = RunTool("shpview", {}, {.WorkDir = noScene.Path, .Stdin = "\n"}), b = RunTool("shpview", {}, {.WorkDir = noScene.Path, .Stdin = "\n"});
+    ProgramResult c = RunTool("shpview", {}, {.WorkDir = noPalette.Path, .Stdin = "\n"});
     EXPECT_EQ(a.Stdout, b.Stdout);
     EXPECT_NE(a.Stdout, c.Stdout);
 }
@@ -68,20 +56,20 @@ TEST(Viewer, ErrorAddressesAreStableAndNameTheOperation) {
 TEST(Viewer, SceneDirectoryArgumentHelpVersionAndUsage) {
     TempDir dir;
     WriteScene(dir, "#object\n#end\n");
-    ProgramResult r = RunViewer("/", "\n", {dir.Path});
+    ProgramResult r = RunTool("shpview", {dir.Path}, {.WorkDir = "/", .Stdin = "\n"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "0\n0\n");
 
-    r = RunViewer(dir.Path, "", {"--help"});
+    r = RunTool("shpview", {"--help"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_NE(r.Stdout.find("usage: shpview"), std::string::npos);
 
-    r = RunViewer(dir.Path, "", {"--version"});
+    r = RunTool("shpview", {"--version"}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout.rfind("shpview ", 0), 0u);
 
     for (auto bad : std::vector<std::vector<std::string>>{{"--bogus"}, {"a", "b"}, {"/no/such/dir"}}) {
-        r = RunViewer(dir.Path, "\n", bad);
+        r = RunTool("shpview", bad, {.WorkDir = dir.Path, .Stdin = "\n"});
         EXPECT_EQ(r.ExitCode, 2) << bad[0];
         EXPECT_EQ(r.Stdout, "");
         EXPECT_FALSE(r.Stderr.empty());
@@ -96,7 +84,7 @@ TEST(Viewer, NoDisplayIsOneLineAndExitCode1) {
     WriteScene(dir, "#object\n#end\n");
     // A display number no server listens on.
     int free = 90;
-    while (::access(("/tmp/.X11-unix/X" + std::to_string(free)).c_str(), F_OK) == 0) ++free;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(free))) ++free;
     std::string none = ":" + std::to_string(free);
     struct Case {
         std::vector<std::string> Env;   // a NAME without "=" removes NAME
@@ -107,13 +95,9 @@ TEST(Viewer, NoDisplayIsOneLineAndExitCode1) {
         {{"DISPLAY=" + none, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}, "cannot connect to display " + none},
     };
     for (const Case& c : cases) {
-        ProgramRun run;
-        run.Args = {Program("shpview")};
-        run.KeepStdinOpen = true;   // a viewer that ran on would never end
-        run.WorkDir = dir.Path;
-        run.Env = c.Env;
-        run.TimeoutSeconds = 5;
-        ProgramResult r = testsupport::Run(run);
+        // A viewer that ran on would never end: its standard input stays open.
+        ProgramResult r =
+            RunTool("shpview", {}, {.WorkDir = dir.Path, .KeepStdinOpen = true, .TimeoutSeconds = 5, .Env = c.Env});
         EXPECT_FALSE(r.TimedOut) << c.Says;
         EXPECT_EQ(r.ExitCode, 1) << c.Says;
         EXPECT_EQ(r.Stdout, "");

@@ -1,15 +1,21 @@
 # window_lib.sh — sourced by the window tests: an X server of their own, the
 # viewer started in it with a FIFO on standard input, and waits with limits.
 #   . window_lib.sh     (first thing in the test, before its own shifts)
-# Then: start_viewer DIR [VAR=VALUE ...], find_window, within SECONDS CMD...,
+# Then: start_viewer DIR [VAR=VALUE ...] (values without blanks), find_window, within SECONDS CMD...,
 # wait_exit, fail MESSAGE.  $TMP is a scratch folder removed at exit.
-if [ -z "${SHP_IN_XVFB:-}" ]; then
-    export SHP_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
 TMP=$(mktemp -d)
 PID=""
-trap 'exec 3>&-; [ -n "$PID" ] && kill $PID 2>/dev/null; rm -rf "$TMP"' EXIT
+XVFB=""
+trap 'exec 3>&-; [ -n "$PID" ] && kill $PID 2>/dev/null; [ -n "$XVFB" ] && kill $XVFB 2>/dev/null; rm -rf "$TMP"' EXIT
+# The server picks a free display number itself and writes it when it is
+# ready (tests running side by side cannot take the same number, as they
+# can when the number is chosen before the server starts).
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp > "$TMP/display" 2> "$TMP/xvfb.log" &
+XVFB=$!
+for i in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+[ -s "$TMP/display" ] || { echo "FAIL: Xvfb did not start"; cat "$TMP/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$TMP/display")"
+unset WAYLAND_DISPLAY
 fail() {
     echo "FAIL: $*"
     echo "--- viewer stdout:"; cat "$TMP/out" 2>/dev/null
@@ -29,18 +35,24 @@ within() {
 }
 
 # The viewer in DIR, standard input the FIFO $TMP/in held open on fd 3,
-# its exit code into $TMP/rc when it ends.  With ON_PTY=1 it runs on a
+# its exit code into $TMP/rc when it ends; VIEWER_ARGS are its arguments.  With ON_PTY=1 it runs on a
 # pseudo-terminal of `script` instead, whose keyboard is that FIFO.
 start_viewer() {
-    dir=$1; shift
+    START_DIR=$1; shift
+    START_ENV="$*"   # VAR=VALUE words without blanks
+    launch_viewer
+}
+launch_viewer() {
+    dir=$START_DIR
+    set -- $START_ENV
     rm -f "$TMP/in" "$TMP/rc" "$TMP/out" "$TMP/err"
     mkfifo "$TMP/in"
     if [ "${ON_PTY:-0}" = 1 ]; then
-        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 script -q -e -c "$VIEWER" /dev/null \
+        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 script -q -e -c "$VIEWER ${VIEWER_ARGS:-}" /dev/null \
              < "$TMP/in" > "$TMP/out" 2> "$TMP/err"
          echo $? > "$TMP/rc") &
     else
-        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 "$VIEWER" < "$TMP/in" > "$TMP/out" 2> "$TMP/err"
+        (cd "$dir" && env SDL_VIDEODRIVER=x11 "$@" timeout 60 "$VIEWER" ${VIEWER_ARGS:-} < "$TMP/in" > "$TMP/out" 2> "$TMP/err"
          echo $? > "$TMP/rc") &
     fi
     PID=$!
@@ -48,7 +60,20 @@ start_viewer() {
 }
 
 window_shown() { WID=$(xdotool search --name '^shpview' 2>/dev/null | head -1); [ -n "$WID" ]; }
-find_window() { within 10 window_shown || fail "no window"; }
+window_or_end() { window_shown || has_ended; }
+# Waits for the viewer's window.  An X server whose last client has just
+# gone resets, and refuses connections for that moment: a viewer that met
+# it ends at once with "cannot connect to display", and starts again.
+find_window() {
+    for attempt in 1 2 3; do
+        within 10 window_or_end || fail "no window"
+        window_shown && return 0
+        cat "$TMP/err" "$TMP/out" 2>/dev/null | grep -q "cannot connect to display" || fail "no window"
+        exec 3>&-
+        launch_viewer
+    done
+    fail "no window"
+}
 has_ended() { [ -e "$TMP/rc" ]; }
 # Waits for the viewer to end with exit code 0 and the counts EXPECTED (on
 # a pseudo-terminal: its last two lines, less the keys the terminal echoed

@@ -4,7 +4,8 @@
 
 #include <cerrno>
 #include <new>
-#include <regex>
+
+#include "tests/support/text_match.h"
 
 namespace {
 
@@ -46,12 +47,12 @@ TEST(RuntimeErrors, RunProgramTurnsErrorsIntoExitCodes) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(plat::RunProgram(Raises2, 0, nullptr), 2);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_match(out, std::regex("Runtime error 2 at 0x[0-9A-F]{8}\n"))) << out;
+    EXPECT_TRUE(testsupport::Matches(out, testsupport::RuntimeErrorLine(2))) << out;
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(plat::RunProgram(RaisesBadAlloc, 0, nullptr), 203);
     out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_match(out, std::regex("Runtime error 203 at 0x[0-9A-F]{8}\n"))) << out;
+    EXPECT_TRUE(testsupport::Matches(out, testsupport::RuntimeErrorLine(203))) << out;
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(plat::RunProgram(RaisesFatal, 0, nullptr), 1);

@@ -149,4 +149,39 @@ TEST(Files, EachRefusalHasItsReason) {
     EXPECT_EQ(plat::OpenProblem(""), ENOENT);
 }
 
+TEST(Files, NumberedFilesAreTakenInOrderAndNeverTwice) {
+    TempDir dir;
+    dir.Write("shot-0000.png", "kept");
+    dir.Write("shot-0002.png", "kept");
+    EXPECT_EQ(plat::CreateNumberedFile(dir.Path, "shot-", ".png"), dir.Path + "/shot-0001.png");
+    EXPECT_EQ(plat::CreateNumberedFile(dir.Path, "shot-", ".png"), dir.Path + "/shot-0003.png");
+    EXPECT_EQ(testsupport::ReadFile(dir.Path + "/shot-0000.png"), "kept");
+    EXPECT_EQ(testsupport::ReadFile(dir.Path + "/shot-0001.png"), "");
+    {
+        InDirectory in(dir.Path);
+        EXPECT_EQ(plat::CreateNumberedFile(".", "shot-", ".png"), "shot-0004.png");
+    }
+    std::string reason;
+    EXPECT_EQ(plat::CreateNumberedFile(dir.Path + "/none-such", "shot-", ".png", &reason), "");
+    EXPECT_EQ(reason, "no such file");
+    for (int i = 0; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "full/f%04d", i);
+        dir.Write(name, "");
+    }
+    EXPECT_EQ(plat::CreateNumberedFile(dir.Path + "/full", "f", "", &reason), "");
+    EXPECT_EQ(reason, "f0000 to f9999 all exist");
+}
+
+TEST(Files, ChangeDirectoryGivesTheReason) {
+    TempDir dir;
+    InDirectory back(dir.Path);   // the test's directory comes back afterwards
+    std::string reason;
+    EXPECT_FALSE(plat::ChangeDirectory(dir.Path + "/none-such", &reason));
+    EXPECT_EQ(reason, "no such file");
+    dir.Write("sub/x", "");
+    EXPECT_TRUE(plat::ChangeDirectory(dir.Path + "/sub"));
+    EXPECT_TRUE(plat::FileExists("x"));
+}
+
 }  // namespace

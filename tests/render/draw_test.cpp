@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "render/frame.h"
 #include "render/projection.h"
 #include "render/transform.h"
 #include "tests/render/render_helpers.h"
+#include "tests/support/owned_scene.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ protected:
     void SetUp() override { rendertest::PrepareRenderer(); }
     void TearDown() override { display::ClearFrame(display::FrameBuffer); }
 
-    rendertest::OwnedScene S;
+    testsupport::OwnedScene S;
 
     scene::Texture* Solid(SceneObject& obj, uint8_t color) {
         return rendertest::AddTexture(obj, "solid", [color](int, int) { return color; });
@@ -160,7 +162,7 @@ TEST_F(Draw, SubObjectKeyIsItsAnchorsZ) {
 
 TEST_F(Draw, PixelCylinderKeyIsItsOffsetZ) {
     for (int16_t offsetZ : {int16_t(1441), int16_t(1439)}) {
-        rendertest::OwnedScene s;
+        testsupport::OwnedScene s;
         Face* quad = ScreenQuad(s.Root, {{{0, 0}, {30, 0}, {30, 30}, {0, 30}}}, Solid(s.Root, 1));
         Face* cyl = rendertest::AddCylinder(s.Root, 10, 12, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 7);
         cyl->Cylinder->Offset = Vec3{-32768, 0, offsetZ};
@@ -221,9 +223,7 @@ TEST_F(Draw, SubObjectsThatWereNotPlacedAreNotDrawn) {
     const Vec3 untouched{1234, 1234, 1234};
     for (SceneObject* o : {orphan, replaced}) std::fill(o->WorkArray.begin(), o->WorkArray.end(), untouched);
 
-    render::TransformObject(S.Root);
-    render::RotateObject(S.Root, 30, 0, 0);
-    render::DrawObject(S.Root);
+    render::RenderFrame(S.Root, 0);
     Face* faces[3] = {S.Root.Faces.Head, S.Root.Faces.Head->Next, S.Root.Faces.Tail};
     EXPECT_EQ(faces[0]->DepthKey, 0);                      // no anchor
     EXPECT_EQ(faces[1]->DepthKey, shared->Work->Z);        // anchor taken over

@@ -11,6 +11,7 @@
 #include "display/screen_headless.h"
 #include "driver/driver.h"
 #include "tests/render/render_helpers.h"
+#include "tests/support/owned_scene.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -138,7 +139,7 @@ void CompareFrames(const std::string& name) {
 
 void CheckFrames(const std::string& name, void (*build)(SceneObject&)) {
     rendertest::PrepareRenderer();
-    rendertest::OwnedScene s;
+    testsupport::OwnedScene s;
     build(s.Root);
     std::swap(driver::RootObject, s.Root);
     CompareFrames(name);

@@ -35,7 +35,7 @@ int Code(int u, int v) { return (u * 7 + v * 13) % 251 + 1; }
 TEST(Rasterizer, TexturedSquare) {
     Canvas c;
     c.Texture(Code);
-    render::DrawTexturedQuad(10, 10, 13, 10, 13, 13, 10, 13, 0, 0, 30, 0, 30, 30, 0, 30, c.Texels.data(),
+    render::DrawTexturedQuad({{{10, 10, 0, 0}, {13, 10, 30, 0}, {13, 13, 30, 30}, {10, 13, 0, 30}}}, c.Texels.data(),
                              c.Frame.data());
     // Rows 10..13 span x = 10..13 at 10 texels per pixel; row 10 + k reads
     // v = 10k.
@@ -48,7 +48,7 @@ TEST(Rasterizer, TexturedSquare) {
 TEST(Rasterizer, DiamondClippedAtTheLeftEdge) {
     Canvas c;
     c.Texture(Code);
-    render::DrawTexturedQuad(0, 0, 3, 2, 0, 4, -3, 2, 0, 0, 8, 0, 8, 8, 0, 8, c.Texels.data(), c.Frame.data());
+    render::DrawTexturedQuad({{{0, 0, 0, 0}, {3, 2, 8, 0}, {0, 4, 8, 8}, {-3, 2, 0, 8}}}, c.Texels.data(), c.Frame.data());
     // Spans 0..0, -1..1, -3..3, -1..1, 0..0, clipped to x >= 0.  Row 1 runs
     // from (0, 4) to (4, 0) and starts at (2, 2) after the clip; row 2 from
     // (0, 8) to (8, 0), starting at (4, 4) with steps of 340/256.
@@ -93,17 +93,17 @@ TEST(Rasterizer, TexelZeroIsTransparent) {
 TEST(Rasterizer, QuadsCrossingTheTopAndBottomRows) {
     Canvas c;
     c.Texture([](int, int) { return 5; });
-    render::DrawTexturedQuad(-50, -100, 400, -100, 400, 300, -50, 300, 0, 0, 255, 0, 255, 255, 0, 255,
+    render::DrawTexturedQuad({{{-50, -100, 0, 0}, {400, -100, 255, 0}, {400, 300, 255, 255}, {-50, 300, 0, 255}}},
                              c.Texels.data(), c.Frame.data());
     EXPECT_EQ(std::count(c.Frame.begin(), c.Frame.end(), 5), 64000);
 
     Canvas off;
     off.Texture([](int, int) { return 5; });
-    render::DrawTexturedQuad(0, -20, 50, -20, 50, -1, 0, -1, 0, 0, 9, 0, 9, 9, 0, 9, off.Texels.data(),
+    render::DrawTexturedQuad({{{0, -20, 0, 0}, {50, -20, 9, 0}, {50, -1, 9, 9}, {0, -1, 0, 9}}}, off.Texels.data(),
                              off.Frame.data());
-    render::DrawTexturedQuad(0, 200, 50, 200, 50, 9000, 0, 9000, 0, 0, 9, 0, 9, 9, 0, 9, off.Texels.data(),
+    render::DrawTexturedQuad({{{0, 200, 0, 0}, {50, 200, 9, 0}, {50, 9000, 9, 9}, {0, 9000, 0, 9}}}, off.Texels.data(),
                              off.Frame.data());
-    render::DrawTexturedQuad(0, 50, 50, 50, 90, 50, 0, 50, 0, 0, 9, 0, 9, 9, 0, 9, off.Texels.data(),
+    render::DrawTexturedQuad({{{0, 50, 0, 0}, {50, 50, 9, 0}, {90, 50, 9, 9}, {0, 50, 0, 9}}}, off.Texels.data(),
                              off.Frame.data());   // all on one row: no edge records it
     EXPECT_TRUE(off.Drawn().empty());
 }
@@ -112,9 +112,9 @@ TEST(Rasterizer, TextureCoordinatesUseTheirLowEightBits) {
     Canvas a, b;
     a.Texture(Code);
     b.Texture(Code);
-    render::DrawTexturedQuad(20, 20, 60, 25, 55, 70, 15, 50, 0, 0, 200, 0, 200, 200, 0, 200, a.Texels.data(),
+    render::DrawTexturedQuad({{{20, 20, 0, 0}, {60, 25, 200, 0}, {55, 70, 200, 200}, {15, 50, 0, 200}}}, a.Texels.data(),
                              a.Frame.data());
-    render::DrawTexturedQuad(20, 20, 60, 25, 55, 70, 15, 50, 256, -256, 200, 512, -56, 200, 768, 1224,
+    render::DrawTexturedQuad({{{20, 20, 256, -256}, {60, 25, 200, 512}, {55, 70, -56, 200}, {15, 50, 768, 1224}}},
                              b.Texels.data(), b.Frame.data());
     EXPECT_FALSE(a.Drawn().empty());
     EXPECT_EQ(a.Frame, b.Frame);

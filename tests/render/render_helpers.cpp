@@ -12,8 +12,6 @@ void PrepareRenderer() {
     display::ClearFrame(display::FrameBuffer);
 }
 
-OwnedScene::~OwnedScene() { scene::FreeObject(Root); }
-
 scene::Vertex* AddPoint(scene::SceneObject& obj, int32_t id, int16_t x, int16_t y, int16_t z) {
     scene::Vertex* v = scene::NewVertex(obj);
     v->Id = id;

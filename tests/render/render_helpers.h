@@ -21,15 +21,6 @@ namespace rendertest {
 // Sets up the frame buffer once and clears the frame.
 void PrepareRenderer();
 
-// A root object released at the end of the test, children included.
-struct OwnedScene {
-    scene::SceneObject Root;
-    OwnedScene() = default;
-    OwnedScene(const OwnedScene&) = delete;
-    OwnedScene& operator=(const OwnedScene&) = delete;
-    ~OwnedScene();
-};
-
 scene::Vertex* AddPoint(scene::SceneObject& obj, int32_t id, int16_t x, int16_t y, int16_t z);
 
 // A texture whose texel (u, v) is texel(u, v).

@@ -6,15 +6,11 @@
 
 #include "platform/errors.h"
 #include "platform/random.h"
+#include "tests/support/owned_scene.h"
 
 using namespace scene;
 
 namespace {
-
-struct ObjectGuard {
-    SceneObject Obj;
-    ~ObjectGuard() { FreeObject(Obj); }
-};
 
 CylinderFields Cylinder(const std::string& mode, int32_t first, int32_t last, ParticleState min, ParticleState max) {
     CylinderFields c;
@@ -45,14 +41,14 @@ std::vector<int> Angles(const Face& f) {
 
 TEST(PixelCylinder, EvenPlacementSequences) {
     plat::ResetRandom();
-    ObjectGuard g;
-    Face* r3 = AddPixelCylinder(g.Obj, Cylinder("r3", 0, 4, {0, 0, 0}, {99, 0, 0}), 1);
+    testsupport::OwnedScene g;
+    Face* r3 = AddPixelCylinder(g.Root, Cylinder("r3", 0, 4, {0, 0, 0}, {99, 0, 0}), 1);
     EXPECT_EQ(Radii(*r3), (std::vector<int>{25, 50, 75, 25, 50}));
-    Face* h4 = AddPixelCylinder(g.Obj, Cylinder("h4", 10, 14, {0, -10, 0}, {0, 9, 0}), 2);
+    Face* h4 = AddPixelCylinder(g.Root, Cylinder("h4", 10, 14, {0, -10, 0}, {0, 9, 0}), 2);
     EXPECT_EQ(Heights(*h4), (std::vector<int>{-6, -2, 2, 6, -6}));
-    Face* l4 = AddPixelCylinder(g.Obj, Cylinder("l4", 20, 24, {0, 0, 0}, {0, 0, 0}), 3);
+    Face* l4 = AddPixelCylinder(g.Root, Cylinder("l4", 20, 24, {0, 0, 0}, {0, 0, 0}), 3);
     EXPECT_EQ(Angles(*l4), (std::vector<int>{360, 450, 540, 630, 360}));
-    Face* rhl = AddPixelCylinder(g.Obj, Cylinder("r2h2l2", 30, 33, {0, 0, 0}, {0, 9, 0}), 4);
+    Face* rhl = AddPixelCylinder(g.Root, Cylinder("r2h2l2", 30, 33, {0, 0, 0}, {0, 9, 0}), 4);
     EXPECT_EQ(Angles(*rhl), (std::vector<int>{0, 180, 51, 231}));
     for (const ParticleState& p : rhl->Cylinder->Particles) EXPECT_TRUE(p.Height == 3 || p.Height == 6);
     EXPECT_EQ(rhl->Cylinder->Velocities[3].X, 3);
@@ -70,8 +66,8 @@ TEST(PixelCylinder, RandomPlacementDrawsRadiusHeightAngleInIdOrder) {
     for (const char* mode : {"0", "random", "", "r-1h-1l-1", "R5H5L5"}) {
         SCOPED_TRACE(mode);
         plat::ResetRandom();
-        ObjectGuard g;
-        Face* f = AddPixelCylinder(g.Obj, Cylinder(mode, 1, 2, {0, 0, 0}, {99, 9, 0}), 1);
+        testsupport::OwnedScene g;
+        Face* f = AddPixelCylinder(g.Root, Cylinder(mode, 1, 2, {0, 0, 0}, {99, 9, 0}), 1);
         EXPECT_EQ(f->Cylinder->MaxState.Angle, 359);
         ASSERT_EQ(f->Cylinder->Particles.size(), 2u);
         EXPECT_EQ(Radii(*f), (std::vector<int>{8, 97}));
@@ -82,16 +78,16 @@ TEST(PixelCylinder, RandomPlacementDrawsRadiusHeightAngleInIdOrder) {
 
 TEST(PixelCylinder, EvenAxesAndEmptySpansDrawNothing) {
     plat::ResetRandom();
-    ObjectGuard g;
+    testsupport::OwnedScene g;
     // Radius even: each particle draws height, then angle.
-    Face* f = AddPixelCylinder(g.Obj, Cylinder("r3", 1, 2, {0, 0, 0}, {99, 9, 5}), 1);
+    Face* f = AddPixelCylinder(g.Root, Cylinder("r3", 1, 2, {0, 0, 0}, {99, 9, 5}), 1);
     EXPECT_EQ(f->Cylinder->MaxState.Angle, 5);
     EXPECT_EQ(Heights(*f), (std::vector<int>{0, 7}));
     EXPECT_EQ(Angles(*f), (std::vector<int>{3, 350}));
 
     // An upper radius bound below the lower one: no draw, the lower bound.
     plat::ResetRandom();
-    Face* e = AddPixelCylinder(g.Obj, Cylinder("", 5, 5, {10, 0, 0}, {5, 9, 0}), 2);
+    Face* e = AddPixelCylinder(g.Root, Cylinder("", 5, 5, {10, 0, 0}, {5, 9, 0}), 2);
     EXPECT_EQ(e->Cylinder->Particles[0].Radius, 10);
     EXPECT_EQ(e->Cylinder->Particles[0].Height, 0);
     EXPECT_EQ(e->Cylinder->Particles[0].Angle, 3);
@@ -99,23 +95,23 @@ TEST(PixelCylinder, EvenAxesAndEmptySpansDrawNothing) {
 
 TEST(PixelCylinder, OddCountsAndDivisors) {
     plat::ResetRandom();
-    ObjectGuard g;
+    testsupport::OwnedScene g;
     // Height span -4 with two heights: the angle divisor -4 div 2 + 2 is 0,
     // so there is no extra turn.
-    Face* f = AddPixelCylinder(g.Obj, Cylinder("h2l1", 0, 2, {0, 0, 0}, {0, -5, 0}), 1);
+    Face* f = AddPixelCylinder(g.Root, Cylinder("h2l1", 0, 2, {0, 0, 0}, {0, -5, 0}), 1);
     EXPECT_EQ(Angles(*f), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(Heights(*f), (std::vector<int>{-1, -2, -1}));
 
     // Past 32768 particles the index keeps counting.
-    Face* big = AddPixelCylinder(g.Obj, Cylinder("r3", 0, 40000, {0, 0, 0}, {99, 0, 0}), 2);
+    Face* big = AddPixelCylinder(g.Root, Cylinder("r3", 0, 40000, {0, 0, 0}, {99, 0, 0}), 2);
     EXPECT_EQ(big->Cylinder->Particles[32768].Radius, 75);
     EXPECT_EQ(big->Cylinder->Particles[40000].Radius, 50);
 }
 
 TEST(PixelCylinder, ParticlesAreTheCylindersOwnNewVertices) {
     plat::ResetRandom();
-    ObjectGuard g;
-    SceneObject& o = g.Obj;
+    testsupport::OwnedScene g;
+    SceneObject& o = g.Root;
     for (int i = 0; i < 8; ++i) NewVertex(o)->Id = 100 + i % 2;  // Ids 100 and 101 already taken
     Vertex* lastPoint = o.Vertices.Tail;
     Face* f = AddPixelCylinder(o, Cylinder("r3", 100, 109, {0, 0, 0}, {99, 9, 0}), 1);
@@ -134,8 +130,8 @@ TEST(PixelCylinder, ParticlesAreTheCylindersOwnNewVertices) {
 }
 
 TEST(PixelCylinder, IdRangeEdges) {
-    ObjectGuard g;
-    SceneObject& o = g.Obj;
+    testsupport::OwnedScene g;
+    SceneObject& o = g.Root;
     Face* none = AddPixelCylinder(o, Cylinder("", 9, 5, {0, 0, 0}, {0, 0, 0}), 1);
     EXPECT_EQ(o.Faces.Count, 1);
     EXPECT_EQ(o.Vertices.Count, 0);
@@ -151,23 +147,23 @@ TEST(PixelCylinder, IdRangeEdges) {
 
 TEST(PixelCylinder, AbsurdCountsMeetTheMemoryBudget) {
     for (auto [first, last] : {std::pair<int32_t, int32_t>{1, 2000000000}, {INT32_MIN, INT32_MAX}}) {
-        ObjectGuard g;
+        testsupport::OwnedScene g;
         uint64_t before = plat::ChargedMemory();
         try {
-            AddPixelCylinder(g.Obj, Cylinder("", first, last, {0, 0, 0}, {0, 0, 0}), 1);
+            AddPixelCylinder(g.Root, Cylinder("", first, last, {0, 0, 0}, {0, 0, 0}), 1);
             ADD_FAILURE() << "no error for " << first << ".." << last;
         } catch (const plat::RuntimeError& e) {
             EXPECT_EQ(e.Code, 203);
         }
-        EXPECT_EQ(g.Obj.Vertices.Count, 0);
+        EXPECT_EQ(g.Root.Vertices.Count, 0);
         EXPECT_LT(plat::ChargedMemory() - before, uint64_t(1) << 20);
     }
 }
 
 TEST(PixelCylinder, PlaceParticleReadsTheModeLikeTheLoader) {
-    ObjectGuard g;
-    Face* f = AddPixelCylinder(g.Obj, Cylinder("r3", 0, 4, {0, 0, 0}, {99, 0, 0}), 1);
-    PlaceParticle(*f, *g.Obj.Vertices.Head, 0, "r1");
+    testsupport::OwnedScene g;
+    Face* f = AddPixelCylinder(g.Root, Cylinder("r3", 0, 4, {0, 0, 0}, {99, 0, 0}), 1);
+    PlaceParticle(*f, *g.Root.Vertices.Head, 0, "r1");
     EXPECT_EQ(f->Cylinder->Particles[0].Radius, 50);
     PlacementCounts c = ReadPlacementMode("\"r 8 h4 l12");
     EXPECT_EQ(c.R, 8);

@@ -7,39 +7,16 @@
 
 #include "platform/errors.h"
 #include "platform/random.h"
+#include "tests/support/owned_scene.h"
+#include "tests/support/scene_files.h"
 #include "tests/support/temp_dir.h"
 
 using namespace scene;
 using testsupport::InDirectory;
+using testsupport::PictureFile;
 using testsupport::TempDir;
 
 namespace {
-
-struct ObjectGuard {
-    SceneObject Obj;
-    ~ObjectGuard() { FreeObject(Obj); }
-};
-
-// A w x h picture of one colour (below 0xC0, so each byte stands for
-// itself), with a grey palette.
-std::string Picture(int w, int h, char colour) {
-    std::string pcx(128, '\0');
-    pcx[0] = 10;
-    pcx[1] = 5;
-    pcx[2] = 1;
-    pcx[3] = 8;
-    pcx[8] = char((w - 1) & 0xFF);
-    pcx[9] = char((w - 1) >> 8);
-    pcx[10] = char((h - 1) & 0xFF);
-    pcx[11] = char((h - 1) >> 8);
-    pcx[65] = 1;
-    pcx[66] = char(w & 0xFF);
-    pcx[67] = char(w >> 8);
-    pcx += std::string(size_t(w) * size_t(h), colour);
-    pcx += '\x0c';
-    for (int i = 0; i < 256; ++i) pcx += std::string(3, char(i));
-    return pcx;
-}
 
 std::vector<Vertex*> VertexList(const SceneObject& o) {
     std::vector<Vertex*> v;
@@ -54,9 +31,9 @@ std::vector<Face*> FaceList(const SceneObject& o) {
 
 int RuntimeErrorOf(const std::string& dir) {
     InDirectory in(dir);
-    ObjectGuard g;
+    testsupport::OwnedScene g;
     try {
-        LoadObject(g.Obj, "SCENE.SHP");
+        LoadObject(g.Root, "SCENE.SHP");
     } catch (const plat::RuntimeError& e) {
         return e.Code;
     }
@@ -65,9 +42,9 @@ int RuntimeErrorOf(const std::string& dir) {
 
 std::string FatalMessageOf(const std::string& dir) {
     InDirectory in(dir);
-    ObjectGuard g;
+    testsupport::OwnedScene g;
     try {
-        LoadObject(g.Obj, "SCENE.SHP");
+        LoadObject(g.Root, "SCENE.SHP");
     } catch (const plat::FatalError& e) {
         EXPECT_EQ(e.Code, 1);
         EXPECT_TRUE(e.ToStdout);
@@ -90,15 +67,15 @@ TEST(SceneLoader, PointFieldVariants) {
               "point x (4, 4, 4)\n"
               "#end\n");
     InDirectory in(dir.Path);
-    ObjectGuard g;
-    LoadObject(g.Obj, "SCENE.SHP");
+    testsupport::OwnedScene g;
+    LoadObject(g.Root, "SCENE.SHP");
     struct Want {
         int32_t Id;
         int16_t X, Y, Z;
     };
     const Want want[] = {{1, 1, 2, 3}, {2, 1, 2, 3}, {3, 1, 2, 3}, {4, 1, 2, 0},
                          {5, 4464, 0, 0}, {1, 5, 1, 2}, {7, -1, -1, 9}, {0, 4, 4, 4}};
-    std::vector<Vertex*> v = VertexList(g.Obj);
+    std::vector<Vertex*> v = VertexList(g.Root);
     ASSERT_EQ(v.size(), std::size(want));
     for (size_t i = 0; i < v.size(); ++i) {
         SCOPED_TRACE(i);
@@ -107,9 +84,9 @@ TEST(SceneLoader, PointFieldVariants) {
         EXPECT_EQ(v[i]->Model.Y, want[i].Y);
         EXPECT_EQ(v[i]->Model.Z, want[i].Z);
         EXPECT_EQ(v[i]->Line, int32_t(i) + 2);
-        EXPECT_EQ(v[i]->Work, &g.Obj.WorkArray[i]);
+        EXPECT_EQ(v[i]->Work, &g.Root.WorkArray[i]);
     }
-    EXPECT_EQ(FindVertex(g.Obj, 1), v[0]);  // the first of the repeated Id
+    EXPECT_EQ(FindVertex(g.Root, 1), v[0]);  // the first of the repeated Id
 }
 
 TEST(SceneLoader, OnlyTheFirstBlocksOwnLinesCount) {
@@ -131,13 +108,13 @@ TEST(SceneLoader, OnlyTheFirstBlocksOwnLinesCount) {
               "  point 70 (0,0,0)\n"
               "#end\n");
     InDirectory in(dir.Path);
-    ObjectGuard g;
-    LoadObject(g.Obj, "SCENE.SHP");
-    std::vector<Vertex*> v = VertexList(g.Obj);
+    testsupport::OwnedScene g;
+    LoadObject(g.Root, "SCENE.SHP");
+    std::vector<Vertex*> v = VertexList(g.Root);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0]->Id, 1);
     EXPECT_EQ(v[1]->Id, 4);
-    std::vector<Face*> f = FaceList(g.Obj);
+    std::vector<Face*> f = FaceList(g.Root);
     ASSERT_EQ(f.size(), 1u);
     EXPECT_EQ(f[0]->Line, 9);
     // The face comes before point 4 in the file and still finds it; the
@@ -149,9 +126,9 @@ TEST(SceneLoader, OnlyTheFirstBlocksOwnLinesCount) {
     EXPECT_EQ(f[0]->TexCoords[1].U, 9);
     EXPECT_EQ(f[0]->TexCoords[1].V, 8);
     EXPECT_EQ(f[0]->Tex, nullptr);
-    EXPECT_EQ(g.Obj.Textures.Head, nullptr);
-    ASSERT_EQ(g.Obj.FaceOrder.size(), 1u);
-    EXPECT_EQ(g.Obj.FaceOrder[0], f[0]);
+    EXPECT_EQ(g.Root.Textures.Head, nullptr);
+    ASSERT_EQ(g.Root.FaceOrder.size(), 1u);
+    EXPECT_EQ(g.Root.FaceOrder[0], f[0]);
 }
 
 TEST(SceneLoader, FilesWithoutAnObjectBlockAreEmpty) {
@@ -159,17 +136,17 @@ TEST(SceneLoader, FilesWithoutAnObjectBlockAreEmpty) {
         TempDir dir;
         dir.Write("SCENE.SHP", text);
         InDirectory in(dir.Path);
-        ObjectGuard g;
-        LoadObject(g.Obj, "SCENE.SHP");
-        EXPECT_EQ(g.Obj.Vertices.Count, 0);
-        EXPECT_EQ(g.Obj.Faces.Count, 0);
-        EXPECT_TRUE(g.Obj.WorkArray.empty());
+        testsupport::OwnedScene g;
+        LoadObject(g.Root, "SCENE.SHP");
+        EXPECT_EQ(g.Root.Vertices.Count, 0);
+        EXPECT_EQ(g.Root.Faces.Count, 0);
+        EXPECT_TRUE(g.Root.WorkArray.empty());
     }
 }
 
 TEST(SceneLoader, TextureNames) {
     TempDir dir;
-    for (const char* name : {"WALL", "WALL.PCX", "TEX", "LONG", "LONGNAME"}) dir.Write(name, Picture(4, 4, 7));
+    for (const char* name : {"WALL", "WALL.PCX", "TEX", "LONG", "LONGNAME"}) dir.Write(name, PictureFile(4, 4, 7));
     const std::string corners = "1 (0,0) 1 (255,0) 1 (255,255) 1 (0,255) ";
     std::string padded = corners + std::string(124 - corners.size(), ' ');
     dir.Write("SCENE.SHP", "#object\n"
@@ -184,9 +161,9 @@ TEST(SceneLoader, TextureNames) {
                            "face " + corners + std::string("\"WALL") + '\0' + ".PCX\"\n" +
                            "#end\n");
     InDirectory in(dir.Path);
-    ObjectGuard g;
-    LoadObject(g.Obj, "SCENE.SHP");
-    std::vector<Face*> f = FaceList(g.Obj);
+    testsupport::OwnedScene g;
+    LoadObject(g.Root, "SCENE.SHP");
+    std::vector<Face*> f = FaceList(g.Root);
     ASSERT_EQ(f.size(), 8u);
     const char* want[] = {"WALL", "WALL.PCX", "TEX", "LONG", nullptr, nullptr, "WALL", nullptr};
     for (size_t i = 0; i < f.size(); ++i) {
@@ -200,13 +177,13 @@ TEST(SceneLoader, TextureNames) {
     }
     EXPECT_EQ(f[0]->Tex, f[6]->Tex);  // one texture per name and object
     int textures = 0;
-    for (Texture* t = g.Obj.Textures.Head; t; t = t->Next) ++textures;
+    for (Texture* t = g.Root.Textures.Head; t; t = t->Next) ++textures;
     EXPECT_EQ(textures, 4);
 }
 
 TEST(SceneLoader, SubObjectsLoadDepthFirstWithTheirAngles) {
     TempDir dir;
-    dir.Write("T", Picture(2, 2, 3));
+    dir.Write("T", PictureFile(2, 2, 3));
     dir.Write("SCENE.SHP", "#object\n"
                            "subobj 2 (0, 90, 0) \"PARTS\\ARM.SHP\"\n"
                            "point 1 (0,0,0)\n"
@@ -222,9 +199,9 @@ TEST(SceneLoader, SubObjectsLoadDepthFirstWithTheirAngles) {
                                "#end\n");
     dir.Write("HAND", "#object\npoint 1 (0,0,0)\npoint 2 (0,0,0)\n#end\n");
     InDirectory in(dir.Path);
-    ObjectGuard g;
-    LoadObject(g.Obj, "SCENE.SHP");
-    SceneObject& root = g.Obj;
+    testsupport::OwnedScene g;
+    LoadObject(g.Root, "SCENE.SHP");
+    SceneObject& root = g.Root;
     EXPECT_EQ(root.Vertices.Count, 2);
     EXPECT_EQ(root.Faces.Count, 4);
     EXPECT_EQ(root.Angles.X, 0);
@@ -267,10 +244,10 @@ TEST(SceneLoader, RandomDrawsFollowTheLoadOrder) {
     dir.Write("SCENE.SHP", "#object\npoint 1 (0,0,0)\n" + cyl + cyl + "subobj 1 (0,0,0) CHILD\n#end\n");
     dir.Write("CHILD", "#object\n" + cyl + "#end\n");
     InDirectory in(dir.Path);
-    ObjectGuard g;
+    testsupport::OwnedScene g;
     plat::ResetRandom();
-    LoadObject(g.Obj, "SCENE.SHP");
-    std::vector<Face*> f = FaceList(g.Obj);
+    LoadObject(g.Root, "SCENE.SHP");
+    std::vector<Face*> f = FaceList(g.Root);
     ASSERT_EQ(f.size(), 3u);
     const ParticleState child = FaceList(*f[0]->Child)[0]->Cylinder->Particles.at(0);
     const ParticleState first = f[1]->Cylinder->Particles.at(0), second = f[2]->Cylinder->Particles.at(0);
@@ -292,21 +269,21 @@ TEST(SceneLoader, CountsWithCylinders) {
                            "pixelcyl r8 (0,0,0) (0,0,0) 3 2 0 15 (50,20,0) (10,-20,0) (0,0,0) (0,0,0)\n"
                            "#end\n");
     InDirectory in(dir.Path);
-    ObjectGuard g;
-    LoadObject(g.Obj, "SCENE.SHP");
-    EXPECT_EQ(g.Obj.Vertices.Count, 12);
-    EXPECT_EQ(g.Obj.Faces.Count, 1);
-    EXPECT_EQ(g.Obj.WorkArray.size(), 12u);
+    testsupport::OwnedScene g;
+    LoadObject(g.Root, "SCENE.SHP");
+    EXPECT_EQ(g.Root.Vertices.Count, 12);
+    EXPECT_EQ(g.Root.Faces.Count, 1);
+    EXPECT_EQ(g.Root.WorkArray.size(), 12u);
 
     // Loading again into the same object starts from nothing, index included.
-    LoadObject(g.Obj, "B.SHP");
-    EXPECT_EQ(g.Obj.Vertices.Count, 18);
-    EXPECT_EQ(g.Obj.Faces.Count, 2);
-    EXPECT_EQ(VertexList(g.Obj)[8]->Id, 100);
-    EXPECT_EQ(FindVertex(g.Obj, 1), g.Obj.Vertices.Head);
-    EXPECT_EQ(FindVertex(g.Obj, 109), g.Obj.Vertices.Tail);
-    EXPECT_EQ(FindVertex(g.Obj, 10), nullptr);
-    EXPECT_EQ(FaceList(g.Obj)[1]->Cylinder->FirstParticle, nullptr);
+    LoadObject(g.Root, "B.SHP");
+    EXPECT_EQ(g.Root.Vertices.Count, 18);
+    EXPECT_EQ(g.Root.Faces.Count, 2);
+    EXPECT_EQ(VertexList(g.Root)[8]->Id, 100);
+    EXPECT_EQ(FindVertex(g.Root, 1), g.Root.Vertices.Head);
+    EXPECT_EQ(FindVertex(g.Root, 109), g.Root.Vertices.Tail);
+    EXPECT_EQ(FindVertex(g.Root, 10), nullptr);
+    EXPECT_EQ(FaceList(g.Root)[1]->Cylinder->FirstParticle, nullptr);
 }
 
 TEST(SceneLoader, CylinderLineLayout) {
@@ -318,9 +295,9 @@ TEST(SceneLoader, CylinderLineLayout) {
                            "pixelcyl r2 (1,2,3) (10,20,30) 5 6 77 300 (40,8,0) (20,-8,7) (3,-4,5) (9,9,9)\n"
                            "#end\n");
     InDirectory in(dir.Path);
-    ObjectGuard g;
-    LoadObject(g.Obj, "SCENE.SHP");
-    std::vector<Face*> f = FaceList(g.Obj);
+    testsupport::OwnedScene g;
+    LoadObject(g.Root, "SCENE.SHP");
+    std::vector<Face*> f = FaceList(g.Root);
     ASSERT_EQ(f.size(), 1u);
     const Face& c = *f[0];
     ASSERT_EQ(c.Kind, FacePixelCylinder);
@@ -337,7 +314,7 @@ TEST(SceneLoader, CylinderLineLayout) {
     EXPECT_EQ(c.Cylinder->Particles[0].Radius, 27);
     EXPECT_EQ(c.Cylinder->Particles[1].Radius, 34);
     for (const Vec3& v : c.Cylinder->Velocities) EXPECT_EQ((std::vector<int>{v.X, v.Y, v.Z}), (std::vector<int>{3, -4, 5}));
-    std::vector<Vertex*> v = VertexList(g.Obj);
+    std::vector<Vertex*> v = VertexList(g.Root);
     ASSERT_EQ(v.size(), 3u);
     EXPECT_EQ(c.Cylinder->FirstParticle, v[1]);
     EXPECT_EQ(c.Cylinder->LastParticle, v[2]);
@@ -382,10 +359,10 @@ TEST(SceneLoader, DeepChainsLoadWithoutRecursion) {
                   "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,7) \"F" + std::to_string(i + 1) + "\"\n#end\n");
     dir.Write("F" + std::to_string(Depth), "#object\npoint 1 (0,0,0)\n#end\n");
     InDirectory in(dir.Path);
-    ObjectGuard g;
-    LoadObject(g.Obj, "SCENE.SHP");
+    testsupport::OwnedScene g;
+    LoadObject(g.Root, "SCENE.SHP");
     int depth = 0;
-    for (SceneObject* o = &g.Obj; o->Faces.Head; o = o->Faces.Head->Child) {
+    for (SceneObject* o = &g.Root; o->Faces.Head; o = o->Faces.Head->Child) {
         ASSERT_EQ(o->Vertices.Head->Child, o->Faces.Head->Child);
         ++depth;
     }
@@ -399,7 +376,7 @@ TEST(SceneLoader, MemoryBeyondTheBudgetIsRuntimeError203) {
 
     // Faces that each name the one picture in another spelling: every
     // spelling is a texture of its own, and the budget runs out.
-    textures.Write("TEXTURES.PCX", Picture(2, 2, 1));
+    textures.Write("TEXTURES.PCX", PictureFile(2, 2, 1));
     std::string text = "#object\npoint 1 (0,0,0)\n";
     const std::string base = "TEXTURES";
     for (int mask = 0; mask < 256; ++mask) {

@@ -5,18 +5,15 @@
 #include <climits>
 #include <initializer_list>
 
+#include "tests/support/owned_scene.h"
+
 using namespace scene;
 
 namespace {
 
-struct ObjectGuard {
-    SceneObject Obj;
-    ~ObjectGuard() { FreeObject(Obj); }
-};
-
 TEST(SceneModel, AppendKeepsOrderCountAndTail) {
-    ObjectGuard g;
-    SceneObject& o = g.Obj;
+    testsupport::OwnedScene g;
+    SceneObject& o = g.Root;
     Vertex* a = NewVertex(o);
     Vertex* b = NewVertex(o);
     EXPECT_EQ(o.Vertices.Head, a);
@@ -38,8 +35,8 @@ TEST(SceneModel, AppendKeepsOrderCountAndTail) {
 }
 
 TEST(SceneModel, FindVertexFindsTheFirstOfRepeatedIds) {
-    ObjectGuard g;
-    SceneObject& o = g.Obj;
+    testsupport::OwnedScene g;
+    SceneObject& o = g.Root;
     EXPECT_EQ(FindVertex(o, 1), nullptr);
     Vertex* a = NewVertex(o);
     a->Id = 4;
@@ -57,8 +54,8 @@ TEST(SceneModel, FindVertexFindsTheFirstOfRepeatedIds) {
 // Dense Ids, then Ids far outside their range, then dense again after the
 // index is dropped: every lookup as a walk of the list would answer.
 TEST(SceneModel, FindVertexAgreesWithTheListWalkForDenseAndSparseIds) {
-    ObjectGuard g;
-    SceneObject& o = g.Obj;
+    testsupport::OwnedScene g;
+    SceneObject& o = g.Root;
     auto walk = [&](int32_t id) -> Vertex* {
         for (Vertex* v = o.Vertices.Head; v; v = v->Next)
             if (v->Id == id) return v;
@@ -77,8 +74,8 @@ TEST(SceneModel, FindVertexAgreesWithTheListWalkForDenseAndSparseIds) {
 }
 
 TEST(SceneModel, BuildObjectArraysLinksWorkAndFaceOrder) {
-    ObjectGuard g;
-    SceneObject& o = g.Obj;
+    testsupport::OwnedScene g;
+    SceneObject& o = g.Root;
     for (int i = 0; i < 5; ++i) NewVertex(o)->Id = i;
     Face* f0 = NewFace(o.Faces);
     Face* f1 = NewFace(o.Faces);
@@ -113,11 +110,11 @@ TEST(SceneModel, MillionElementListsAndDeepTreesFreeWithoutRecursion) {
 }
 
 TEST(SceneModel, TexturesAppendAndFreeWithTheirObject) {
-    ObjectGuard g;
-    Texture* a = NewTexture(g.Obj.Textures, "A.PCX");
-    Texture* b = NewTexture(g.Obj.Textures, std::string(300, 'x'));
-    EXPECT_EQ(g.Obj.Textures.Head, a);
-    EXPECT_EQ(g.Obj.Textures.Tail, b);
+    testsupport::OwnedScene g;
+    Texture* a = NewTexture(g.Root.Textures, "A.PCX");
+    Texture* b = NewTexture(g.Root.Textures, std::string(300, 'x'));
+    EXPECT_EQ(g.Root.Textures.Head, a);
+    EXPECT_EQ(g.Root.Textures.Tail, b);
     EXPECT_EQ(a->Next, b);
     EXPECT_EQ(b->Name.size(), 255u);
 }

@@ -10,6 +10,7 @@
 #include "image/pcx.h"
 #include "image/pcx_writer.h"
 #include "platform/errors.h"
+#include "tests/support/owned_scene.h"
 #include "tests/support/temp_dir.h"
 
 using namespace scene;
@@ -26,12 +27,10 @@ std::vector<uint8_t> PictureFile(int w, int h) {
     return image::EncodePcx(w, h, px.data(), nullptr);
 }
 
-struct Store {
-    SceneObject Obj;
-    ~Store() { FreeObject(Obj); }
+struct Store : testsupport::OwnedScene {
     int Count() const {
         int n = 0;
-        for (Texture* t = Obj.Textures.Head; t; t = t->Next) ++n;
+        for (Texture* t = Root.Textures.Head; t; t = t->Next) ++n;
         return n;
     }
 };
@@ -52,7 +51,7 @@ protected:
 };
 
 TEST_F(TextureStore, FoldsA320x200Picture) {
-    Texture* t = FindTexture(S.Obj.Textures, "GRAPHICS\\FOLD.PCX");
+    Texture* t = FindTexture(S.Root.Textures, "GRAPHICS\\FOLD.PCX");
     ASSERT_NE(t, nullptr);
     auto texel = [&](int c, int r) { return t->Pixels[r * 256 + c]; };
     const int cases[][4] = {{0, 0, 0, 0},       {255, 191, 255, 191}, {0, 192, 256, 0},
@@ -63,18 +62,18 @@ TEST_F(TextureStore, FoldsA320x200Picture) {
 }
 
 TEST_F(TextureStore, ScalesEveryOtherSize) {
-    Texture* wide = FindTexture(S.Obj.Textures, "wide.pcx");
+    Texture* wide = FindTexture(S.Root.Textures, "wide.pcx");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->Pixels[255 * 256 + 255], Mark(318, 239));  // scaled, not folded
     for (int r = 0; r < 256; ++r)
         for (int c = 0; c < 256; ++c) ASSERT_EQ(wide->Pixels[r * 256 + c], Mark(c * 320 / 256, r * 240 / 256));
 
-    Texture* small = FindTexture(S.Obj.Textures, "small.pcx");
+    Texture* small = FindTexture(S.Root.Textures, "small.pcx");
     ASSERT_NE(small, nullptr);
     for (int r = 0; r < 256; ++r)
         for (int c = 0; c < 256; ++c) ASSERT_EQ(small->Pixels[r * 256 + c], Mark(c / 2, r / 2));
 
-    Texture* exact = FindTexture(S.Obj.Textures, "exact.pcx");
+    Texture* exact = FindTexture(S.Root.Textures, "exact.pcx");
     ASSERT_NE(exact, nullptr);
     for (int r = 0; r < 256; ++r)
         for (int c = 0; c < 256; ++c) ASSERT_EQ(exact->Pixels[r * 256 + c], Mark(c, r));
@@ -82,21 +81,21 @@ TEST_F(TextureStore, ScalesEveryOtherSize) {
 
 TEST_F(TextureStore, EmptyPictureGivesAnAllZeroTexture) {
     Dir.Write("empty.pcx", image::EncodePcx(0, 5, nullptr, nullptr));
-    Texture* t = FindTexture(S.Obj.Textures, "empty.pcx");
+    Texture* t = FindTexture(S.Root.Textures, "empty.pcx");
     ASSERT_NE(t, nullptr);
     for (uint8_t v : t->Pixels) ASSERT_EQ(v, 0);
 }
 
 TEST_F(TextureStore, OneTexturePerExactName) {
     const uint64_t before = plat::ChargedMemory();
-    Texture* a = FindTexture(S.Obj.Textures, "wide.pcx");
-    EXPECT_EQ(FindTexture(S.Obj.Textures, "wide.pcx"), a);
+    Texture* a = FindTexture(S.Root.Textures, "wide.pcx");
+    EXPECT_EQ(FindTexture(S.Root.Textures, "wide.pcx"), a);
     EXPECT_EQ(S.Count(), 1);
     // The decoded picture is released once the texture is built.
     EXPECT_EQ(plat::ChargedMemory() - before, sizeof(Texture));
 
     // The same file under another spelling is another texture.
-    Texture* b = FindTexture(S.Obj.Textures, "WIDE.PCX");
+    Texture* b = FindTexture(S.Root.Textures, "WIDE.PCX");
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b, a);
     EXPECT_EQ(b->Name, "WIDE.PCX");
@@ -105,24 +104,24 @@ TEST_F(TextureStore, OneTexturePerExactName) {
 
     // Each object keeps its own list.
     Store other;
-    EXPECT_NE(FindTexture(other.Obj.Textures, "wide.pcx"), a);
+    EXPECT_NE(FindTexture(other.Root.Textures, "wide.pcx"), a);
 }
 
 TEST_F(TextureStore, MissingFilesGiveNoTexture) {
-    EXPECT_EQ(FindTexture(S.Obj.Textures, "later.pcx"), nullptr);
-    EXPECT_EQ(FindTexture(S.Obj.Textures, ""), nullptr);
-    EXPECT_EQ(FindTexture(S.Obj.Textures, "GRAPHICS"), nullptr);  // a directory is not a file
-    EXPECT_EQ(S.Obj.Textures.Head, nullptr);
+    EXPECT_EQ(FindTexture(S.Root.Textures, "later.pcx"), nullptr);
+    EXPECT_EQ(FindTexture(S.Root.Textures, ""), nullptr);
+    EXPECT_EQ(FindTexture(S.Root.Textures, "GRAPHICS"), nullptr);  // a directory is not a file
+    EXPECT_EQ(S.Root.Textures.Head, nullptr);
     EXPECT_FALSE(FileExists(""));
     EXPECT_FALSE(FileExists("GRAPHICS"));
     EXPECT_FALSE(FileExists("/dev/zero"));  // would never end
     ASSERT_EQ(::mkfifo((Dir.Path + "/pipe.pcx").c_str(), 0600), 0);
     EXPECT_FALSE(FileExists("pipe.pcx"));    // and must not block
-    EXPECT_EQ(FindTexture(S.Obj.Textures, "/dev/zero"), nullptr);
+    EXPECT_EQ(FindTexture(S.Root.Textures, "/dev/zero"), nullptr);
     EXPECT_TRUE(FileExists("graphics/fold.pcx"));
     // Asking again tries the file again.
     Dir.Write("later.pcx", PictureFile(4, 4));
-    EXPECT_NE(FindTexture(S.Obj.Textures, "later.pcx"), nullptr);
+    EXPECT_NE(FindTexture(S.Root.Textures, "later.pcx"), nullptr);
     EXPECT_EQ(S.Count(), 1);
 }
 
@@ -130,12 +129,12 @@ TEST_F(TextureStore, UnreadablePictureIsARuntimeErrorAndLeavesTheList) {
     Dir.Write("short.pcx", std::vector<unsigned char>(60, 0));
     int code = 0;
     try {
-        FindTexture(S.Obj.Textures, "short.pcx");
+        FindTexture(S.Root.Textures, "short.pcx");
     } catch (const plat::RuntimeError& e) {
         code = e.Code;
     }
     EXPECT_EQ(code, plat::ErrReadPastEnd);
-    EXPECT_EQ(S.Obj.Textures.Head, nullptr);
+    EXPECT_EQ(S.Root.Textures.Head, nullptr);
 }
 
 TEST(TextureBuild, HugeHeaderOnASmallFileBuildsCheaply) {

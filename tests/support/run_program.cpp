@@ -22,6 +22,25 @@ std::string BinDir() {
 #endif
 }
 
+std::string Program(const std::string& name) {
+    if (name == "shpview") return BinDir() + "/driver/shpview";
+    return BinDir() + "/tools/" + name;
+}
+
+ProgramResult RunTool(const std::string& name, const std::vector<std::string>& args, const ToolRun& how) {
+    ProgramRun run;
+    run.Args = how.Prefix;
+    run.Args.push_back(Program(name));
+    run.Args.insert(run.Args.end(), args.begin(), args.end());
+    run.WorkDir = how.WorkDir;
+    run.Stdin = how.Stdin;
+    run.KeepStdinOpen = how.KeepStdinOpen;
+    run.TimeoutSeconds = how.TimeoutSeconds;
+    run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    run.Env.insert(run.Env.end(), how.Env.begin(), how.Env.end());
+    return Run(run);
+}
+
 ProgramResult Run(const ProgramRun& run) {
     ProgramResult res;
     int in[2], out[2], err[2];

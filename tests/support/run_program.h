@@ -37,4 +37,21 @@ std::vector<std::string> AsUnprivilegedUser(bool& possible);
 // Directory of the built programs (set by CMake as SHP_BIN_DIR).
 std::string BinDir();
 
+// Path of a built program: "shpview" or one of the tools.
+std::string Program(const std::string& name);
+
+// How RunTool runs a program; the defaults fit most tests.
+struct ToolRun {
+    std::string WorkDir = {};              // "" = current directory
+    std::string Stdin = {};                // written to the pipe, then closed
+    bool KeepStdinOpen = false;            // leave the pipe open after Stdin
+    double TimeoutSeconds = 60;
+    std::vector<std::string> Env = {};     // NAME=VALUE entries besides SDL's
+    std::vector<std::string> Prefix = {};  // a command to run it under, e.g. AsUnprivilegedUser
+};
+
+// Runs the built program name with args as a user would, with a pipe on
+// standard input and SDL's dummy video and audio drivers (no display).
+ProgramResult RunTool(const std::string& name, const std::vector<std::string>& args, const ToolRun& how = {});
+
 }  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "tools/shpcheck_scan.h"
+#include "check/check.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include "scene/fields.h"
 #include "scene/loader.h"
 
-namespace shpcheck {
+namespace check {
 
 namespace {
 
@@ -266,11 +266,23 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
     findings.insert(findings.end(), c.Found.begin(), c.Found.end());
 }
 
+namespace {
+// "SCENE.SHP:6: " for the line that named the file or was being read.
+std::string LinePrefix(const plat::ErrorPlace& place) {
+    if (place.NamedIn.empty()) return std::string();
+    return place.NamedIn + (place.Line > 0 ? ":" + std::to_string(place.Line) : "") + ": ";
+}
+}  // namespace
+
 std::string StopReason(const plat::RuntimeError& e) {
-    std::string m;
-    if (!e.Place.NamedIn.empty()) m += e.Place.NamedIn + (e.Place.Line > 0 ? ":" + std::to_string(e.Place.Line) : "") + ": ";
+    std::string m = LinePrefix(e.Place);
     if (!e.Place.File.empty()) m += Quoted(e.Place.File) + ": ";
     return m + e.Reason + " (" + plat::RuntimeErrorLine(e) + ")";
+}
+
+std::string StopReason(const plat::FatalError& e) {
+    if (e.Reason.empty()) return e.Message;
+    return LinePrefix(e.Place) + e.Reason + ": " + e.Message;
 }
 
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings) {
@@ -348,4 +360,4 @@ Walk WalkScene(const std::string& rootFile) {
     return w;
 }
 
-}  // namespace shpcheck
+}  // namespace check

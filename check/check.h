@@ -1,4 +1,6 @@
-// shpcheck_scan.h — the scene checker's walk over the scene files.
+// check.h — the scene checker: what the loader absorbs without a word.
+// shpcheck prints its findings; the viewer's watch mode reports them after
+// every reload.
 //
 // WalkScene reads the scene file and every sub-object file it names, in the
 // order the loader reads them (depth first, in line order), and collects a
@@ -15,7 +17,7 @@
 #include "platform/errors.h"
 #include "textdoc/textdoc.h"
 
-namespace shpcheck {
+namespace check {
 
 struct Finding {
     std::string File;  // as written where it was named
@@ -50,8 +52,12 @@ Walk WalkScene(const std::string& rootFile);
 // What stopped the loader, in the checker's words: 'SCENE.SHP:6:
 // "SHORT.PCX": the file is 50 bytes, ... (Runtime error 100 at 0x...)'.
 std::string StopReason(const plat::RuntimeError& e);
+// The same for a stop with a message of the loader's own (a cycle of
+// sub-object files): 'SCENE.SHP:3: sub-object files name each other in a
+// circle: SCENE.SHP -> A.SHP -> SCENE.SHP'.
+std::string StopReason(const plat::FatalError& e);
 
 // Findings for a file named by the program itself (the scene, the palette).
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings);
 
-}  // namespace shpcheck
+}  // namespace check

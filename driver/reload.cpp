@@ -1,0 +1,84 @@
+#include "driver/reload.h"
+
+#include <chrono>
+#include <new>
+
+#include "image/pcx.h"
+#include "platform/errors.h"
+#include "platform/random.h"
+#include "platform/watch.h"
+#include "scene/loader.h"
+
+namespace driver {
+namespace {
+
+const char* const SceneFile = "SCENE.SHP";
+const char* const PaletteFile = "GRAPHICS\\HOUSE.PCX";
+
+std::string Counted(int64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The scene and its palette; the reason when they cannot be loaded.
+std::string TryLoad(SceneSet& set) {
+    try {
+        scene::LoadObject(set.Root, SceneFile);
+        image::LoadPcxPalette(set.Palette, PaletteFile);
+        return std::string();
+    } catch (const plat::RuntimeError& e) {
+        return check::StopReason(e);
+    } catch (const plat::FatalError& e) {
+        return check::StopReason(e);
+    } catch (const std::bad_alloc&) {
+        return "not enough memory";
+    }
+}
+
+}  // namespace
+
+LoadReport LoadSceneSet(SceneSet& set) {
+    const auto start = std::chrono::steady_clock::now();
+    LoadReport report;
+    scene::FreeObject(set.Root);
+    set.Palette = display::Palette{};
+    plat::ResetRandom();
+    plat::BeginFileLog();
+    report.Error = TryLoad(set);
+    report.Files = plat::EndFileLog();
+    report.Ok = report.Error.empty();
+    if (report.Ok) {
+        report.Vertices = set.Root.Vertices.Count;
+        report.Faces = set.Root.Faces.Count;
+        // The checker's findings, as shpcheck lists them.
+        check::Walk walk = check::WalkScene(SceneFile);
+        check::CheckBuiltInName(PaletteFile, walk.Findings);
+        report.Findings = std::move(walk.Findings);
+    } else {
+        scene::FreeObject(set.Root);  // a half-loaded tree
+    }
+    report.Milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                              .count();
+    return report;
+}
+
+std::string ResultLine(const LoadReport& report, const char* word) {
+    if (!report.Ok) return "the scene cannot be shown: " + report.Error;
+    return std::string(word) + ": " + Counted(report.Vertices, "vertex", "vertices") + ", " +
+           Counted(report.Faces, "face", "faces") + ", " +
+           Counted(int64_t(report.Findings.size()), "finding", "findings") + " (" +
+           std::to_string(report.Milliseconds) + " ms)";
+}
+
+std::vector<std::string> ReportLines(const LoadReport& report, const char* word) {
+    std::vector<std::string> lines;
+    if (!report.Ok) {
+        lines.push_back("shpview: " + ResultLine(report, word));
+        return lines;
+    }
+    for (const check::Finding& f : report.Findings)
+        lines.push_back(f.File + ":" + std::to_string(f.Line) + ": " + f.Message);
+    lines.push_back(ResultLine(report, word));
+    return lines;
+}
+
+}  // namespace driver

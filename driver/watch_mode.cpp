@@ -1,0 +1,221 @@
+#include "driver/watch_mode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "driver/driver.h"
+#include "driver/window_policy.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+namespace driver {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Say(const WatchSession& s, const std::string& line) {
+    if (!s.Messages) return;
+    std::fprintf(s.Messages, "%s\n", line.c_str());
+    std::fflush(s.Messages);
+}
+
+void AddOnce(std::vector<std::string>& to, const std::string& name) {
+    if (std::find(to.begin(), to.end(), name) == to.end()) to.push_back(name);
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+void CountShown(WatchSession& s) {
+    const Clock::time_point now = Clock::now();
+    if (s.RateFrames == 0) s.RateSince = now;
+    ++s.RateFrames;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.RateSince).count();
+    if (spent >= 1000) {
+        s.Rate = int((s.RateFrames - 1) * 1000 / spent);
+        s.RateFrames = 0;
+    }
+}
+
+// The scene moves on by one frame that is not shown.
+void RunAhead(WatchSession& s) {
+    if (s.FromStart) NoteFrame(s.Back, RootObject, FrameCounter);
+    if (FrameCounter == UINT16_MAX) s.FromStart = false;  // the counter starts again, the scene does not
+    RunUnseenFrame();
+}
+
+void StepForward(WatchSession& s, int frames) {
+    s.Paused = true;
+    for (int i = 1; i < frames; ++i) RunAhead(s);
+    RunOn(s);
+}
+
+void StepBack(WatchSession& s, int frames) {
+    s.Paused = true;
+    ShowFrameFromStart(s, s.Shown >= frames ? uint16_t(s.Shown - frames) : uint16_t(0));
+}
+
+}  // namespace
+
+void BeginWatch(WatchSession& s) {
+    std::string why;
+    s.Watching = plat::OpenWatch(s.Watch, &why);
+    if (!s.Watching) Say(s, "shpview: cannot watch the scene's files (" + why + "); saving does not reload");
+    Reload(s);
+}
+
+void Reload(WatchSession& s) {
+    // Files the last good scene had that a change took away.
+    for (const std::string& name : s.Changed)
+        if (Contains(s.Present, name) && !plat::ResolveName(name)) {
+            Say(s, "shpview: " + name + " was deleted");
+            s.Present.erase(std::find(s.Present.begin(), s.Present.end(), name));
+        }
+    s.Changed.clear();
+
+    SceneSet next;
+    const char* word = s.Loads == 0 ? "loaded" : "reloaded";
+    LoadReport report = LoadSceneSet(next);
+    ++s.Loads;
+    for (const std::string& line : ReportLines(report, word)) Say(s, line);
+    s.Result = ResultLine(report, word);
+    s.Failed = !report.Ok;
+
+    // What this load looked at, and what the last good one did: a file that
+    // stopped the load may be fixed, and so may any the shown scene reads.
+    std::vector<std::string> follow = report.Files;
+    if (report.Ok) {
+        std::swap(RootObject, next.Root);
+        ScenePalette = next.Palette;
+        scene::FreeObject(next.Root);
+        s.GoodFiles = report.Files;
+        s.Present.clear();
+        for (const std::string& name : s.GoodFiles)
+            if (plat::ResolveName(name)) s.Present.push_back(name);
+        BeginReplay(s.Back, RootObject);
+        // The counter goes on; the particles start as loaded.  A paused
+        // scene shows its frame number again, from the new files.
+        if (s.Paused && s.AnyShown) FrameCounter = s.Shown;
+        s.FromStart = FrameCounter == 0;
+        if (s.Paused && s.AnyShown) RunOn(s);
+    } else {
+        for (const std::string& name : s.GoodFiles) AddOnce(follow, name);
+    }
+    if (s.Watching) {
+        std::vector<std::string> warnings;
+        plat::WatchFiles(s.Watch, follow, warnings);
+        for (const std::string& w : warnings) Say(s, "shpview: " + w);
+    }
+}
+
+bool TakeChanges(WatchSession& s, int waitMs) {
+    if (s.Watching) {
+        int wait = waitMs;
+        if (!s.Changed.empty()) {
+            const auto left = SettleMs - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - s.LastChange).count();
+            wait = int(std::clamp<int64_t>(left, 0, waitMs));
+        }
+        std::vector<std::string> changed = plat::ChangedFiles(s.Watch, wait);
+        if (!changed.empty()) {
+            for (const std::string& name : changed) AddOnce(s.Changed, name);
+            s.LastChange = Clock::now();
+        }
+    }
+    if (s.Changed.empty() || Clock::now() - s.LastChange < std::chrono::milliseconds(SettleMs)) return false;
+    Reload(s);
+    return true;
+}
+
+void RunOn(WatchSession& s) {
+    if (s.FromStart) NoteFrame(s.Back, RootObject, FrameCounter);
+    if (FrameCounter == UINT16_MAX) s.FromStart = false;
+    s.Shown = FrameCounter;
+    RunFrame();
+    s.AnyShown = true;
+    CountShown(s);
+}
+
+void ShowFrameFromStart(WatchSession& s, uint16_t target) {
+    FrameCounter = RewindTo(s.Back, RootObject, target);
+    s.FromStart = true;
+    while (FrameCounter != target) RunAhead(s);
+    RunOn(s);
+}
+
+void HandleEvent(WatchSession& s, display::ScreenEvent event) {
+    using display::ScreenEvent;
+    switch (event) {
+        case ScreenEvent::Close:
+        case ScreenEvent::Escape:
+        case ScreenEvent::LetterQ: s.Quit = true; break;
+        case ScreenEvent::Space:
+            s.Paused = !s.Paused;
+            s.RateFrames = 0;
+            break;
+        case ScreenEvent::Right: StepForward(s, 1); break;
+        case ScreenEvent::ShiftRight: StepForward(s, 10); break;
+        case ScreenEvent::Left: StepBack(s, 1); break;
+        case ScreenEvent::ShiftLeft: StepBack(s, 10); break;
+        case ScreenEvent::Home: ShowFrameFromStart(s, 0); break;
+        case ScreenEvent::F1: s.Readout = !s.Readout; break;
+        default: break;  // other keys do nothing here
+    }
+}
+
+std::vector<std::string> ReadoutLines(const WatchSession& s) {
+    std::vector<std::string> lines;
+    const char* stays = s.GoodFiles.empty() ? "nothing to show until the scene loads"
+                                            : "the last good scene stays on the screen";
+    if (!s.Readout) {
+        if (s.Failed) lines = {s.Result, stays};
+        return lines;
+    }
+    lines.push_back("frame " + std::to_string(s.Shown) + "  " +
+                    (s.Paused ? std::string("paused") : "running, " + std::to_string(s.Rate) + " fps"));
+    lines.push_back(std::to_string(RootObject.Vertices.Count) + " vertices, " + std::to_string(RootObject.Faces.Count) +
+                    " faces");
+    lines.push_back("scene " + plat::CurrentFolder());
+    lines.push_back("last load: " + s.Result);
+    if (s.Failed) lines.push_back(stays);
+    if (!LastNote().empty()) lines.push_back(LastNote());
+    lines.push_back("Space pause  Left/Right step (Shift: 10)  Home frame 0  F1 readout  Esc/Q quit");
+    return lines;
+}
+
+void EndWatch(WatchSession& s) {
+    plat::CloseWatch(s.Watch);
+    s.Watching = false;
+}
+
+int WatchMain() {
+    OpenDisplay();
+    SetRunningTitle("shpview --watch");
+    WatchSession s;
+    BeginWatch(s);
+    Clock::time_point readoutAt{};
+    while (!s.Quit) {
+        for (display::ScreenEvent e = NextDisplayEvent(); e != display::ScreenEvent::None && !s.Quit;
+             e = NextDisplayEvent())
+            HandleEvent(s, e);
+        if (s.Quit) break;
+        TakeChanges(s, s.Paused ? 15 : 0);
+        if (!s.Paused) RunOn(s);
+        // A running frame number changes too fast to read: the lines follow
+        // ten times a second, a paused scene's at once.
+        const Clock::time_point now = Clock::now();
+        if (s.Paused || now - readoutAt >= std::chrono::milliseconds(100)) {
+            display::SetOverlay(ReadoutLines(s));
+            readoutAt = now;
+        }
+    }
+    EndWatch(s);
+    display::SetTextMode();
+    plat::WriteLine(std::to_string(RootObject.Vertices.Count));
+    plat::WriteLine(std::to_string(RootObject.Faces.Count));
+    return 0;
+}
+
+}  // namespace driver

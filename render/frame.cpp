@@ -1,0 +1,16 @@
+#include "render/frame.h"
+
+#include "platform/wrap.h"
+
+#include "render/draw.h"
+#include "render/transform.h"
+
+namespace render {
+
+void RenderFrame(scene::SceneObject& root, uint16_t frameCounter) {
+    TransformObject(root);
+    RotateObject(root, 30, plat::Wrap16(frameCounter), 0);
+    DrawObject(root);
+}
+
+}  // namespace render
