@@ -4,6 +4,12 @@
 // so the retrace wait returns at once.  Keys pressed while the canvas has
 // the focus are the display's keys: modifiers alone and the browser's own
 // F11 and F12 are not.
+//
+// ShowFrame only keeps the frame; PaintCanvas, once per animation frame of
+// the browser, puts the last one on the canvas.  Only the rows from the
+// first to the last that changed since the last paint are converted to RGBA
+// and handed to the canvas, from one RGBA picture in the module's memory
+// that one ImageData looks at.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -19,9 +25,15 @@ constexpr const char* CanvasSelector = "#screen";
 
 Palette Current{};
 Palette ShownWith{};
-uint32_t Colors[256];       // RGBA as the canvas stores it (bytes R, G, B, A)
-bool ColorsSet = false;     // Colors hold the conversion of Current
 uint8_t LastFrame[FrameBytes];
+bool Unpainted = false;     // LastFrame or ShownWith differ from the canvas
+
+// What the canvas holds: Painted in the colours of PaintedWith, converted
+// into Rgba (bytes R, G, B, A, as ImageData has them).
+uint8_t Painted[FrameBytes];
+Palette PaintedWith{};
+bool PaintedOnce = false;
+uint32_t Colors[256];       // the conversion of PaintedWith
 uint32_t Rgba[FrameBytes];
 ScreenEvent Pending[16];     // keys not yet taken by PollEvent, oldest first
 int PendingCount = 0;
@@ -44,13 +56,31 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;
 }
 
-// Puts Rgba on the canvas (320x200 image data).
-EM_JS(void, PaintCanvas, (const char* selector, const uint32_t* rgba), {
-    const canvas = document.querySelector(UTF8ToString(selector));
-    if (!canvas) return;
-    const context = canvas.getContext("2d", {alpha: false});
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4);
-    context.putImageData(new ImageData(pixels, 320, 200), 0, 0);
+// Puts rows top .. top + rows - 1 of rgba (320x200) on the canvas.  The
+// context is taken once; the ImageData over the module's memory is made
+// once, and again only when that memory has grown (a new buffer).  A
+// context that was lost and restored has lost the picture: it gets it
+// back whole.
+EM_JS(void, PutCanvasRows, (const char* selector, const uint32_t* rgba, int top, int rows), {
+    let c = Module.screenCanvas;
+    if (!c) {
+        const canvas = document.querySelector(UTF8ToString(selector));
+        if (!canvas) return;
+        c = Module.screenCanvas = {
+            context: canvas.getContext("2d", {alpha: false}),
+            buffer: null,
+            image: null,
+            view() {
+                if (this.buffer !== HEAPU8.buffer) {
+                    this.buffer = HEAPU8.buffer;
+                    this.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
+                }
+                return this.image;
+            },
+        };
+        canvas.addEventListener("contextrestored", () => c.context.putImageData(c.view(), 0, 0));
+    }
+    c.context.putImageData(c.view(), 0, 0, 0, top, 320, rows);
 });
 
 }  // namespace
@@ -65,16 +95,7 @@ std::string SetGraphicsMode() {
 
 void SetTextMode() {}
 
-void UploadPalette(const Palette& palette) {
-    if (ColorsSet && palette == Current) return;
-    Current = palette;
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* c = &palette[size_t(i) * 3];
-        Colors[i] = uint32_t(ShownComponent(c[0])) | uint32_t(ShownComponent(c[1])) << 8 |
-                    uint32_t(ShownComponent(c[2])) << 16 | 0xFF000000u;
-    }
-    ColorsSet = true;
-}
+void UploadPalette(const Palette& palette) { Current = palette; }
 
 void WaitVerticalRetrace() {}
 
@@ -85,8 +106,34 @@ void ShowFrame(const uint8_t* buffer) {
     }
     std::memcpy(LastFrame, buffer, FrameBytes);
     ShownWith = Current;
-    for (int i = 0; i < FrameBytes; ++i) Rgba[i] = Colors[buffer[i]];
-    PaintCanvas(CanvasSelector, Rgba);
+    Unpainted = true;
+}
+
+void PaintCanvas() {
+    if (!Unpainted) return;
+    Unpainted = false;
+    int top = 0, bottom = ScreenHeight - 1;
+    if (!PaintedOnce || ShownWith != PaintedWith) {
+        PaintedWith = ShownWith;
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* c = &PaintedWith[size_t(i) * 3];
+            Colors[i] = uint32_t(ShownComponent(c[0])) | uint32_t(ShownComponent(c[1])) << 8 |
+                        uint32_t(ShownComponent(c[2])) << 16 | 0xFF000000u;
+        }
+        PaintedOnce = true;
+    } else {
+        // Same colours: the rows from the first to the last that changed.
+        auto same = [](int y) {
+            return std::memcmp(LastFrame + y * ScreenWidth, Painted + y * ScreenWidth, ScreenWidth) == 0;
+        };
+        while (top <= bottom && same(top)) ++top;
+        if (top > bottom) return;  // the canvas shows this frame already
+        while (same(bottom)) --bottom;
+    }
+    const int from = top * ScreenWidth, to = (bottom + 1) * ScreenWidth;
+    for (int i = from; i < to; ++i) Rgba[i] = Colors[LastFrame[i]];
+    std::memcpy(Painted + from, LastFrame + from, size_t(to - from));
+    PutCanvasRows(CanvasSelector, Rgba, top, bottom - top + 1);
 }
 
 ScreenEvent PollEvent() {

@@ -1,6 +1,6 @@
 // screen_web.h — what the browser screen offers beyond display/screen.h:
 // the picture on the canvas now, for the page's own buttons and its
-// scripting interface, and a sink for the frames of runs the page does not
+// scripting interface, the painting of the canvas, and a sink for the frames of runs the page does not
 // show.  Defined by screen_web.cpp.
 #pragma once
 #include <cstdint>
@@ -13,6 +13,11 @@ namespace display {
 // frame) and the palette they were shown with.
 const uint8_t* CanvasFrame();
 const Palette& CanvasPalette();
+
+// Puts the frame last shown on the canvas, if the canvas does not show it
+// yet (ShowFrame itself only keeps it): once per animation frame of the
+// browser, after the frames due in it.
+void PaintCanvas();
 
 // With a sink set, ShowFrame hands each frame and the palette last uploaded
 // to it instead of the canvas.

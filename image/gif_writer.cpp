@@ -13,6 +13,7 @@ namespace image {
 struct GifOutput {
     GifFileType* File = nullptr;
     std::FILE* Stream = nullptr;    // what File writes to; closed by CloseGif
+    int WriteErrno = 0;             // of the first write to Stream that failed
     int Width = 0, Height = 0;
     std::vector<uint8_t> Previous;  // the picture as shown after the last frame
     bool First = true;
@@ -25,14 +26,23 @@ std::string GifError(int code) {
     return text ? text : "GIF encoding failed";
 }
 
+// A write that failed is told by the reason of its errno, as the other
+// tools tell it; giflib's own words only for what giflib alone knows.
+std::string Reason(const GifOutput* gif, int code) {
+    return gif->WriteErrno ? plat::ReasonText(gif->WriteErrno) : GifError(code);
+}
+
 bool Fail(GifOutput* gif, std::string* error) {
-    if (error) *error = GifError(gif->File ? gif->File->Error : 0);
+    if (error) *error = Reason(gif, gif->File ? gif->File->Error : 0);
     return false;
 }
 
 // giflib's output function: the bytes go to the stream of the GifOutput.
 int WriteBytes(GifFileType* f, const GifByteType* bytes, int n) {
-    return int(std::fwrite(bytes, 1, size_t(n), static_cast<std::FILE*>(f->UserData)));
+    auto* gif = static_cast<GifOutput*>(f->UserData);
+    const size_t written = std::fwrite(bytes, 1, size_t(n), gif->Stream);
+    if (written != size_t(n) && gif->WriteErrno == 0) gif->WriteErrno = errno;
+    return int(written);
 }
 
 bool PutLoopExtension(GifFileType* f) {
@@ -62,16 +72,17 @@ GifOutput* OpenGif(const std::string& path, int width, int height, const std::ve
         if (error) *error = plat::ReasonText(errno);
         return nullptr;
     }
+    auto* gif = new GifOutput;
+    gif->Stream = stream;
     int code = 0;
-    GifFileType* f = EGifOpen(stream, WriteBytes, &code);
+    GifFileType* f = EGifOpen(gif, WriteBytes, &code);
     if (!f) {
+        if (error) *error = Reason(gif, code);
         std::fclose(stream);
-        if (error) *error = GifError(code);
+        delete gif;
         return nullptr;
     }
-    auto* gif = new GifOutput;
     gif->File = f;
-    gif->Stream = stream;
     gif->Width = width;
     gif->Height = height;
     gif->Previous.assign(size_t(width) * height, 0);
@@ -158,11 +169,11 @@ bool AddGifFrame(GifOutput* gif, const uint8_t* pixels, int delay, std::string* 
 bool CloseGif(GifOutput* gif, std::string* error) {
     int code = 0;
     bool ok = EGifCloseFile(gif->File, &code) == GIF_OK;
-    if (!ok && error) *error = GifError(code);
+    if (!ok && error) *error = Reason(gif, code);
     // A file opened through an output function is not closed by giflib.
     if (std::fclose(gif->Stream) != 0 && ok) {
         ok = false;
-        if (error) *error = plat::ReasonText(errno);
+        if (error) *error = plat::ReasonText(gif->WriteErrno ? gif->WriteErrno : errno);
     }
     delete gif;
     return ok;

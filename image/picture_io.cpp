@@ -13,22 +13,42 @@
 
 namespace image {
 
-bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const std::vector<uint8_t>& rgb, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        if (error) *error = plat::ReasonText(errno);
-        return false;
+namespace {
+
+// Where libpng's bytes go, and the errno of the first write that failed.
+struct PngSink {
+    FILE* File;
+    int Errno = 0;
+};
+
+PngSink& SinkOf(png_structp png) { return *static_cast<PngSink*>(png_get_io_ptr(png)); }
+
+void WritePngBytes(png_structp png, png_bytep bytes, size_t n) {
+    PngSink& sink = SinkOf(png);
+    if (std::fwrite(bytes, 1, n, sink.File) != n) {
+        sink.Errno = errno;
+        png_error(png, "write");
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        if (error) *error = "PNG encoding failed";
-        return false;
+}
+
+void FlushPng(png_structp png) {
+    PngSink& sink = SinkOf(png);
+    if (std::fflush(sink.File) != 0) {
+        sink.Errno = errno;
+        png_error(png, "flush");
     }
-    png_init_io(png, f);
+}
+
+// libpng prints nothing of its own: a failure is reported by the caller,
+// in the words of the other tools.
+void PngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// The encoding proper; false when libpng gave up (setjmp kept apart from
+// the caller's locals, which a longjmp would leave undefined).
+bool EncodePng(png_structp png, png_infop info, int width, int height, const uint8_t* pixels,
+               const std::vector<uint8_t>& rgb) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_compression_level(png, 6);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -45,9 +65,31 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * width));
     png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
+                     const std::vector<uint8_t>& rgb, std::string* error) {
+    PngSink sink{std::fopen(path.c_str(), "wb")};
+    if (!sink.File) {
+        if (error) *error = plat::ReasonText(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFailed, PngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok) {
+        png_set_write_fn(png, &sink, WritePngBytes, FlushPng);
+        ok = EncodePng(png, info, width, height, pixels, rgb);
+    }
     png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(f) == 0;
-    if (!ok && error) *error = plat::ReasonText(errno);
+    if (std::fclose(sink.File) != 0 && ok) {
+        ok = false;
+        sink.Errno = errno;
+    }
+    if (!ok && error) *error = sink.Errno ? plat::ReasonText(sink.Errno) : "PNG encoding failed";
     return ok;
 }
 

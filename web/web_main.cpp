@@ -173,6 +173,8 @@ EM_BOOL Tick(double now, void*) {
         Loaded = false;
         Stop(LastExit);
     }
+    // Of the frames due in this animation frame, the browser shows one.
+    display::PaintCanvas();
     return EM_TRUE;
 }
 

@@ -1,6 +1,7 @@
 // Every stop of the viewer and shprender: standard output keeps exactly the
 // run-time error line (or the cycle's chain), and standard error gets one
-// line that names the file and the scene line that led to it.
+// line that names the file and the scene line that led to it.  A full disk
+// reads alike in every tool that writes files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/pcx_writer.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/text_match.h"
@@ -138,6 +140,48 @@ TEST(UnreadableFiles, AreRefusedNotMissing) {
         EXPECT_EQ(r.ExitCode, 5) << program << r.Stderr;
         EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(5))) << r.Stdout;
         EXPECT_TRUE(HasLine(r.Stderr, std::string(program) + ": SCENE.SHP: permission denied")) << r.Stderr;
+    }
+}
+
+// 320x200 pixels that no encoder can squeeze below a few kilobytes.
+std::string NoisePicture() {
+    std::vector<uint8_t> pixels(64000), palette(768);
+    uint32_t state = 12345;
+    for (uint8_t& p : pixels) p = uint8_t((state = state * 1103515245u + 12345u) >> 24);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i / 3);
+    const std::vector<uint8_t> file = image::EncodePcx(320, 200, pixels.data(), palette.data());
+    return std::string(file.begin(), file.end());
+}
+
+// Whether the library's own write fails (a large picture fills the stream's
+// buffer) or only the closing of the file (a small one), a full disk gives
+// the words of the one reason table, and the library prints nothing itself.
+TEST(FullDisk, ReadsAlikeInEveryTool) {
+    TempDir dir;
+    dir.Write("NOISE.PCX", NoisePicture());
+    dir.Write("SMALL.PCX", PictureFile(3, 2, 7));
+    WriteScene(dir, Object(std::string(Quad) + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"NOISE.PCX\"\n"));
+    dir.Write("black/SCENE.SHP", Object(""));
+    dir.Write("black/GRAPHICS/HOUSE.PCX", PalettePicture());
+    const std::string reason = ": cannot write /dev/full: no space left on the device";
+    const struct {
+        std::string Program;
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Stderr;
+    } cases[] = {
+        {"pcxinfo", {"--png", "/dev/full", "NOISE.PCX"}, 1, reason + "\n"},
+        {"pcxinfo", {"--png", "/dev/full", "SMALL.PCX"}, 1, reason + "\n"},
+        {"shprender", {"--gif", "/dev/full", "--frames", "1", "."}, 1, reason + "\n"},
+        {"shprender", {"--gif", "/dev/full", "--frames", "1", "black"}, 1, reason + "\n"},
+        {"shpdump", {"--save", "/dev/full", "SCENE.SHP"}, 101, reason + " (Runtime error 101 at 0x########)\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult r = RunTool(c.Program, c.Args, {.WorkDir = dir.Path, .KeepStdinOpen = true});
+        const std::string what = c.Program + " " + c.Args.back();
+        EXPECT_EQ(r.ExitCode, c.Exit) << what << ": " << r.Stderr;
+        EXPECT_EQ(r.Stdout, "") << what;
+        EXPECT_TRUE(Matches(r.Stderr, c.Program + c.Stderr)) << what << ": " << r.Stderr;
     }
 }
 

@@ -64,12 +64,20 @@ try {
   }, 0);
   const pids = processes("--type=renderer"), all = processes("");
   const hz = 100;   // USER_HZ on Linux
+  // The frames shown over the same time tell that the page really turned
+  // the scene at its speed (a throttled page would take less); the load
+  // average, how busy the machine was.
+  const shownFrame = () => page.evaluate(() => window.shpview.shown().frame);
+  const f0 = await shownFrame();
   const t0 = ticks(pids), a0 = ticks(all), w0 = Date.now();
   await sleep(10000);
   const seconds = (Date.now() - w0) / 1000;
   const cpu = (ticks(pids) - t0) / hz / seconds, total = (ticks(all) - a0) / hz / seconds;
+  const rate = ((await shownFrame()) - f0) / seconds;
+  const load = os.loadavg()[0];
   report("the page showing the demo, renderer process", `${(cpu * 100).toFixed(1)}% of a core ` +
-         `(all of chromium's processes: ${(total * 100).toFixed(1)}%)`, "< 10%", cpu < 0.1);
+         `(all of chromium's processes: ${(total * 100).toFixed(1)}%; ${rate.toFixed(0)} frames a second; ` +
+         `load average ${load.toFixed(1)} on ${os.cpus().length} cores)`, "< 10%", cpu < 0.1);
 
   // The large frame: native benchmark and the page, in one run.
   const big = path.join(scratch, "big");
