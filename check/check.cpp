@@ -323,7 +323,7 @@ Walk WalkScene(const std::string& rootFile) {
         if (!key.empty() && onPath.count(key)) {
             std::string chain;
             for (const std::string& n : pathNames) chain += n + " -> ";
-            w.Failure = where + "sub-object files form a cycle: " + chain + p.File;
+            w.Failure = where + "sub-object files name each other in a circle: " + chain + p.File;
             return w;
         }
         if (int problem = plat::OpenProblem(p.File)) {

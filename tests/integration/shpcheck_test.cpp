@@ -100,7 +100,7 @@ TEST(Shpcheck, ScenesThatCannotBeShownExit2WithTheReason) {
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Stdout, "SCENE.SHP:2: sub-object anchor: vertex 1 is not defined by any \"point\" line; the sub-object "
                         "is never placed\n"
-                        "shpcheck: the scene cannot be shown: A.SHP:3: sub-object files form a cycle: SCENE.SHP -> "
+                        "shpcheck: the scene cannot be shown: A.SHP:3: sub-object files name each other in a circle: SCENE.SHP -> "
                         "A.SHP -> SCENE.SHP\n");
 
     noPalette.Write("SCENE.SHP", "#object\n#end\n");
