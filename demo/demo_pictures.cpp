@@ -18,7 +18,7 @@ struct Rect {
 };
 
 // A timber-framed plastered wall, in wall units (x to the right, y down).
-struct WallSpec {
+struct WallPlan {
     double Width, Height;
     int Light;                   // shade offset: positive faces the light
     std::vector<Rect> Windows;
@@ -32,7 +32,7 @@ int Noisy(int seed, double x, double y, double cell, double amount) {
     return int(std::lround((Fractal(seed, x, y, cell, 3) - 0.5) * 2 * amount));
 }
 
-uint8_t WallTexel(const WallSpec& w, double x, double y) {
+uint8_t WallTexel(const WallPlan& w, double x, double y) {
     const int L = w.Light;
     const double plinth = w.Height - 2.4;
     // Stone plinth along the ground.
@@ -105,11 +105,11 @@ uint8_t WallTexel(const WallSpec& w, double x, double y) {
     return Colour(Plaster, s);
 }
 
-void PaintWall(Picture& p, int x0, int y0, int w, int h, const WallSpec& spec) {
+void PaintWall(Picture& p, int x0, int y0, int w, int h, const WallPlan& plan) {
     for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px) {
-            double x = (px + 0.5) * spec.Width / w, y = (py + 0.5) * spec.Height / h;
-            p.At(x0 + px, y0 + py) = WallTexel(spec, x, y);
+            double x = (px + 0.5) * plan.Width / w, y = (py + 0.5) * plan.Height / h;
+            p.At(x0 + px, y0 + py) = WallTexel(plan, x, y);
         }
 }
 
@@ -151,8 +151,8 @@ Picture PalettePicture() {
 
 Picture WallPicture() {
     Picture p(256, 256);
-    WallSpec front{36, 18, 1, {{4.5, 4.5, 4.5, 5}, {27, 4.5, 4.5, 5}}, true, {15.8, 6.8, 4.4, 8.8}, {12.5, 23.5}, 11};
-    WallSpec back{36, 18, -3, {{6, 4.5, 4, 5}, {26, 4.5, 4, 5}}, false, {}, {12, 18, 24}, 12};
+    WallPlan front{36, 18, 1, {{4.5, 4.5, 4.5, 5}, {27, 4.5, 4.5, 5}}, true, {15.8, 6.8, 4.4, 8.8}, {12.5, 23.5}, 11};
+    WallPlan back{36, 18, -3, {{6, 4.5, 4, 5}, {26, 4.5, 4, 5}}, false, {}, {12, 18, 24}, 12};
     PaintWall(p, 0, 0, 256, 128, front);
     PaintWall(p, 0, 128, 256, 128, back);
     return p;
@@ -161,8 +161,8 @@ Picture WallPicture() {
 Picture SidePicture() {
     Picture p(320, 200);
     for (uint8_t& v : p.Pixels) v = Colour(Stone, 6);  // rows the fold does not use
-    WallSpec lit{22, 18, 0, {{9.4, 5, 3.2, 4.5}}, false, {}, {4.5, 17.5}, 21};
-    WallSpec dark{22, 18, -2, {{9.4, 5, 3.2, 4.5}}, false, {}, {4.5, 17.5}, 22};
+    WallPlan lit{22, 18, 0, {{9.4, 5, 3.2, 4.5}}, false, {}, {4.5, 17.5}, 21};
+    WallPlan dark{22, 18, -2, {{9.4, 5, 3.2, 4.5}}, false, {}, {4.5, 17.5}, 22};
     PaintWall(p, 0, 0, 256, 80, lit);
     PaintWall(p, 0, 80, 256, 80, dark);
     for (int r = 160; r < 192; ++r)
