@@ -51,12 +51,13 @@ void AddPoint(SceneObject& obj, std::string_view rest, int32_t number) {
     v->Line = number;
 }
 
-Face* AddQuad(SceneObject& obj, const QuadFields& q, Texture* texture, int32_t number) {
+Face* AddQuad(SceneObject& obj, const int32_t (&corners)[4], const TexCoord (&texCoords)[4], Texture* texture,
+              int32_t number) {
     Face* f = NewFace(obj.Faces);
     f->Line = number;
     for (int k = 0; k < 4; ++k) {
-        f->Corners[k] = FindVertex(obj, q.Corners[k]);
-        f->TexCoords[k] = q.TexCoords[k];
+        f->Corners[k] = FindVertex(obj, corners[k]);
+        f->TexCoords[k] = texCoords[k];
     }
     f->Tex = texture;
     return f;
@@ -255,12 +256,7 @@ struct Loader {
                 texture = FindTexture(obj.Textures, lines.Names[p.Name]);
                 asked = p.Name;
             }
-            QuadFields q;
-            for (int k = 0; k < 4; ++k) {
-                q.Corners[k] = p.Corners[k];
-                q.TexCoords[k] = p.TexCoords[k];
-            }
-            AddQuad(obj, q, texture, p.Line);
+            AddQuad(obj, p.Corners, p.TexCoords, texture, p.Line);
             if ((i + 1) % PendingQuads::BlockQuads == 0) quads.Blocks[i / PendingQuads::BlockQuads].reset();
         }
         quads = PendingQuads{};
@@ -311,7 +307,7 @@ void ReadFaces(const textdoc::DocLine& block, SceneObject& obj) {
         std::string_view rest = line.Rest;
         QuadFields q;
         ReadQuad(rest, q);
-        AddQuad(obj, q, FindTexture(obj.Textures, std::string(q.Texture)), line.Number);
+        AddQuad(obj, q.Corners, q.TexCoords, FindTexture(obj.Textures, std::string(q.Texture)), line.Number);
     });
 }
 

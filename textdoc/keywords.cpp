@@ -90,10 +90,6 @@ LineKind ClassifyToken(const KeywordTable& table, const std::string& token, std:
     return kind;
 }
 
-}  // namespace textdoc
-
-namespace textdoc {
-
 namespace {
 
 // The alternatives of a part as InList sees them: its first token, then
@@ -118,7 +114,7 @@ void BuildKeywordIndex(KeywordIndex& index, const KeywordTable& table) {
     for (const KeywordEntry* e = table.Head; e; e = e->Next) {
         const std::string_view rule = e->Text;
         const uint32_t at = uint32_t(index.Rules.size());
-        KeywordIndex::Rule r{e, {}, {}};
+        KeywordIndex::Rule r;
         auto add = [&](std::string_view word, LineKind kind) {
             for (const KeywordIndex::Word& w : index.Words)
                 if (w.Text == word) return;   // an earlier rule decides

@@ -32,7 +32,6 @@ struct KeywordIndex {
         uint32_t Entry;
     };
     struct Rule {
-        const KeywordEntry* Entry;
         std::vector<std::string_view> Middle, Close;
     };
     std::vector<Word> Words;
