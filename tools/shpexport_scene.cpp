@@ -7,6 +7,7 @@
 
 #include "image/picture_io.h"
 #include "platform/wrap.h"
+#include "render/draw.h"
 #include "render/transform.h"
 
 namespace shpexport {
@@ -57,22 +58,12 @@ Quaternion FromMatrix(const double m[3][3]) {
     return q;
 }
 
-// The same rules as the viewer's drawing: a quad is drawn when all four
-// corners and its texture are there, a sub-object when its anchor carries it.
-bool Drawable(const Face& f) {
-    for (const Vertex* c : f.Corners)
-        if (!c || !c->Work) return false;
-    return f.Tex != nullptr;
-}
-
 bool HasArea(const Face& f, int i, int j, int k) {
     const scene::Vec3 &a = f.Corners[i]->Model, &b = f.Corners[j]->Model, &c = f.Corners[k]->Model;
     const int64_t ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
     const int64_t vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
     return uy * vz - uz * vy != 0 || uz * vx - ux * vz != 0 || ux * vy - uy * vx != 0;
 }
-
-bool Placed(const Face& f) { return f.Child && f.Anchor && f.Anchor->Child == f.Child; }
 
 std::array<float, 2> TexCoordOf(const scene::TexCoord& t) {
     // The rasterizer uses the low 8 bits of each coordinate.
@@ -172,7 +163,7 @@ struct Builder {
         std::map<int, size_t> primitiveOf;
         for (const Face* f = obj.Faces.Head; f; f = f->Next) {
             if (f->Kind != scene::FaceQuad) continue;
-            if (!Drawable(*f)) {
+            if (!render::QuadDrawable(*f)) {
                 ++Out.UndrawnQuads;
                 continue;
             }
@@ -251,7 +242,7 @@ struct Builder {
             for (const Face* f = cur.Obj->Faces.Head; f; f = f->Next) {
                 if (f->Kind != scene::FaceSubObject) continue;
                 ++ordinal;
-                if (!Placed(*f)) {
+                if (!render::SubObjectPlaced(*f)) {
                     ++Out.UndrawnSubObjects;
                     continue;
                 }
