@@ -8,6 +8,7 @@
 #include "image/picture_io.h"
 #include "platform/wrap.h"
 #include "render/draw.h"
+#include "render/frame.h"
 #include "render/transform.h"
 
 namespace shpexport {
@@ -295,13 +296,13 @@ ExportScene BuildExport(SceneObject& root, const image::Palette& palette, const 
     // Frames 0 .. Frame as the viewer runs them: the particles take one step
     // per frame; the last transformation leaves the models of frame Frame.
     for (uint64_t f = 0; f <= options.Frame; ++f) render::TransformObject(root);
-    render::RotateObject(root, TiltDegrees, TurnAngle(options.Frame), 0);
+    render::RotateObject(root, render::ViewTilt, TurnAngle(options.Frame), 0);
 
     Builder b(options, palette);
     b.Out.TiltNode = b.NewNode("shpview tilt", -1);
     b.Out.TurnNode = b.NewNode("shpview turn", b.Out.TiltNode);
     b.Out.RootNode = b.NewNode("SCENE", b.Out.TurnNode);
-    b.Out.Nodes[size_t(b.Out.TiltNode)].Rotation = TurnRotation(TiltDegrees, 0, 0);
+    b.Out.Nodes[size_t(b.Out.TiltNode)].Rotation = TurnRotation(render::ViewTilt, 0, 0);
     b.Out.Nodes[size_t(b.Out.TurnNode)].Rotation = TurnRotation(0, TurnAngle(options.Frame), 0);
     b.Walk(root);
 
