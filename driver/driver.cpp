@@ -9,7 +9,6 @@
 #include "driver/window_policy.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/options.h"
 #include "render/render.h"
 #include "scene/loader.h"
@@ -107,8 +106,7 @@ int ViewerMain(int argc, char** argv) {
     if (!plat::ParseCommandLine(usage, argc, argv, {{"watch", 0, false}}, line)) return 0;
     const bool watch = !line.Options.empty();
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    std::string reason;
-    if (!dir.empty() && !plat::ChangeDirectory(dir, &reason)) plat::UsageError(usage, "cannot enter " + dir + ": " + reason);
+    plat::EnterSceneDirectory(usage, dir);
     StartUp();
     if (watch) return WatchMain();
     LoadScene();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace plat {
 
@@ -120,6 +121,11 @@ std::string OptionalOperand(const ProgramUsage& usage, const CommandLine& line, 
         UsageError(usage, std::string("more than one ") + what + ": " + line.Operands[0] + " and " + line.Operands[1]);
     if (!line.Operands.empty() && line.Operands[0].empty()) UsageError(usage, std::string("empty ") + what + " name");
     return line.Operands.empty() ? std::string() : line.Operands[0];
+}
+
+void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir) {
+    std::string reason;
+    if (!dir.empty() && !ChangeDirectory(dir, &reason)) UsageError(usage, "cannot enter " + dir + ": " + reason);
 }
 
 }  // namespace plat

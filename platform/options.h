@@ -55,4 +55,9 @@ uint64_t NumberValue(const ProgramUsage& usage, const GivenOption& option, uint6
 // an empty one).
 std::string OptionalOperand(const ProgramUsage& usage, const CommandLine& line, const char* what);
 
+// Makes the scene directory a program was given the current directory
+// (nothing when dir is ""), or stops with a usage error
+// "cannot enter DIR: reason".
+void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir);
+
 }  // namespace plat

@@ -42,8 +42,6 @@ inline bool Deeper(const Face* p, const Face* q) {
 
 inline int32_t WorkZ(const Vertex* v) { return v && v->Work ? v->Work->Z : 0; }
 
-inline bool HasWork(const Vertex* v) { return v && v->Work; }
-
 int16_t KeyOf(const Face& f) {
     switch (f.Kind) {
         case scene::FaceQuad:
@@ -70,7 +68,7 @@ void PrepareObject(SceneObject& obj) {
 
 void DrawQuad(const Face& f) {
     const Vertex* const* c = f.Corners;
-    if (!HasWork(c[0]) || !HasWork(c[1]) || !HasWork(c[2]) || !HasWork(c[3]) || !f.Tex) return;
+    if (!QuadDrawable(f)) return;
     const scene::Vec3 &p0 = *c[0]->Work, &p1 = *c[1]->Work, &p2 = *c[2]->Work, &p3 = *c[3]->Work;
     // Signed 32-bit with wrap-around: the products may leave 32 bits for
     // points far off the screen.
@@ -93,10 +91,6 @@ void DrawParticles(const scene::CylinderData& f) {
         if (v == f.LastParticle) break;
     }
 }
-
-// A sub-object is drawn only where it was placed: on an anchor that carries
-// it (a later "subobj" line on the same vertex takes the vertex over).
-inline bool Placed(const Face& f) { return f.Child && f.Anchor && f.Anchor->Child == f.Child; }
 
 }  // namespace
 
@@ -154,7 +148,7 @@ void DrawObject(SceneObject& root) {
                 if (f->Cylinder) DrawParticles(*f->Cylinder);
                 break;
             case scene::FaceSubObject:
-                if (Placed(*f)) {
+                if (SubObjectPlaced(*f)) {
                     PrepareObject(*f->Child);
                     DrawLevels.push_back({f->Child, 0});
                 }

@@ -20,6 +20,18 @@ namespace render {
 
 void DrawObject(scene::SceneObject& obj);
 
+// A quad is drawn when all four corners have working coordinates and it
+// has a texture.
+inline bool QuadDrawable(const scene::Face& f) {
+    for (const scene::Vertex* c : f.Corners)
+        if (!c || !c->Work) return false;
+    return f.Tex != nullptr;
+}
+
+// A sub-object is drawn only where it was placed: on an anchor that carries
+// it (a later "subobj" line on the same vertex takes the vertex over).
+inline bool SubObjectPlaced(const scene::Face& f) { return f.Child && f.Anchor && f.Anchor->Child == f.Child; }
+
 // Sorts FaceOrder deepest first (empty entries first of all) with a
 // middle-pivot quicksort whose scans stop at keys equal to the pivot's.
 void SortFaces(scene::SceneObject& obj);

@@ -9,7 +9,7 @@ namespace render {
 
 void RenderFrame(scene::SceneObject& root, uint16_t frameCounter) {
     TransformObject(root);
-    RotateObject(root, 30, plat::Wrap16(frameCounter), 0);
+    RotateObject(root, ViewTilt, plat::Wrap16(frameCounter), 0);
     DrawObject(root);
 }
 

@@ -8,7 +8,10 @@
 
 namespace render {
 
-// TransformObject(root), RotateObject(root, 30, counter, 0) with the
+// The view's fixed tilt about x, in degrees.
+constexpr int16_t ViewTilt = 30;
+
+// TransformObject(root), RotateObject(root, ViewTilt, counter, 0) with the
 // counter's 16 bits taken as a signed angle (from 32768 on it is negative),
 // then DrawObject(root) into display::FrameBuffer.  The frame buffer is
 // neither shown nor cleared here.

@@ -8,7 +8,6 @@
 #include "display/framebuffer.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/options.h"
 #include "scene/loader.h"
 #include "check/check.h"
@@ -72,8 +71,7 @@ int CheckMain(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    std::string reason;
-    if (!dir.empty() && !plat::ChangeDirectory(dir, &reason)) plat::UsageError(usage, "cannot enter " + dir + ": " + reason);
+    plat::EnterSceneDirectory(usage, dir);
 
     check::Walk walk = check::WalkScene(SceneFile);
     std::string failure = walk.Failure;

@@ -15,7 +15,6 @@
 
 #include "driver/driver.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/options.h"
 #include "tools/shpexport_files.h"
 #include "tools/shpexport_gltf.h"
@@ -174,9 +173,7 @@ int ExportMain(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
     const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
-    std::string reason;
-    if (!opt.SceneDir.empty() && !plat::ChangeDirectory(opt.SceneDir, &reason))
-        BadUsage("cannot enter " + opt.SceneDir + ": " + reason);
+    plat::EnterSceneDirectory(Program, opt.SceneDir);
 
     driver::StartUp();
     driver::LoadScene();

@@ -7,6 +7,8 @@
 
 #include "image/picture_io.h"
 #include "platform/wrap.h"
+#include "render/draw.h"
+#include "render/frame.h"
 #include "render/transform.h"
 
 namespace shpexport {
@@ -57,22 +59,12 @@ Quaternion FromMatrix(const double m[3][3]) {
     return q;
 }
 
-// The same rules as the viewer's drawing: a quad is drawn when all four
-// corners and its texture are there, a sub-object when its anchor carries it.
-bool Drawable(const Face& f) {
-    for (const Vertex* c : f.Corners)
-        if (!c || !c->Work) return false;
-    return f.Tex != nullptr;
-}
-
 bool HasArea(const Face& f, int i, int j, int k) {
     const scene::Vec3 &a = f.Corners[i]->Model, &b = f.Corners[j]->Model, &c = f.Corners[k]->Model;
     const int64_t ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
     const int64_t vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
     return uy * vz - uz * vy != 0 || uz * vx - ux * vz != 0 || ux * vy - uy * vx != 0;
 }
-
-bool Placed(const Face& f) { return f.Child && f.Anchor && f.Anchor->Child == f.Child; }
 
 std::array<float, 2> TexCoordOf(const scene::TexCoord& t) {
     // The rasterizer uses the low 8 bits of each coordinate.
@@ -172,7 +164,7 @@ struct Builder {
         std::map<int, size_t> primitiveOf;
         for (const Face* f = obj.Faces.Head; f; f = f->Next) {
             if (f->Kind != scene::FaceQuad) continue;
-            if (!Drawable(*f)) {
+            if (!render::QuadDrawable(*f)) {
                 ++Out.UndrawnQuads;
                 continue;
             }
@@ -251,7 +243,7 @@ struct Builder {
             for (const Face* f = cur.Obj->Faces.Head; f; f = f->Next) {
                 if (f->Kind != scene::FaceSubObject) continue;
                 ++ordinal;
-                if (!Placed(*f)) {
+                if (!render::SubObjectPlaced(*f)) {
                     ++Out.UndrawnSubObjects;
                     continue;
                 }
@@ -304,13 +296,13 @@ ExportScene BuildExport(SceneObject& root, const image::Palette& palette, const 
     // Frames 0 .. Frame as the viewer runs them: the particles take one step
     // per frame; the last transformation leaves the models of frame Frame.
     for (uint64_t f = 0; f <= options.Frame; ++f) render::TransformObject(root);
-    render::RotateObject(root, TiltDegrees, TurnAngle(options.Frame), 0);
+    render::RotateObject(root, render::ViewTilt, TurnAngle(options.Frame), 0);
 
     Builder b(options, palette);
     b.Out.TiltNode = b.NewNode("shpview tilt", -1);
     b.Out.TurnNode = b.NewNode("shpview turn", b.Out.TiltNode);
     b.Out.RootNode = b.NewNode("SCENE", b.Out.TurnNode);
-    b.Out.Nodes[size_t(b.Out.TiltNode)].Rotation = TurnRotation(TiltDegrees, 0, 0);
+    b.Out.Nodes[size_t(b.Out.TiltNode)].Rotation = TurnRotation(render::ViewTilt, 0, 0);
     b.Out.Nodes[size_t(b.Out.TurnNode)].Rotation = TurnRotation(0, TurnAngle(options.Frame), 0);
     b.Walk(root);
 

@@ -105,7 +105,6 @@ struct ExportScene {
 
 constexpr int TurnFramesPerSecond = 70;
 constexpr int TurnFrames = 360;
-constexpr int16_t TiltDegrees = 30;
 
 // Builds the export of root, which must have been loaded and not yet drawn:
 // runs the viewer's transformation for frames 0 .. Frame (the particles move

@@ -15,7 +15,6 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/options.h"
 #include "image/gif_writer.h"
 
@@ -217,9 +216,7 @@ int RenderMain(int argc, char** argv) {
         }
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
-    std::string reason;
-    if (!opt.SceneDir.empty() && !plat::ChangeDirectory(opt.SceneDir, &reason))
-        plat::UsageError(Program, "cannot enter " + opt.SceneDir + ": " + reason);
+    plat::EnterSceneDirectory(Program, opt.SceneDir);
 
     Writer writer;
     writer.Opt = &opt;
