@@ -158,7 +158,6 @@ void SetFrameSink(FrameSink sink, void* context) {
     SinkContext = context;
 }
 
-const uint8_t* CanvasFrame() { return LastFrame; }
 const Palette& CanvasPalette() { return ShownWith; }
 
 }  // namespace display

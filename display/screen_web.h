@@ -1,7 +1,7 @@
 // screen_web.h — what the browser screen offers beyond display/screen.h:
-// the picture on the canvas now, for the page's own buttons and its
-// scripting interface, the painting of the canvas, and a sink for the frames of runs the page does not
-// show.  Defined by screen_web.cpp.
+// the palette of the picture on the canvas now (for the page's own buttons
+// and its scripting interface), the painting of the canvas, and a sink for
+// the frames of runs the page does not show.  Defined by screen_web.cpp.
 #pragma once
 #include <cstdint>
 
@@ -9,9 +9,8 @@
 
 namespace display {
 
-// The 64000 palette indices last shown on the canvas (zero before the first
-// frame) and the palette they were shown with.
-const uint8_t* CanvasFrame();
+// The palette that the frame last shown (ShownFrame: 64000 palette indices,
+// zero before the first frame) was shown with.
 const Palette& CanvasPalette();
 
 // Puts the frame last shown on the canvas, if the canvas does not show it

@@ -21,12 +21,12 @@ void Say(const WatchSession& s, const std::string& line) {
     std::fflush(s.Messages);
 }
 
-void AddOnce(std::vector<std::string>& to, const std::string& name) {
-    if (std::find(to.begin(), to.end(), name) == to.end()) to.push_back(name);
-}
-
 bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+void AddOnce(std::vector<std::string>& to, const std::string& name) {
+    if (!Contains(to, name)) to.push_back(name);
 }
 
 void CountShown(WatchSession& s) {
@@ -40,10 +40,16 @@ void CountShown(WatchSession& s) {
     }
 }
 
-// The scene moves on by one frame that is not shown.
-void RunAhead(WatchSession& s) {
+// Before frame FrameCounter runs, shown or not: a checkpoint when one is
+// due, while the scene's state is still that of a run from frame 0.
+void NoteNextFrame(WatchSession& s) {
     if (s.FromStart) NoteFrame(s.Back, RootObject, FrameCounter);
     if (FrameCounter == UINT16_MAX) s.FromStart = false;  // the counter starts again, the scene does not
+}
+
+// The scene moves on by one frame that is not shown.
+void RunAhead(WatchSession& s) {
+    NoteNextFrame(s);
     RunUnseenFrame();
 }
 
@@ -130,8 +136,7 @@ bool TakeChanges(WatchSession& s, int waitMs) {
 }
 
 void RunOn(WatchSession& s) {
-    if (s.FromStart) NoteFrame(s.Back, RootObject, FrameCounter);
-    if (FrameCounter == UINT16_MAX) s.FromStart = false;
+    NoteNextFrame(s);
     s.Shown = FrameCounter;
     RunFrame();
     s.AnyShown = true;

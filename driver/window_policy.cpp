@@ -93,6 +93,4 @@ void WaitForQuit() {
     BaseTitle = WhileRunning;
 }
 
-
-
 }  // namespace driver

@@ -15,13 +15,14 @@
 #include "platform/watch.h"
 
 namespace plat {
-namespace {
 
 std::string Slashes(const std::string& name) {
     std::string s = name;
     std::replace(s.begin(), s.end(), '\\', '/');
     return s;
 }
+
+namespace {
 
 bool Exists(const std::string& path) {
     struct stat st;

@@ -15,6 +15,9 @@
 
 namespace plat {
 
+// name with every "\" turned into "/".
+std::string Slashes(const std::string& name);
+
 // True when a and b are the same names but for the letter case of ASCII letters.
 bool SameIgnoringCase(const std::string& a, const std::string& b);
 

@@ -21,11 +21,6 @@ std::unordered_set<std::string> LoggedSet;
 constexpr uint32_t FolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                   IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-std::string Slashes(std::string s) {
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
-}
-
 // Splits a path into its folder ("." when it has none) and its last name.
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
     size_t slash = path.find_last_of('/');

@@ -275,13 +275,13 @@ EMSCRIPTEN_KEEPALIVE int shpview_running() { return Running ? 1 : 0; }
 
 // The picture on the canvas now: its frame number (-1: none yet) and indices.
 EMSCRIPTEN_KEEPALIVE double shpview_shown_frame() { return Shown == 0 ? -1.0 : double(Shown - 1); }
-EMSCRIPTEN_KEEPALIVE const uint8_t* shpview_shown_indices() { return display::CanvasFrame(); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* shpview_shown_indices() { return display::ShownFrame(); }
 
 // The picture on the canvas as the viewer's screenshot has it: 960x720
 // with the 4:3 correction, RGBA.
 EMSCRIPTEN_KEEPALIVE const uint8_t* shpview_screenshot() {
     static std::vector<uint8_t> rgba;
-    std::vector<uint8_t> big = image::ScaleFrame(display::CanvasFrame(), 3);
+    std::vector<uint8_t> big = image::ScaleFrame(display::ShownFrame(), 3);
     std::vector<uint8_t> colors = image::ShownPalette(display::CanvasPalette());
     rgba.resize(big.size() * 4);
     for (size_t i = 0; i < big.size(); ++i) {
