@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <unordered_set>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace plat {
@@ -67,7 +67,7 @@ bool OpenWatch(Watch& w, std::string* error) {
     CloseWatch(w);
     w.Fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (w.Fd < 0) {
-        if (error) *error = std::strerror(errno);
+        if (error) *error = ReasonText(errno);
         return false;
     }
     return true;
@@ -88,7 +88,7 @@ void WatchFiles(Watch& w, const std::vector<std::string>& names, std::vector<std
                                        "changes in some folders are not seen");
                 w.LimitReported = true;
             } else {
-                warnings.push_back("cannot watch " + folder + ": " + std::strerror(errno));
+                warnings.push_back("cannot watch " + folder + ": " + ReasonText(errno));
             }
             continue;
         }
