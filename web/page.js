@@ -66,7 +66,10 @@
     return {exit: 0, frames, palette, counts};
   }
 
-  function shown() {
+  // Resolves once the module runs (as render does), so a script may ask
+  // from the page's first moment.
+  async function shown() {
+    await ready;
     const at = M._shpview_shown_indices();
     return {frame: M._shpview_shown_frame(), indices: M.HEAPU8.slice(at, at + 64000)};
   }
@@ -184,9 +187,9 @@
   }
 
   async function guarded(work) {
-    await ready;
-    statusLine.textContent = "Opening…";
     try {
+      await ready;
+      statusLine.textContent = "Opening…";
       await work();
     } catch (e) {
       showError([String(e && e.message ? e.message : e)]);

@@ -48,7 +48,8 @@ std::string LastLine;
 bool Loaded = false;     // the scene loaded without an error
 bool Running = false;    // frames advance
 uint64_t Shown = 0;      // frames shown since the scene started
-double StartTime = -1;   // time stamp of frame 0 (ms), -1: at the next tick
+double StartTime = -1;   // time stamp (ms) of frame StartFrame, -1: at the next tick
+uint64_t StartFrame = 0;
 constexpr int MaxCatchUp = 4;
 
 display::Palette RenderPalette{};
@@ -157,11 +158,17 @@ EM_BOOL Tick(double now, void*) {
         Stop(0);
         return EM_TRUE;
     }
-    if (StartTime < 0) StartTime = now;
-    uint64_t due = uint64_t((now - StartTime) * 70.0 / 1000.0) + 1;
+    if (StartTime < 0) {
+        StartTime = now;
+        StartFrame = Shown;
+    }
+    // Counted from the time stamp itself, not from a time computed back
+    // from a frame number, which could round one frame short.
+    uint64_t due = StartFrame + uint64_t((now - StartTime) * 70.0 / 1000.0) + 1;
     if (due > Shown + MaxCatchUp) {
         // Far behind (a hidden tab, a slow frame): go on from now.
-        StartTime = now - double(Shown) * 1000.0 / 70.0;
+        StartTime = now;
+        StartFrame = Shown;
         due = Shown + 1;
     }
     if (!Guarded([&] {
