@@ -2,7 +2,7 @@
 // site served as `make web-serve` serves it (on a free port), Debian's
 // chromium started headless through puppeteer-core, scene folders read
 // into the {path, data} lists of window.shpview, and shprender's frames.
-import {execFileSync, spawn} from "node:child_process";
+import {execFileSync, spawn, spawnSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -53,19 +53,47 @@ export function chromiumPath() {
   throw new Error("chromium not found: install it (scripts/deps.sh web) or set SHPVIEW_CHROMIUM");
 }
 
-// A headless chromium with a fresh profile; close() also removes the profile.
+// What chromium says when it does not start: its own standard error from
+// one more start outside puppeteer (whose error is only "Target closed"),
+// and one line on what to do.
+function whyNoStart(executable, args, error) {
+  const run = spawnSync(executable, [...args, "--dump-dom", "about:blank"],
+                        {encoding: "utf8", timeout: 60000, stdio: ["ignore", "ignore", "pipe"]});
+  const said = (run.stderr || "").split("\n").filter((l) => l && !/dbus|Fontconfig/.test(l)).slice(-30).join("\n");
+  const todo = /sandbox/i.test(said)
+    ? "What to do: let this user run chromium's sandbox (unprivileged user namespaces: " +
+      "sysctl kernel.unprivileged_userns_clone=1 or kernel.apparmor_restrict_unprivileged_userns=0), " +
+      "or run the browser tests as root, where they start chromium with --no-sandbox."
+    : "What to do: make `" + executable + " --headless --dump-dom about:blank` run for this user, " +
+      "or point SHPVIEW_CHROMIUM at a chromium that does.";
+  return `chromium did not start (${error.message})\n` +
+         `--- chromium's standard error ---\n${said || "(nothing)"}\n---\n${todo}`;
+}
+
+// A headless chromium with a fresh profile; close() also removes the
+// profile, as does the end of the test process however it ends.
 export async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-chromium-"));
+  const removeProfile = () => fs.rmSync(profile, {recursive: true, force: true});
+  process.once("exit", removeProfile);
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
                 "--window-size=1280,1024"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args,
-                                          defaultViewport: {width: 1280, height: 1024}, pipe: true});
+  const executable = chromiumPath();
+  let browser;
+  try {
+    browser = await puppeteer.launch({executablePath: executable, headless: true, args,
+                                      defaultViewport: {width: 1280, height: 1024}, pipe: true});
+  } catch (e) {
+    const why = whyNoStart(executable, args, e);
+    removeProfile();
+    throw new Error(why);
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    removeProfile();
   };
   return browser;
 }
@@ -144,11 +172,33 @@ export async function renderInPage(page, files, start, count) {
 }
 
 export async function shownInPage(page) {
-  const r = await page.evaluate(() => {
-    const s = window.shpview.shown();
+  const r = await page.evaluate(async () => {
+    const s = await window.shpview.shown();
     let t = "";
     for (let i = 0; i < s.indices.length; i += 0x8000) t += String.fromCharCode.apply(null, s.indices.subarray(i, i + 0x8000));
     return {frame: s.frame, indices: btoa(t)};
   });
   return {frame: r.frame, indices: Buffer.from(r.indices, "base64")};
+}
+
+// Waits in the page until fn(...args) (which may be async) is true; the
+// limit is generous, for a busy machine, and the failure names what was
+// awaited.
+export const patience = 60000;
+export async function waitFor(page, what, fn, ...args) {
+  try {
+    await page.waitForFunction(fn, {timeout: patience, polling: "raf"}, ...args);
+  } catch (e) {
+    throw new Error(`waited ${patience / 1000} s for ${what}: ${e.message}`);
+  }
+}
+
+// Resolves after the page's next n animation frames: time passes as the
+// page sees it, however busy the machine.
+export function animationFrames(page, n) {
+  return page.evaluate((n) => new Promise((done) => {
+    let left = n;
+    const step = () => (--left <= 0 ? done() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), n);
 }

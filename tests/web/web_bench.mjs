@@ -32,9 +32,8 @@ try {
   for (let i = 0; i < 7; i++) {
     const page = await browser.newPage();
     await page.goto(server.url, {waitUntil: "domcontentloaded"});
-    await page.waitForFunction(() => window.shpview && window.shpview.shown && (() => {
-      try { return window.shpview.shown().frame >= 0; } catch { return false; }
-    })(), {polling: "raf", timeout: 10000});
+    await page.waitForFunction(async () => window.shpview && (await window.shpview.shown()).frame >= 0,
+                               {polling: "raf", timeout: 10000});
     firsts.push(await page.evaluate(() => performance.now()));
     await page.close();
   }
@@ -67,7 +66,7 @@ try {
   // The frames shown over the same time tell that the page really turned
   // the scene at its speed (a throttled page would take less); the load
   // average, how busy the machine was.
-  const shownFrame = () => page.evaluate(() => window.shpview.shown().frame);
+  const shownFrame = () => page.evaluate(async () => (await window.shpview.shown()).frame);
   const f0 = await shownFrame();
   const t0 = ticks(pids), a0 = ticks(all), w0 = Date.now();
   await sleep(10000);

@@ -8,7 +8,7 @@ import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import {after, before, describe, test} from "node:test";
+import {after, describe, test} from "node:test";
 import * as h from "./harness.mjs";
 
 const fixtures = path.join(h.sourceDir, "tests", "fixtures");
@@ -34,7 +34,12 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
   return fs.readFileSync(zipPath);
 }
 
-before(async () => {
+// However the run ends, nothing stays in the temporary folder.
+process.once("exit", () => fs.rmSync(scratch, {recursive: true, force: true}));
+
+// Set up once, before any test: a browser that cannot start fails the run
+// once, with its own words, instead of every test.
+try {
   fs.mkdirSync(served);
   for (const name of fs.readdirSync(h.siteDir)) fs.symlinkSync(path.join(h.siteDir, name), path.join(served, name));
   zipFolder(path.join(fixtures, "render", "castle"), path.join(served, "castle.zip"), "Castle");
@@ -42,12 +47,15 @@ before(async () => {
   server = await h.serve(served);
   browser = await h.launch();
   page = await h.openPage(browser, server.url);
-});
+} catch (e) {
+  if (server) await server.stop();
+  console.error(e.message);
+  process.exit(1);
+}
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  fs.rmSync(scratch, {recursive: true, force: true});
+  await browser.close();
+  await server.stop();
 });
 
 // A scene whose pixel cylinder asks for more memory than any budget.
@@ -71,14 +79,22 @@ function assertSameRun(got, want, what) {
 
 const text = (id) => page.$eval("#" + id, (e) => (e.hidden ? "" : e.textContent));
 
-async function waitForScene(timeout = 2000) {
-  await page.waitForFunction(() => !document.getElementById("screen").hidden && window.shpview.shown().frame >= 0 &&
-                                   document.getElementById("status").textContent.startsWith("A key"), {timeout});
+const waitForScene = () =>
+  h.waitFor(page, "the scene's first frame on the canvas", async () =>
+    !document.getElementById("screen").hidden && (await window.shpview.shown()).frame >= 0 &&
+    document.getElementById("status").textContent.startsWith("A key"));
+
+async function waitForError() {
+  await h.waitFor(page, "an error line instead of the picture", () => !document.getElementById("error").hidden);
+  return text("error");
 }
 
-async function waitForError(timeout = 2000) {
-  await page.waitForFunction(() => !document.getElementById("error").hidden, {timeout});
-  return text("error");
+// A key in the canvas, then the page's word that the animation stopped.
+async function stopWithKey(key) {
+  await page.focus("#screen");
+  await page.keyboard.press(key);
+  await h.waitFor(page, "the animation to stop after a key",
+                  () => document.getElementById("status").textContent.startsWith("Stopped"));
 }
 
 describe("render equals shprender --raw", () => {
@@ -103,9 +119,11 @@ describe("render equals shprender --raw", () => {
     const dir = path.join(scratch, "huge");
     fs.mkdirSync(path.join(dir, "GRAPHICS"), {recursive: true});
     for (const f of hugeScene()) fs.writeFileSync(path.join(dir, f.path), f.data);
+    // Refused from the count it asks for, before anything is allocated:
+    // well within the limit even on a busy machine.
     const started = Date.now();
     const got = await h.renderInPage(page, h.readScene(dir), 0, 1);
-    assert.ok(Date.now() - started < 2000, "203 within two seconds");
+    assert.ok(Date.now() - started < 30000, "203 within 30 seconds");
     assert.equal(got.exit, 203);
     assertSameRun(got, h.shprender(dir, 0, 1), "huge");
   });
@@ -135,56 +153,94 @@ describe("the live page", () => {
     const want = h.shprender(h.demoDir, 0, 1);
     assert.equal(await text("vertices"), String(want.counts[0]));
     assert.equal(await text("faces"), String(want.counts[1]));
-    await page.focus("#screen");
-    await page.keyboard.press("x");
-    await new Promise((r) => setTimeout(r, 100));
+    await stopWithKey("x");
     const shown = await h.shownInPage(page);
     const same = h.shprender(h.demoDir, shown.frame, 1);
     assert.ok(shown.indices.equals(same.frames[0]), `frame ${shown.frame} on the canvas`);
   });
 
-  test("70 frames a second; a key stops, Enter starts again from frame 0", async () => {
+  test("70 frames a second whatever the display's refresh; far behind, it goes on from now", async () => {
+    // The animation frames come from the test, with the time stamps of a
+    // 60 Hz and a 144 Hz display, so the count is exact on any machine.
+    const driven = await browser.newPage();
+    try {
+      await driven.evaluateOnNewDocument(() => {
+        let waiting = [];
+        window.requestAnimationFrame = (callback) => waiting.push(callback);
+        window.cancelAnimationFrame = () => {};
+        window.animationFrameAt = (t) => {
+          const now = waiting;
+          waiting = [];
+          for (const callback of now) callback(t);
+        };
+      });
+      await driven.goto(server.url);
+      await driven.waitForFunction(() => document.getElementById("status").textContent.startsWith("A key"),
+                                   {polling: 100, timeout: h.patience});
+      const frameAfter = (times) => driven.evaluate(async (times) => {
+        for (const t of times) window.animationFrameAt(t);
+        return (await window.shpview.shown()).frame;
+      }, times);
+      const ticks = (from, hz, seconds) => Array.from({length: hz * seconds}, (_, i) => from + ((i + 1) * 1000) / hz);
+      assert.equal(await frameAfter([1000]), 0, "the first animation frame shows frame 0");
+      assert.equal(await frameAfter(ticks(1000, 60, 1)), 70, "one second at 60 Hz");
+      assert.equal(await frameAfter(ticks(2000, 144, 1)), 140, "one more second at 144 Hz");
+      assert.equal(await frameAfter(ticks(3000, 30, 2)), 280, "two more seconds at 30 Hz");
+      assert.equal(await frameAfter([9000]), 281, "after six seconds hidden: one frame, no catching up");
+      assert.equal(await frameAfter(ticks(9000, 60, 1)), 351, "then 70 a second again");
+    } finally {
+      await driven.close();
+    }
+  });
+
+  test("a key stops, Enter starts again from frame 0", async () => {
     await page.goto(server.url);
     await waitForScene();
-    const a = await h.shownInPage(page);
-    await new Promise((r) => setTimeout(r, 2000));
-    const b = await h.shownInPage(page);
-    const advanced = b.frame - a.frame;
-    assert.ok(advanced >= 130 && advanced <= 150, `advanced ${advanced} frames in 2 s`);
-
-    await page.focus("#screen");
-    await page.keyboard.press("Space");
-    await new Promise((r) => setTimeout(r, 100));
+    await stopWithKey("Space");
     const stopped = await h.shownInPage(page);
-    await new Promise((r) => setTimeout(r, 400));
+    await h.animationFrames(page, 30);
     const later = await h.shownInPage(page);
     assert.equal(later.frame, stopped.frame, "no frame after the key");
     assert.ok(later.indices.equals(stopped.indices), "the last frame stays");
-    assert.match(await text("status"), /Stopped/);
 
+    // The frame shown when the page says it runs again: none yet, as at
+    // the scene's start.
+    const restarted = page.evaluate(() => new Promise((done) => {
+      const status = document.getElementById("status");
+      new MutationObserver(async (_, observer) => {
+        if (!status.textContent.startsWith("A key")) return;
+        observer.disconnect();
+        done((await window.shpview.shown()).frame);
+      }).observe(status, {childList: true, characterData: true, subtree: true});
+    }));
     await page.keyboard.press("Enter");
-    await new Promise((r) => setTimeout(r, 150));
+    assert.equal(await restarted, -1, "Enter starts again from frame 0");
+    await h.waitFor(page, "frames after the restart", async () => (await window.shpview.shown()).frame >= 0);
     const again = await h.shownInPage(page);
-    assert.ok(again.frame >= 0 && again.frame < 30, `restarted at frame ${again.frame}`);
-    await new Promise((r) => setTimeout(r, 300));
-    assert.ok((await h.shownInPage(page)).frame > again.frame, "running again");
+    assert.ok(again.frame < stopped.frame, `restarted: frame ${again.frame}, stopped at ${stopped.frame}`);
+    assert.ok(again.indices.equals(h.shprender(h.demoDir, again.frame, 1).frames[0]), `frame ${again.frame} after the restart`);
   });
 
   test("the screenshot shows the picture, and Save PNG gives F12's pixels", async () => {
     await page.goto(server.url);
     await waitForScene();
-    await new Promise((r) => setTimeout(r, 300));
-    await page.focus("#screen");
-    await page.keyboard.press("q");
-    await new Promise((r) => setTimeout(r, 100));
+    await h.animationFrames(page, 20);
+    await stopWithKey("q");
     const frame = (await h.shownInPage(page)).frame;
 
     const downloads = fs.mkdtempSync(path.join(scratch, "downloads-"));
-    const cdp = await page.createCDPSession();
-    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
+    const completed = new Promise((done, fail) => {
+      const limit = setTimeout(() => fail(new Error(`waited ${h.patience / 1000} s for Save PNG's download`)), h.patience);
+      cdp.on("Browser.downloadProgress", (e) => {
+        if (e.state === "completed") done(clearTimeout(limit));
+        if (e.state === "canceled") fail(new Error("Save PNG's download was cancelled"));
+      });
+    });
     await page.click("#save");
+    await completed;
     const saved = path.join(downloads, `shpview-${String(frame).padStart(5, "0")}.png`);
-    for (let i = 0; i < 50 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 100));
     assert.ok(fs.existsSync(saved), "Save PNG wrote " + saved);
 
     // shprender's 960x720 PNG of the same frame (the F12 enlargement).
@@ -233,14 +289,13 @@ describe("opening scenes", () => {
 
   async function assertShowsCastle() {
     const want = h.shprender(castle, 0, 1);
-    await page.waitForFunction((v) => document.getElementById("vertices")?.textContent === v &&
-                                      !document.getElementById("screen").hidden, {timeout: 2000}, String(want.counts[0]));
+    await h.waitFor(page, "the castle's counts under the picture",
+                    (v) => document.getElementById("vertices")?.textContent === v && !document.getElementById("screen").hidden,
+                    String(want.counts[0]));
     await waitForScene();
     assert.equal(await text("vertices"), String(want.counts[0]));
     assert.equal(await text("faces"), String(want.counts[1]));
-    await page.focus("#screen");
-    await page.keyboard.press("x");
-    await new Promise((r) => setTimeout(r, 100));
+    await stopWithKey("x");
     const shown = await h.shownInPage(page);
     assert.ok(shown.indices.equals(h.shprender(castle, shown.frame, 1).frames[0]), "the castle's frame");
   }
