@@ -43,7 +43,7 @@
       const rc = M._shpview_put_file(folder, p, path.length, d, f.data.length);
       M._free(p);
       M._free(d);
-      if (rc !== 0) throw new Error("cannot store " + new TextDecoder().decode(path));
+      if (rc !== 0) throw new Error(new TextDecoder().decode(path) + ": cannot be stored (a name that leaves the scene folder or names nothing)");
     }
   }
 
@@ -104,7 +104,7 @@
 
   function showStatus(running, exit) {
     if (exit !== 0) {
-      showError([lastLine(), ...errLines]);
+      showError([lastLine(), M.UTF8ToString(M._shpview_detail()), ...errLines]);
       return;
     }
     statusLine.textContent = running ? "A key stops the animation." : "Stopped. Enter starts it again from frame 0.";
@@ -169,7 +169,7 @@
     try {
       openFiles(await ShpZip.unzip(bytes, budget()), name);
     } catch (e) {
-      showError([name + ": " + (e instanceof ShpZip.ZipError ? e.message : String(e))]);
+      showError([name + ": " + (e && e.message ? e.message : String(e))]);
     }
   }
 

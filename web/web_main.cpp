@@ -39,10 +39,12 @@ constexpr uint64_t PageMemoryBudget = uint64_t(512) << 20;
 
 const char* const SceneFolders[2] = {"/scenes/live", "/scenes/render"};
 
-// The outcome of the last load or render: exit code and the line the
-// native programs print for it.
+// The outcome of the last load or render: exit code, the line the native
+// programs print for it and what they write to standard error about it
+// (after their name: "GRAPHICS\HOUSE.PCX: no such file"; empty if nothing).
 int LastExit = 0;
 std::string LastLine;
+std::string LastDetail;
 
 // The page's scene.
 bool Loaded = false;     // the scene loaded without an error
@@ -74,25 +76,30 @@ void ReleaseScene() {
     plat::ReleaseMemory(plat::ChargedMemory());
 }
 
-// Runs body; a stop is turned into LastExit and LastLine as the native
-// programs report it.
+// Runs body; a stop is turned into LastExit, LastLine and LastDetail as
+// the native programs (plat::RunProgram) report it on their two streams.
 template <typename Body>
 bool Guarded(Body body) {
     LastExit = 0;
     LastLine.clear();
+    LastDetail.clear();
+    plat::RuntimeError stop{};
     try {
         body();
         return true;
     } catch (const plat::RuntimeError& e) {
-        LastExit = e.Code;
-        LastLine = plat::RuntimeErrorLine(e);
+        stop = e;
     } catch (const std::bad_alloc&) {
-        LastExit = plat::ErrOutOfMemory;
-        LastLine = plat::RuntimeErrorLine({plat::ErrOutOfMemory, plat::SiteAddress("operator new")});
+        stop = {plat::ErrOutOfMemory, plat::SiteAddress("operator new")};
     } catch (const plat::FatalError& f) {
         LastExit = f.Code;
         LastLine = f.Message;
+        if (f.ToStdout && !f.Reason.empty()) LastDetail = plat::ErrorDetail({f.Code, 0, f.Reason, f.Place});
+        return false;
     }
+    LastExit = stop.Code;
+    LastLine = plat::RuntimeErrorLine(stop);
+    LastDetail = plat::ErrorDetail(stop);
     return false;
 }
 
@@ -278,6 +285,7 @@ EMSCRIPTEN_KEEPALIVE const int32_t* shpview_counts() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* shpview_line() { return LastLine.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* shpview_detail() { return LastDetail.c_str(); }
 EMSCRIPTEN_KEEPALIVE int shpview_running() { return Running ? 1 : 0; }
 
 // The picture on the canvas now: its frame number (-1: none yet) and indices.

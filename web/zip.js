@@ -31,7 +31,21 @@ const ShpZip = (() => {
     throw new ZipError("not a zip archive (no central directory)");
   }
 
-  // The entries as the central directory lists them.
+  // Why an entry's name cannot be a file of the scene folder, or "".
+  function nameFault(name) {
+    if (name.includes(0)) return "its name holds a NUL byte";
+    let part = 0;
+    for (let i = 0; i <= name.length; i++) {
+      if (i < name.length && name[i] !== 0x2f) continue;
+      if (i - part === 2 && name[part] === 0x2e && name[part + 1] === 0x2e)
+        return 'its name leads out of the archive\'s folder (a ".." part)';
+      part = i + 1;
+    }
+    return "";
+  }
+
+  // The entries as the central directory lists them; a name that could not
+  // be a file of the scene folder refuses the archive.
   function listEntries(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     const end = findEnd(view);
@@ -55,6 +69,8 @@ const ShpZip = (() => {
         name: bytes.slice(at + 46, at + 46 + nameLength),
       };
       at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+      const fault = nameFault(entry.name);
+      if (fault) throw new ZipError(new TextDecoder().decode(entry.name) + ": " + fault + ", so the archive is refused");
       const isFolder = entry.name.length > 0 && entry.name[entry.name.length - 1] === 0x2f;
       if (!isFolder) entries.push(entry);
     }

@@ -7,6 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
+import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -125,11 +126,12 @@ export function readScene(dir) {
   return files;
 }
 
-// shprender --raw on dir: {exit, frames: [Buffer], palette, counts} or {exit, line}.
+// shprender --raw on dir: {exit, frames: [Buffer], palette, counts} or
+// {exit, line, said: [what it wrote to standard error, after its name]}.
 export function shprender(dir, start, count) {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-raw-"));
   try {
-    let stdout, exit = 0;
+    let stdout, stderr = "", exit = 0;
     try {
       stdout = execFileSync(path.join(nativeBuild, "tools", "shprender"),
                             ["--raw", "--out", out, "--start", String(start), "--frames", String(count), dir],
@@ -137,9 +139,13 @@ export function shprender(dir, start, count) {
     } catch (e) {
       exit = e.status;
       stdout = e.stdout;
+      stderr = e.stderr;
     }
     const lines = stdout.split("\n").filter((l) => l);
-    if (exit !== 0) return {exit, line: lines[lines.length - 1]};
+    if (exit !== 0) {
+      const said = stderr.split("\n").filter((l) => l).map((l) => l.replace(/^shprender: /, ""));
+      return {exit, line: lines[lines.length - 1], said};
+    }
     const frames = [];
     for (let k = start; k < start + count; k++)
       frames.push(fs.readFileSync(path.join(out, `frame-${String(k).padStart(5, "0")}.raw`)));
@@ -201,4 +207,56 @@ export function animationFrames(page, n) {
     const step = () => (--left <= 0 ? done() : requestAnimationFrame(step));
     requestAnimationFrame(step);
   }), n);
+}
+
+// A .zip archive made to order, for archives no archiver writes: entries
+// {name, data, stored (else deflated), size (the size declared; default the
+// real one), sameAs (the index of an earlier entry whose local record this
+// one shares)}.
+export function makeZip(entries) {
+  const locals = [], central = [], at = [];
+  let offset = 0;
+  entries.forEach((e, i) => {
+    const name = Buffer.from(e.name);
+    const packed = e.stored ? Buffer.from(e.data) : zlib.deflateRawSync(e.data);
+    const fields = {method: e.stored ? 0 : 8, crc: zlib.crc32(e.data), packed: packed.length,
+                    size: e.size ?? e.data.length};
+    if (e.sameAs === undefined) {
+      const local = Buffer.alloc(30);
+      local.writeUInt32LE(0x04034b50, 0);
+      local.writeUInt16LE(20, 4);
+      local.writeUInt16LE(fields.method, 8);
+      local.writeUInt16LE(0x21, 12);
+      local.writeUInt32LE(fields.crc, 14);
+      local.writeUInt32LE(fields.packed, 18);
+      local.writeUInt32LE(fields.size, 22);
+      local.writeUInt16LE(name.length, 26);
+      at.push({offset, fields});
+      locals.push(local, name, packed);
+      offset += 30 + name.length + packed.length;
+    } else {
+      at.push(at[e.sameAs]);
+    }
+    const {offset: localAt, fields: f} = at[i];
+    const c = Buffer.alloc(46);
+    c.writeUInt32LE(0x02014b50, 0);
+    c.writeUInt16LE(20, 4);
+    c.writeUInt16LE(20, 6);
+    c.writeUInt16LE(f.method, 10);
+    c.writeUInt16LE(0x21, 14);
+    c.writeUInt32LE(f.crc, 16);
+    c.writeUInt32LE(f.packed, 20);
+    c.writeUInt32LE(f.size, 24);
+    c.writeUInt16LE(name.length, 28);
+    c.writeUInt32LE(localAt, 42);
+    central.push(c, name);
+  });
+  const cd = Buffer.concat(central);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(cd.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, cd, end]);
 }

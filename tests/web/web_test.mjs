@@ -86,7 +86,9 @@ const waitForScene = () =>
 
 async function waitForError() {
   await h.waitFor(page, "an error line instead of the picture", () => !document.getElementById("error").hidden);
-  return text("error");
+  const lines = await text("error");
+  assert.doesNotMatch(lines, /\b\w*Error: /, "no words of JavaScript's own");
+  return lines;
 }
 
 // A key in the canvas, then the page's word that the animation stopped.
@@ -332,33 +334,42 @@ describe("opening scenes", () => {
     }
   });
 
+  // want: the page's lines, or native: the scene folder whose shprender
+  // run gives them (its line, then what it wrote to standard error).
   const bad = [
-    {name: "a scene beyond the memory budget", files: hugeScene, want: /^Runtime error 203 at 0x[0-9A-F]{8}/},
-    {name: "a scene with a missing sub-object", files: () => h.readScene(path.join(fixtures, "scenes", "missing")),
-     want: /^Runtime error 2 at 0x[0-9A-F]{8}/},
-    {name: "a cycle of sub-objects", files: () => h.readScene(path.join(fixtures, "scenes", "cycle")),
-     want: /^SCENE\.SHP -> A\.SHP -> B\.SHP -> A\.SHP/},
+    {name: "a scene beyond the memory budget", files: hugeScene,
+     want: /^Runtime error 203 at 0x[0-9A-F]{8}\nSCENE\.SHP line 2: not enough memory: loading would take more than the 512 MiB it may use$/},
+    {name: "a scene with a missing sub-object", native: path.join(fixtures, "scenes", "missing")},
+    {name: "a cycle of sub-objects", native: path.join(fixtures, "scenes", "cycle")},
+    {name: "a scene without GRAPHICS/HOUSE.PCX", files: () => [{path: "SCENE.SHP", data: Buffer.from("#object\n#end\n")}],
+     native: true},
     {name: "a folder without SCENE.SHP", files: () => [{path: "README.TXT", data: Buffer.from("hello")}],
-     want: /No SCENE\.SHP/},
+     want: /^No SCENE\.SHP in bad-\w+\.$/},
   ];
   for (const c of bad) {
     test(c.name + " shows its line; the page stays usable", async () => {
       await page.goto(server.url);
       await waitForScene();
       const dir = fs.mkdtempSync(path.join(scratch, "bad-"));
-      for (const f of c.files()) {
+      for (const f of c.files ? c.files() : h.readScene(c.native)) {
         fs.mkdirSync(path.dirname(path.join(dir, f.path)), {recursive: true});
         fs.writeFileSync(path.join(dir, f.path), f.data);
       }
       await (await page.$("#pick-folder")).uploadFile(dir);
-      assert.match(await waitForError(), c.want);
+      if (c.native) {
+        const want = h.shprender(dir, 0, 1);
+        assert.notEqual(want.exit, 0);
+        assert.equal(await waitForError(), [want.line, ...want.said].join("\n"), "shprender's words");
+      } else {
+        assert.match(await waitForError(), c.want);
+      }
       assert.equal(await page.$eval("#screen", (e) => e.hidden), true, "no picture");
       await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
       await assertShowsCastle();
     });
   }
 
-  test("bad archives: not a zip, damaged, too large for the budget", async () => {
+  test("bad archives: not a zip, damaged, too large for the budget, a name outside", async () => {
     const good = fs.readFileSync(path.join(served, "castle.zip"));
     const damaged = Buffer.from(good);
     for (let i = 200; i < 260; i++) damaged[i] ^= 0x5a;
@@ -370,6 +381,9 @@ describe("opening scenes", () => {
       {name: "notzip.zip", data: Buffer.from("this is no archive\n".repeat(50)), want: /not a zip archive/},
       {name: "damaged.zip", data: damaged, want: /damaged/},
       {name: "huge.zip", data: huge, want: /would unpack to \d+ MiB, more than the 512 MiB/},
+      {name: "evil.zip", data: h.makeZip([{name: "SCENE.SHP", data: fs.readFileSync(path.join(castle, "SCENE.SHP"))},
+                                          {name: "../evil.txt", data: Buffer.from("outside")}]),
+       want: /^evil\.zip: \.\.\/evil\.txt: its name leads out of the archive's folder \(a "\.\." part\), so the archive is refused$/},
     ];
     await page.goto(server.url);
     await waitForScene();
