@@ -68,9 +68,10 @@ EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
 web: $(BUILD)/build.ninja
 	@./scripts/deps.sh web
-	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender
+	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender icons
 	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene \
+	    -DSHPVIEW_ICON_DIR=$(abspath $(BUILD))/packaging/icons
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web

@@ -195,6 +195,22 @@ describe("the live page", () => {
     }
   });
 
+  test("the page's icons are the application's", async () => {
+    const icons = await page.evaluate(async () => Promise.all(
+      Array.from(document.querySelectorAll("link[rel~=icon], link[rel=apple-touch-icon]"), async (link) => {
+        const response = await fetch(link.href);
+        const bitmap = await createImageBitmap(await response.blob());
+        return {href: link.getAttribute("href"), sizes: link.getAttribute("sizes"), size: `${bitmap.width}x${bitmap.height}`};
+      })));
+    assert.ok(icons.length >= 1, "an icon is named");
+    for (const icon of icons) {
+      if (icon.sizes) assert.equal(icon.size, icon.sizes, icon.href);
+      const n = /icon-(\d+)\.png$/.exec(icon.href)[1];
+      const built = fs.readFileSync(path.join(h.nativeBuild, "packaging", "icons", `${n}x${n}`, "apps", "shpview.png"));
+      assert.ok(fs.readFileSync(path.join(h.siteDir, icon.href)).equals(built), icon.href + " is the application icon");
+    }
+  });
+
   test("a key stops, Enter starts again from frame 0", async () => {
     await page.goto(server.url);
     await waitForScene();
