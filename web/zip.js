@@ -77,9 +77,23 @@ const ShpZip = (() => {
     return {view, entries};
   }
 
+  // Packed data go into the stream in slices this long: deflate unpacks at
+  // most about 1032 bytes from one byte, so one slice gives at most a few
+  // MiB before the size check sees it.
+  const SLICE = 4096;
+
+  // The inflated bytes of packed, held to size: the output is read as it
+  // comes, and the stream is cancelled as soon as it passes size, so an
+  // entry that lies about its size costs little more than it declared.
   async function inflate(packed, size) {
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-    const reader = stream.getReader();
+    const stream = new DecompressionStream("deflate-raw");
+    const writer = stream.writable.getWriter(), reader = stream.readable.getReader();
+    let stopped = false;
+    const feeding = (async () => {
+      for (let at = 0; at < packed.length && !stopped; at += SLICE) await writer.write(packed.subarray(at, at + SLICE));
+      if (!stopped) await writer.close();
+    })();
+    feeding.catch(() => {});   // its failure shows in the reads too
     const out = new Uint8Array(size);
     let filled = 0;
     try {
@@ -90,8 +104,11 @@ const ShpZip = (() => {
         out.set(value, filled);
         filled += value.length;
       }
+      await feeding;
     } catch (e) {
+      stopped = true;
       reader.cancel().catch(() => {});
+      writer.abort().catch(() => {});
       throw e instanceof ZipError ? e : new ZipError("its compressed data are damaged");
     }
     if (filled !== size) throw new ZipError("shorter than its declared size");

@@ -212,16 +212,16 @@ export function animationFrames(page, n) {
 // A .zip archive made to order, for archives no archiver writes: entries
 // {name, data, stored (else deflated), size (the size declared; default the
 // real one), sameAs (the index of an earlier entry whose local record this
-// one shares)}.
+// one shares; then no data)}.
 export function makeZip(entries) {
   const locals = [], central = [], at = [];
   let offset = 0;
   entries.forEach((e, i) => {
     const name = Buffer.from(e.name);
-    const packed = e.stored ? Buffer.from(e.data) : zlib.deflateRawSync(e.data);
-    const fields = {method: e.stored ? 0 : 8, crc: zlib.crc32(e.data), packed: packed.length,
-                    size: e.size ?? e.data.length};
     if (e.sameAs === undefined) {
+      const packed = e.stored ? Buffer.from(e.data) : zlib.deflateRawSync(e.data);
+      const fields = {method: e.stored ? 0 : 8, crc: zlib.crc32(e.data), packed: packed.length,
+                      size: e.size ?? e.data.length};
       const local = Buffer.alloc(30);
       local.writeUInt32LE(0x04034b50, 0);
       local.writeUInt16LE(20, 4);

@@ -78,6 +78,36 @@ try {
          `(all of chromium's processes: ${(total * 100).toFixed(1)}%; ${rate.toFixed(0)} frames a second; ` +
          `load average ${load.toFixed(1)} on ${os.cpus().length} cores)`, "< 10%", cpu < 0.1);
 
+  // Memory of hostile archives opened through the page's .zip input: the
+  // renderer's peak resident size above its level before each.
+  const status = (pid, field) => {
+    try {
+      return Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(fs.readFileSync(`/proc/${pid}/status`, "latin1"))[1]) * 1024;
+    } catch { return 0; }
+  };
+  const hostile = [
+    {what: "a zip whose SCENE.SHP declares 1,000 bytes and inflates to 1 GiB", goal: 300,
+     zip: () => h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(1 << 30, 0x20), size: 1000}])},
+    {what: "a zip of five 100 MB entries that share one record", goal: 700,
+     zip: () => h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(100e6, 0x20)},
+                           ...[1, 2, 3, 4].map((k) => ({name: `COPY${k}.SHP`, sameAs: 0}))])},
+  ];
+  for (const c of hostile) {
+    const file = path.join(scratch, "hostile.zip");
+    fs.writeFileSync(file, c.zip());
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("A key"), {timeout: 60000});
+    const renderers = processes("--type=renderer");
+    const level = renderers.reduce((sum, pid) => sum + status(pid, "VmRSS"), 0);
+    for (const pid of renderers) fs.writeFileSync(`/proc/${pid}/clear_refs`, "5");   // resets the peak
+    await (await page.$("#pick-zip")).uploadFile(file);
+    await page.waitForFunction(() => !document.getElementById("error").hidden ||
+                                     document.getElementById("status").textContent.startsWith("A key"), {timeout: 120000});
+    const peak = renderers.reduce((sum, pid) => sum + status(pid, "VmHWM"), 0);
+    const above = (peak - level) / 1048576;
+    report(c.what + ", renderer's peak above its level", `${above.toFixed(0)} MB`, `< ${c.goal} MB`, above < c.goal);
+  }
+
   // The large frame: native benchmark and the page, in one run.
   const big = path.join(scratch, "big");
   execFileSync(path.join(benchBuild, "bench", "shpgen"), [big, "10000", "50000"]);

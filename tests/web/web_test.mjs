@@ -385,7 +385,20 @@ describe("opening scenes", () => {
     });
   }
 
-  test("bad archives: not a zip, damaged, too large for the budget, a name outside", async () => {
+  test("an archive whose names share records opens, each name with the record's data", async () => {
+    const files = h.readScene(castle);
+    const zip = path.join(scratch, "castle-shared.zip");
+    // The castle in a deeper folder, and again at the top (the scene that
+    // opens) with names that share the deeper records.
+    fs.writeFileSync(zip, h.makeZip([...files.map((f) => ({name: "deeper/" + f.path, data: f.data})),
+                                     ...files.map((f, i) => ({name: f.path, sameAs: i}))]));
+    await page.goto(server.url);
+    await waitForScene();
+    await (await page.$("#pick-zip")).uploadFile(zip);
+    await assertShowsCastle();
+  });
+
+  test("bad archives: not a zip, damaged, too large for the budget, a name outside, a lying size, shared records", async () => {
     const good = fs.readFileSync(path.join(served, "castle.zip"));
     const damaged = Buffer.from(good);
     for (let i = 200; i < 260; i++) damaged[i] ^= 0x5a;
@@ -400,6 +413,13 @@ describe("opening scenes", () => {
       {name: "evil.zip", data: h.makeZip([{name: "SCENE.SHP", data: fs.readFileSync(path.join(castle, "SCENE.SHP"))},
                                           {name: "../evil.txt", data: Buffer.from("outside")}]),
        want: /^evil\.zip: \.\.\/evil\.txt: its name leads out of the archive's folder \(a "\.\." part\), so the archive is refused$/},
+      // 1,000 bytes declared, 256 MiB packed: refused as soon as it passes them.
+      {name: "lying.zip", data: h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(256 << 20, 0x20), size: 1000}]),
+       want: /^lying\.zip: the zip archive is damaged: SCENE\.SHP: longer than its declared size$/},
+      // Five names for one record of 120 MiB: 600 MiB when unpacked.
+      {name: "shared.zip", data: h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(120 << 20, 0x20)},
+                                            ...[1, 2, 3, 4].map((k) => ({name: `COPY${k}.SHP`, sameAs: 0}))]),
+       want: /^shared\.zip: the zip archive would unpack to 600 MiB, more than the 512 MiB the viewer may use$/},
     ];
     await page.goto(server.url);
     await waitForScene();
