@@ -1,6 +1,6 @@
-// The viewer inside a web page.  The page's script puts the files of a
-// scene into the module's in-memory file system and calls these entry
-// points; the frames run from the browser's animation frames, 70 a second
+// The viewer inside a web page, in the page's Web Worker.  The worker's
+// script puts the files of a scene into the module's in-memory file system
+// and calls these entry points; the frames run from the browser's animation frames, 70 a second
 // by the time stamps the browser gives (ticks of 1/70 s), so the turning
 // speed does not depend on the display's refresh.  A key stops the
 // animation with the last frame shown; Enter then starts the scene again
@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 #include <utility>
@@ -206,7 +205,8 @@ EMSCRIPTEN_KEEPALIVE void shpview_init() {
 
 EMSCRIPTEN_KEEPALIVE double shpview_memory_budget() { return double(PageMemoryBudget); }
 
-// Empties scene folder 0 (the page's) or 1 (render's).
+// Empties scene folder 0 (the page's) or 1 (render's); the page's script
+// then writes the scene's files into it (Module.storeFile).
 EMSCRIPTEN_KEEPALIVE void shpview_clear(int folder) {
     std::error_code ec;
     plat::ChangeDirectory("/");
@@ -214,32 +214,9 @@ EMSCRIPTEN_KEEPALIVE void shpview_clear(int folder) {
     std::filesystem::create_directories(SceneFolders[folder & 1], ec);
 }
 
-// Stores one file of a scene: path relative to the scene folder, "/"
-// between folders, as bytes (not necessarily UTF-8).  Returns 0, or -1 for
-// a path that leaves the folder or names nothing.
-EMSCRIPTEN_KEEPALIVE int shpview_put_file(int folder, const char* path, int pathLength, const uint8_t* data,
-                                          int size) {
-    std::filesystem::path full = SceneFolders[folder & 1];
-    std::string name(path, size_t(pathLength)), part;
-    int parts = 0;
-    for (size_t k = 0; k <= name.size(); ++k) {
-        if (k < name.size() && name[k] != '/') {
-            part += name[k];
-            continue;
-        }
-        if (part == "..") return -1;
-        if (!part.empty() && part != ".") {
-            full /= part;
-            ++parts;
-        }
-        part.clear();
-    }
-    if (parts == 0 || name.find('\0') != std::string::npos) return -1;
-    std::error_code ec;
-    std::filesystem::create_directories(full.parent_path(), ec);
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), size);
-    return out ? 0 : -1;
+// A key pressed in the page's canvas (1: Enter), as the display's key.
+EMSCRIPTEN_KEEPALIVE void shpview_key(int enter) {
+    display::PushKey(enter ? display::ScreenEvent::Enter : display::ScreenEvent::Key);
 }
 
 // Loads the page's scene from folder 0 and starts it from frame 0 (also

@@ -116,8 +116,9 @@ const ShpZip = (() => {
   }
 
   // [{path: Uint8Array (the name's bytes as stored), data: Uint8Array}];
-  // throws ZipError with a message for the page.
-  async function unzip(bytes, budget) {
+  // throws ZipError with a message for the page.  onUnpacked, if given,
+  // hears the bytes unpacked so far after each entry.
+  async function unzip(bytes, budget, onUnpacked) {
     const {view, entries} = listEntries(bytes);
     let total = 0;
     for (const e of entries) total += e.size;
@@ -125,6 +126,7 @@ const ShpZip = (() => {
       throw new ZipError("the zip archive would unpack to " + Math.ceil(total / 1048576) + " MiB, more than the " +
                          Math.floor(budget / 1048576) + " MiB the viewer may use");
     const files = [];
+    let unpacked = 0;
     for (const e of entries) {
       const label = new TextDecoder().decode(e.name);
       if (e.flags & 1) throw new ZipError(label + ": encrypted entries are not supported");
@@ -150,6 +152,8 @@ const ShpZip = (() => {
         throw err;
       }
       files.push({path: e.name, data});
+      unpacked += data.length;
+      if (onUnpacked) onUnpacked(unpacked);
     }
     return files;
   }

@@ -164,9 +164,12 @@ describe("the live page", () => {
   test("70 frames a second whatever the display's refresh; far behind, it goes on from now", async () => {
     // The animation frames come from the test, with the time stamps of a
     // 60 Hz and a 144 Hz display, so the count is exact on any machine.
+    // Without OffscreenCanvas the page sends the worker its own animation
+    // frames and draws the rows it gets back: that way is tested here too.
     const driven = await browser.newPage();
     try {
       await driven.evaluateOnNewDocument(() => {
+        delete HTMLCanvasElement.prototype.transferControlToOffscreen;
         let waiting = [];
         window.requestAnimationFrame = (callback) => waiting.push(callback);
         window.cancelAnimationFrame = () => {};
@@ -190,6 +193,16 @@ describe("the live page", () => {
       assert.equal(await frameAfter(ticks(3000, 30, 2)), 280, "two more seconds at 30 Hz");
       assert.equal(await frameAfter([9000]), 281, "after six seconds hidden: one frame, no catching up");
       assert.equal(await frameAfter(ticks(9000, 60, 1)), 351, "then 70 a second again");
+      const shownThere = await h.shownInPage(driven);
+      assert.ok(shownThere.indices.equals(h.shprender(h.demoDir, 351, 1).frames[0]), "frame 351 is render's");
+      // The rows the worker sent are on the canvas.
+      const colours = await driven.evaluate(() => {
+        const data = document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 200).data;
+        const seen = new Set();
+        for (let i = 0; i < data.length; i += 4) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        return seen.size;
+      });
+      assert.ok(colours > 20, `the rows are on the canvas (${colours} colours)`);
     } finally {
       await driven.close();
     }
@@ -352,6 +365,50 @@ describe("opening scenes", () => {
 
   // want: the page's lines, or native: the scene folder whose shprender
   // run gives them (its line, then what it wrote to standard error).
+  test("opening shows progress, and Cancel stops it; the page stays usable", async () => {
+    // Every status line while the castle opens from the .zip input.
+    await page.goto(server.url);
+    await waitForScene();
+    await page.evaluate(() => {
+      const status = document.getElementById("status");
+      window.statusSeen = [];
+      new MutationObserver(() => window.statusSeen.push(status.textContent))
+        .observe(status, {childList: true, characterData: true, subtree: true});
+    });
+    await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
+    await assertShowsCastle();
+    const seen = await page.evaluate(() => window.statusSeen);
+    const size = (fs.statSync(path.join(served, "castle.zip")).size / 1e6).toFixed(1);
+    assert.ok(seen.some((t) => t === `Opening\u2026 ${size} of ${size} MB read.` || t.startsWith(`Opening\u2026 ${size} of ${size} MB read, `)),
+              "the bytes read: " + JSON.stringify(seen));
+    assert.equal(await page.$eval("#cancel", (e) => e.hidden), true, "no Cancel once open");
+
+    // An archive whose download the test holds back, then Cancel.
+    let held = null, heard;
+    const asked = new Promise((done) => (heard = done));
+    const onRequest = (request) => {
+      if (!request.url().endsWith("/held.zip")) return request.continue();
+      held = request;
+      heard();
+    };
+    await page.setRequestInterception(true);
+    page.on("request", onRequest);
+    try {
+      await page.goto(server.url + "?zip=held.zip");
+      await asked;
+      await h.waitFor(page, "the Cancel button while the archive downloads", () => !document.getElementById("cancel").hidden);
+      assert.match(await text("status"), /^Opening/);
+      await page.click("#cancel");
+      assert.match(await waitForError(), /^Cancelled\.$/, "nothing was shown before in this page");
+    } finally {
+      if (held) await held.abort().catch(() => {});
+      page.off("request", onRequest);
+      await page.setRequestInterception(false);
+    }
+    await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
+    await assertShowsCastle();
+  });
+
   const bad = [
     {name: "a scene beyond the memory budget", files: hugeScene,
      want: /^Runtime error 203 at 0x[0-9A-F]{8}\nSCENE\.SHP line 2: not enough memory: loading would take more than the 512 MiB it may use$/},
