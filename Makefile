@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export \
-        check-projection aarch64 test-aarch64 web web-serve web-test web-bench web-node-modules
+        check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules
 
 all: build
 
@@ -84,8 +84,18 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund
 	@touch $@
 
+# In chromium all of them; in firefox-esr, when installed, the frames check
+# and the demo (make web-test-firefox: all of them).
+WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo"
 web-test: web web-node-modules
 	cd tests/web && node --test web_test.mjs
+	@if command -v firefox-esr >/dev/null 2>&1 || [ -n "$$SHPVIEW_FIREFOX" ]; then \
+	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs"; \
+	    cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs; \
+	else echo "firefox-esr is not installed: the browser tests ran in chromium only"; fi
+
+web-test-firefox: web web-node-modules
+	cd tests/web && SHPVIEW_BROWSER=firefox node --test web_test.mjs
 
 web-bench: web web-node-modules
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release

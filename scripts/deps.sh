@@ -12,9 +12,10 @@ if [ "$(uname -m)" = x86_64 ]; then
 libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64"
 fi
 # "deps.sh web" adds what the browser build and its tests need: Emscripten,
-# chromium, and npm where no npm is on PATH (a non-Debian node brings its own).
+# chromium and firefox-esr, and npm where no npm is on PATH (a non-Debian
+# node brings its own).
 if [ "$1" = web ]; then
-    PACKAGES="$PACKAGES emscripten chromium python3"
+    PACKAGES="$PACKAGES emscripten chromium firefox-esr python3"
     command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 fi
 missing=""

@@ -44,14 +44,32 @@ export function serve(dir) {
   });
 }
 
-// Debian's chromium: $SHPVIEW_CHROMIUM, or chromium on PATH.
-export function chromiumPath() {
-  if (process.env.SHPVIEW_CHROMIUM) return process.env.SHPVIEW_CHROMIUM;
+// The browser the tests drive: $SHPVIEW_BROWSER, "chromium" (the default)
+// or "firefox" (Debian's firefox-esr, through WebDriver BiDi).
+export const browserName = process.env.SHPVIEW_BROWSER || "chromium";
+export const firefox = browserName === "firefox";
+
+// A program on PATH, or null.
+export function onPath(name) {
   for (const dir of (process.env.PATH || "").split(":")) {
-    const candidate = path.join(dir || ".", "chromium");
+    const candidate = path.join(dir || ".", name);
     if (fs.existsSync(candidate)) return candidate;
   }
-  throw new Error("chromium not found: install it (scripts/deps.sh web) or set SHPVIEW_CHROMIUM");
+  return null;
+}
+
+// Debian's chromium: $SHPVIEW_CHROMIUM, or chromium on PATH.
+export function chromiumPath() {
+  const found = process.env.SHPVIEW_CHROMIUM || onPath("chromium");
+  if (!found) throw new Error("chromium not found: install it (scripts/deps.sh web) or set SHPVIEW_CHROMIUM");
+  return found;
+}
+
+// Debian's firefox-esr: $SHPVIEW_FIREFOX, or firefox-esr on PATH.
+export function firefoxPath() {
+  const found = process.env.SHPVIEW_FIREFOX || onPath("firefox-esr");
+  if (!found) throw new Error("firefox-esr not found: install it (scripts/deps.sh web) or set SHPVIEW_FIREFOX");
+  return found;
 }
 
 // What chromium says when it does not start: its own standard error from
@@ -74,20 +92,26 @@ function whyNoStart(executable, args, error) {
 // A headless chromium with a fresh profile; close() also removes the
 // profile, as does the end of the test process however it ends.
 export async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-chromium-"));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `shpview-${browserName}-`));
   const removeProfile = () => fs.rmSync(profile, {recursive: true, force: true});
   process.once("exit", removeProfile);
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
                 "--window-size=1280,1024"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const executable = chromiumPath();
+  const executable = firefox ? firefoxPath() : chromiumPath();
+  const options = firefox
+    ? {browser: "firefox", executablePath: executable, headless: true, userDataDir: profile,
+       defaultViewport: {width: 1280, height: 1024}, extraPrefsFirefox: {"browser.download.dir": profile}}
+    : {executablePath: executable, headless: true, args, defaultViewport: {width: 1280, height: 1024}, pipe: true};
   let browser;
   try {
-    browser = await puppeteer.launch({executablePath: executable, headless: true, args,
-                                      defaultViewport: {width: 1280, height: 1024}, pipe: true});
+    browser = await puppeteer.launch(options);
   } catch (e) {
-    const why = whyNoStart(executable, args, e);
+    const why = firefox
+      ? `firefox did not start (${e.message})\nWhat to do: make \`${executable} --headless --screenshot ` +
+        `${os.tmpdir()}/shot.png about:blank\` run for this user, or point SHPVIEW_FIREFOX at a firefox that does.`
+      : whyNoStart(executable, args, e);
     removeProfile();
     throw new Error(why);
   }

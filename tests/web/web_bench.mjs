@@ -78,8 +78,9 @@ try {
          `(all of chromium's processes: ${(total * 100).toFixed(1)}%; ${rate.toFixed(0)} frames a second; ` +
          `load average ${load.toFixed(1)} on ${os.cpus().length} cores)`, "< 10%", cpu < 0.1);
 
-  // Memory of hostile archives opened through the page's .zip input: the
-  // renderer's peak resident size above its level before each.
+  // Hostile and heavy archives opened through the page's .zip input: the
+  // renderer's peak resident size above its level before each, and the
+  // longest task of the page's own thread meanwhile (a longtask observer).
   const status = (pid, field) => {
     try {
       return Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(fs.readFileSync(`/proc/${pid}/status`, "latin1"))[1]) * 1024;
@@ -91,8 +92,18 @@ try {
     {what: "a zip of five 100 MB entries that share one record", goal: 700,
      zip: () => h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(100e6, 0x20)},
                            ...[1, 2, 3, 4].map((k) => ({name: `COPY${k}.SHP`, sameAs: 0}))])},
+    {what: "a large scene (500,000 quads)", goal: 700, opens: true,
+     zip: () => {
+       const dir = path.join(scratch, "large");
+       execFileSync(path.join(benchBuild, "bench", "shpgen"), [dir, "500000", "0"]);
+       const files = h.readScene(dir);
+       const mb = files.reduce((sum, f) => sum + f.data.length, 0) / 1e6;
+       c.what = `a ${mb.toFixed(0)} MB scene (500,000 quads)`;
+       return h.makeZip(files.map((f) => ({name: f.path, data: f.data})));
+     }},
   ];
-  for (const c of hostile) {
+  let c;
+  for (c of hostile) {
     const file = path.join(scratch, "hostile.zip");
     fs.writeFileSync(file, c.zip());
     await page.goto(server.url);
@@ -100,12 +111,25 @@ try {
     const renderers = processes("--type=renderer");
     const level = renderers.reduce((sum, pid) => sum + status(pid, "VmRSS"), 0);
     for (const pid of renderers) fs.writeFileSync(`/proc/${pid}/clear_refs`, "5");   // resets the peak
+    await page.evaluate(() => {
+      window.longest = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.longest = Math.max(window.longest, e.duration);
+      }).observe({type: "longtask"});
+      document.getElementById("counts").textContent = "";
+    });
+    const started = Date.now();
     await (await page.$("#pick-zip")).uploadFile(file);
     await page.waitForFunction(() => !document.getElementById("error").hidden ||
-                                     document.getElementById("status").textContent.startsWith("A key"), {timeout: 120000});
+                                     document.getElementById("vertices"), {timeout: 300000});
+    const seconds = (Date.now() - started) / 1000;
     const peak = renderers.reduce((sum, pid) => sum + status(pid, "VmHWM"), 0);
     const above = (peak - level) / 1048576;
-    report(c.what + ", renderer's peak above its level", `${above.toFixed(0)} MB`, `< ${c.goal} MB`, above < c.goal);
+    const opened = await page.$eval("#error", (e) => e.hidden);
+    const longest = await page.evaluate(() => window.longest);
+    report(c.what + ", renderer's peak above its level", `${above.toFixed(0)} MB (${opened ? "opened" : "refused"} ` +
+           `after ${seconds.toFixed(1)} s)`, `< ${c.goal} MB`, above < c.goal && opened === Boolean(c.opens));
+    report(c.what + ", the page's longest task meanwhile", `${longest.toFixed(0)} ms`, "< 200 ms", longest < 200);
   }
 
   // The large frame: native benchmark and the page, in one run.

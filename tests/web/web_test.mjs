@@ -227,7 +227,7 @@ describe("the live page", () => {
   test("a key stops, Enter starts again from frame 0", async () => {
     await page.goto(server.url);
     await waitForScene();
-    await stopWithKey("Space");
+    await stopWithKey(" ");
     const stopped = await h.shownInPage(page);
     await h.animationFrames(page, 30);
     const later = await h.shownInPage(page);
@@ -252,7 +252,10 @@ describe("the live page", () => {
     assert.ok(again.indices.equals(h.shprender(h.demoDir, again.frame, 1).frames[0]), `frame ${again.frame} after the restart`);
   });
 
-  test("the screenshot shows the picture, and Save PNG gives F12's pixels", async () => {
+  // Needs Chromium's DevTools protocol (downloads), as do the drop and the
+  // folder input below (WebDriver BiDi gives a file input no folder).
+  const chromiumOnly = h.firefox && "needs Chromium's DevTools protocol";
+  test("the screenshot shows the picture, and Save PNG gives F12's pixels", {skip: chromiumOnly}, async () => {
     await page.goto(server.url);
     await waitForScene();
     await h.animationFrames(page, 20);
@@ -331,7 +334,8 @@ describe("opening scenes", () => {
     assert.ok(shown.indices.equals(h.shprender(castle, shown.frame, 1).frames[0]), "the castle's frame");
   }
 
-  test("a folder through the folder input", async () => {
+  const folderInput = h.firefox && "WebDriver BiDi gives a file input no folder";
+  test("a folder through the folder input", {skip: folderInput}, async () => {
     await page.goto(server.url);
     await waitForScene();
     const input = await page.$("#pick-folder");
@@ -349,7 +353,7 @@ describe("opening scenes", () => {
     await assertShowsCastle();
   });
 
-  test("a folder and a .zip dropped on the page", async () => {
+  test("a folder and a .zip dropped on the page", {skip: h.firefox && "needs Chromium's DevTools protocol"}, async () => {
     const cdp = await page.createCDPSession();
     const drop = async (file) => {
       const data = {items: [], files: [file], dragOperationsMask: 1};
@@ -417,7 +421,7 @@ describe("opening scenes", () => {
     {name: "a scene without GRAPHICS/HOUSE.PCX", files: () => [{path: "SCENE.SHP", data: Buffer.from("#object\n#end\n")}],
      native: true},
     {name: "a folder without SCENE.SHP", files: () => [{path: "README.TXT", data: Buffer.from("hello")}],
-     want: /^No SCENE\.SHP in bad-\w+\.$/},
+     want: /^No SCENE\.SHP in bad-\w+(\.zip)?\.$/},
   ];
   for (const c of bad) {
     test(c.name + " shows its line; the page stays usable", async () => {
@@ -428,7 +432,14 @@ describe("opening scenes", () => {
         fs.mkdirSync(path.dirname(path.join(dir, f.path)), {recursive: true});
         fs.writeFileSync(path.join(dir, f.path), f.data);
       }
-      await (await page.$("#pick-folder")).uploadFile(dir);
+      if (h.firefox) {
+        // As a .zip of the folder's files: BiDi gives a file input no folder.
+        const zip = dir + ".zip";
+        fs.writeFileSync(zip, h.makeZip(h.readScene(dir).map((f) => ({name: f.path, data: f.data}))));
+        await (await page.$("#pick-zip")).uploadFile(zip);
+      } else {
+        await (await page.$("#pick-folder")).uploadFile(dir);
+      }
       if (c.native) {
         const want = h.shprender(dir, 0, 1);
         assert.notEqual(want.exit, 0);
