@@ -25,6 +25,15 @@
   const IGNORED_KEYS = new Set(["Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock", "NumLock", "ScrollLock",
                                 "Tab", "F11", "F12", "OS"]);
 
+  // A tap on the picture is a key: it stops the animation, and the next
+  // one, as Enter, starts it again.
+  let running = false;
+  function onTap(ev) {
+    if (ev.pointerType !== "touch" && ev.pointerType !== "pen") return;
+    ev.preventDefault();
+    worker.postMessage({type: "key", enter: !running});
+  }
+
   function onKey(ev) {
     if (IGNORED_KEYS.has(ev.key)) return;   // the browser keeps them
     ev.preventDefault();
@@ -37,6 +46,7 @@
     canvas.replaceWith(fresh);
     canvas = fresh;
     canvas.addEventListener("keydown", onKey);
+    canvas.addEventListener("pointerup", onTap);
     canvas.addEventListener("click", () => canvas.focus());
     fitCanvas();
   }
@@ -113,7 +123,7 @@
     const w = stage.clientWidth, h = stage.clientHeight;
     let s = Math.floor(Math.min(w / 320, h / 240));
     let cw = 320 * s, ch = 240 * s;
-    if (s < 1) {   // smaller than 320x240: the largest 4:3 that fits
+    if (s < 2) {   // smaller than 640x480 (a phone): the largest 4:3 that fits
       cw = Math.min(w, (h * 4) / 3);
       ch = (cw * 3) / 4;
     }
@@ -125,6 +135,7 @@
 
   function showError(lines) {
     sceneOk = false;
+    running = false;
     canvas.hidden = true;
     errorBox.hidden = false;
     errorBox.textContent = lines.filter((l) => l).join("\n");
@@ -137,7 +148,8 @@
       showError(m.lines);
       return;
     }
-    if (!opening) statusLine.textContent = m.running ? "A key stops the animation." : "Stopped. Enter starts it again from frame 0.";
+    running = m.running;
+    if (!opening) statusLine.textContent = m.running ? "A key or a tap stops the animation." : "Stopped. Enter or a tap starts it again from frame 0.";
   }
 
   const mb = (bytes) => (bytes / 1e6).toFixed(bytes < 1e7 ? 1 : 0);
@@ -150,12 +162,13 @@
 
   function showScene(name, counts) {
     sceneOk = true;
+    running = true;
     errorBox.hidden = true;
     canvas.hidden = false;
     fitCanvas();
     countsLine.innerHTML = "";
     countsLine.append("vertices ", span("vertices", counts[0]), "   faces ", span("faces", counts[1]));
-    statusLine.textContent = "A key stops the animation.";
+    statusLine.textContent = "A key or a tap stops the animation.";
     document.title = name + " \u2014 shpview";
     canvas.focus();
   }
@@ -287,6 +300,7 @@
     }, "image/png");
   });
   canvas.addEventListener("keydown", onKey);
+  canvas.addEventListener("pointerup", onTap);
   canvas.addEventListener("click", () => canvas.focus());
 
   // ---- the first scene: ?zip=NAME.zip (same origin) or the demo ----

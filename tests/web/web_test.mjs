@@ -318,6 +318,49 @@ describe("the live page", () => {
   });
 });
 
+describe("on a phone", () => {
+  test("390x844 with touch: the picture fills the width at 4:3, the buttons fit, taps stop and start, a .zip opens",
+       {skip: h.firefox && "needs Chromium's device emulation"}, async () => {
+    const phone = await browser.newPage();
+    try {
+      await phone.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3});
+      await phone.goto(server.url);
+      const status = () => phone.$eval("#status", (e) => e.textContent);
+      await h.waitFor(phone, "the demo on the phone", async () =>
+        document.getElementById("status").textContent.startsWith("A key") && (await window.shpview.shown()).frame >= 0);
+      const box = await (await phone.$("#screen")).boundingBox();
+      assert.equal(box.x, 0);
+      assert.equal(box.width, 390, "the picture fills the width");
+      assert.equal(box.height, 292.5, "at 4:3");
+      for (const id of ["pick-folder", "pick-zip", "restart", "fullscreen", "save"]) {
+        const b = await phone.$eval("#" + id, (e) => {
+          const r = (e.closest("label") || e).getBoundingClientRect();
+          return {left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width};
+        });
+        assert.ok(b.width > 0 && b.left >= 0 && b.right <= 390 && b.top >= box.y + box.height && b.bottom <= 844,
+                  `${id} is on the screen, under the picture: ${JSON.stringify(b)}`);
+      }
+      const centre = [box.x + box.width / 2, box.y + box.height / 2];
+      await phone.touchscreen.tap(...centre);
+      await h.waitFor(phone, "the animation to stop after a tap", () => document.getElementById("status").textContent.startsWith("Stopped"));
+      const stopped = await h.shownInPage(phone);
+      await phone.touchscreen.tap(...centre);
+      await h.waitFor(phone, "the animation to start again after a second tap",
+                      () => document.getElementById("status").textContent.startsWith("A key"));
+      await h.waitFor(phone, "frames after the second tap", async () => (await window.shpview.shown()).frame >= 0);
+      const again = await h.shownInPage(phone);
+      assert.ok(again.frame < stopped.frame, `started again: frame ${again.frame}, stopped at ${stopped.frame}`);
+      await (await phone.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
+      const want = h.shprender(path.join(fixtures, "render", "castle"), 0, 1);
+      await h.waitFor(phone, "the castle's counts", (v) => document.getElementById("vertices")?.textContent === v,
+                      String(want.counts[0]));
+      assert.match(await status(), /^A key/);
+    } finally {
+      await phone.close();
+    }
+  });
+});
+
 describe("opening scenes", () => {
   const castle = path.join(fixtures, "render", "castle");
 
