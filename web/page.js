@@ -311,4 +311,8 @@
   else openScene({url: url.href}, asked ? url.pathname.split("/").pop() : "demo");
   workerReady.catch((e) => showError([e.message]));
   fitCanvas();
+
+  // The site kept for visits without a network (sw.js), once the page runs.
+  if ("serviceWorker" in navigator)
+    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
 })();

@@ -17,11 +17,11 @@ export const siteDir = path.resolve(sourceDir, process.env.SHPVIEW_WEB_BUILD || 
 export const artefactDir = path.resolve(sourceDir, process.env.SHPVIEW_WEB_BUILD || "build-web", "test-artefacts");
 export const demoDir = path.join(nativeBuild, "demo", "scene");
 
-// Serves dir on 127.0.0.1 with the command `make web-serve` uses; resolves
-// to {url, stop}.
-export function serve(dir) {
+// Serves dir on 127.0.0.1 with the command `make web-serve` uses, on port
+// (default: a free one); resolves to {url, port, stop}.
+export function serve(dir, port = 0) {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir, "0"],
+    const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir, String(port)],
                          {stdio: ["ignore", "pipe", "pipe"]});
     let seen = "";
     const timer = setTimeout(() => reject(new Error("the web server did not start: " + seen)), 10000);
@@ -32,6 +32,7 @@ export function serve(dir) {
         clearTimeout(timer);
         resolve({
           url: `http://127.0.0.1:${m[1]}/`,
+          port: Number(m[1]),
           stop: () => new Promise((done) => {
             server.once("exit", done);
             server.kill();

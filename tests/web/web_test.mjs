@@ -92,12 +92,13 @@ async function waitForError() {
 }
 
 // A key in the canvas, then the page's word that the animation stopped.
-async function stopWithKey(key) {
-  await page.focus("#screen");
-  await page.keyboard.press(key);
-  await h.waitFor(page, "the animation to stop after a key",
+async function stopWithKeyIn(where, key = "x") {
+  await where.focus("#screen");
+  await where.keyboard.press(key);
+  await h.waitFor(where, "the animation to stop after a key",
                   () => document.getElementById("status").textContent.startsWith("Stopped"));
 }
+const stopWithKey = (key) => stopWithKeyIn(page, key);
 
 describe("render equals shprender --raw", () => {
   const cases = [
@@ -361,6 +362,61 @@ describe("on a phone", () => {
   });
 });
 
+describe("offline", () => {
+  test("after the first visit the page and the demo open without a network; a new build is served at once",
+       {skip: h.firefox && "needs Chromium's network emulation"}, async () => {
+    // A server of its own: its origin's service worker and cache are this test's.
+    const site = path.join(scratch, "offline-site");
+    fs.mkdirSync(site);
+    for (const name of fs.readdirSync(h.siteDir)) fs.symlinkSync(path.join(h.siteDir, name), path.join(site, name));
+    let own = await h.serve(site);
+    const visitor = await browser.newPage();
+    const scene = () => h.waitFor(visitor, "the demo's first frame", async () =>
+      document.getElementById("status").textContent.startsWith("A key") && (await window.shpview.shown()).frame >= 0);
+    const kept = () => visitor.evaluate(async () => {
+      const keys = (await caches.keys()).filter((k) => k.startsWith("shpview-"));
+      return {keys, files: keys.length === 1 ? (await (await caches.open(keys[0])).keys()).length : 0};
+    });
+    try {
+      await visitor.goto(own.url);
+      await scene();
+      await visitor.evaluate(() => navigator.serviceWorker.ready);
+      const first = await kept();
+      assert.equal(first.keys.length, 1, "one cache");
+      const sw = fs.readFileSync(path.join(h.siteDir, "sw.js"), "utf8");
+      assert.equal(first.files, JSON.parse(/const FILES = (\[.*\]);/.exec(sw)[1]).length, "every file of the site kept");
+
+      // The network gone: no server, and the page offline.
+      await own.stop();
+      await visitor.setOfflineMode(true);
+      await visitor.reload();
+      await scene();
+      await stopWithKeyIn(visitor);
+      const shown = await h.shownInPage(visitor);
+      assert.ok(shown.indices.equals(h.shprender(h.demoDir, shown.frame, 1).frames[0]), `frame ${shown.frame} offline`);
+
+      // A new build on the same address: its page at once, then its cache alone.
+      fs.rmSync(path.join(site, "sw.js"));
+      fs.writeFileSync(path.join(site, "sw.js"), sw.replace(/const CACHE = "shpview-\w+"/, 'const CACHE = "shpview-rebuilt"'));
+      fs.rmSync(path.join(site, "index.html"));
+      fs.writeFileSync(path.join(site, "index.html"), fs.readFileSync(path.join(h.siteDir, "index.html"), "utf8")
+        .replace("<title>shpview</title>", '<title>shpview</title>\n<meta name="build" content="rebuilt">'));
+      own = await h.serve(site, own.port);
+      await visitor.setOfflineMode(false);
+      await visitor.reload();
+      await scene();
+      assert.equal(await visitor.$eval("meta[name=build]", (e) => e.content).catch(() => "the old page"), "rebuilt");
+      await h.waitFor(visitor, "the new build's cache alone", async () => {
+        const keys = (await caches.keys()).filter((k) => k.startsWith("shpview-"));
+        return keys.length === 1 && keys[0] === "shpview-rebuilt";
+      });
+    } finally {
+      await visitor.close();
+      await own.stop();
+    }
+  });
+});
+
 describe("opening scenes", () => {
   const castle = path.join(fixtures, "render", "castle");
 
@@ -438,11 +494,16 @@ describe("opening scenes", () => {
       held = request;
       heard();
     };
+    // The service worker's own requests would pass the interception by.
+    await page.setBypassServiceWorker(true);
     await page.setRequestInterception(true);
     page.on("request", onRequest);
     try {
       await page.goto(server.url + "?zip=held.zip");
-      await asked;
+      let limit;
+      await Promise.race([asked, new Promise((_, fail) => (limit = setTimeout(
+        () => fail(new Error(`waited ${h.patience / 1000} s for the request of held.zip`)), h.patience)))]);
+      clearTimeout(limit);
       await h.waitFor(page, "the Cancel button while the archive downloads", () => !document.getElementById("cancel").hidden);
       assert.match(await text("status"), /^Opening/);
       await page.click("#cancel");
@@ -451,6 +512,7 @@ describe("opening scenes", () => {
       if (held) await held.abort().catch(() => {});
       page.off("request", onRequest);
       await page.setRequestInterception(false);
+      await page.setBypassServiceWorker(false);
     }
     await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
     await assertShowsCastle();
