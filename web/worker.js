@@ -126,11 +126,11 @@ async function readBlob(blob) {
   return filled === out.length ? out : out.subarray(0, filled);
 }
 
-async function open({name, zip, url, folder}) {
+async function open({name, zip, url, folder, download}) {
   errLines = [];
   Object.assign(progress, {read: 0, size: 0, unpacked: 0, last: 0});
   if (url) {
-    const response = await fetch(url);
+    const response = await download;
     if (!response.ok) throw new Refusal(url.split("/").pop() + ": " + response.status + " " + response.statusText);
     zip = await response.blob();
   }
@@ -223,6 +223,11 @@ self.onmessage = (event) => {
   if (m.type === "frame") {
     pageFrame(m.t);
     return;
+  }
+  // An archive by address downloads while the module still starts.
+  if (m.type === "open" && m.url) {
+    m.download = fetch(m.url);
+    m.download.catch(() => {});
   }
   queue = queue.then(() => ready).then(async () => {
     try {
