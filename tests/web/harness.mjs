@@ -239,6 +239,16 @@ export function animationFrames(page, n) {
 // real one), sameAs (the index of an earlier entry whose local record this
 // one shares; then no data)}.
 export function makeZip(entries) {
+  // Method, date, CRC-32, sizes and the name's length: the same run of
+  // fields in the local record (from byte 8) and the central one (from 10).
+  const fieldsAt = (record, at, f, nameLength) => {
+    record.writeUInt16LE(f.method, at);
+    record.writeUInt16LE(0x21, at + 4);
+    record.writeUInt32LE(f.crc, at + 6);
+    record.writeUInt32LE(f.packed, at + 10);
+    record.writeUInt32LE(f.size, at + 14);
+    record.writeUInt16LE(nameLength, at + 18);
+  };
   const locals = [], central = [], at = [];
   let offset = 0;
   entries.forEach((e, i) => {
@@ -250,12 +260,7 @@ export function makeZip(entries) {
       const local = Buffer.alloc(30);
       local.writeUInt32LE(0x04034b50, 0);
       local.writeUInt16LE(20, 4);
-      local.writeUInt16LE(fields.method, 8);
-      local.writeUInt16LE(0x21, 12);
-      local.writeUInt32LE(fields.crc, 14);
-      local.writeUInt32LE(fields.packed, 18);
-      local.writeUInt32LE(fields.size, 22);
-      local.writeUInt16LE(name.length, 26);
+      fieldsAt(local, 8, fields, name.length);
       at.push({offset, fields});
       locals.push(local, name, packed);
       offset += 30 + name.length + packed.length;
@@ -267,12 +272,7 @@ export function makeZip(entries) {
     c.writeUInt32LE(0x02014b50, 0);
     c.writeUInt16LE(20, 4);
     c.writeUInt16LE(20, 6);
-    c.writeUInt16LE(f.method, 10);
-    c.writeUInt16LE(0x21, 14);
-    c.writeUInt32LE(f.crc, 16);
-    c.writeUInt32LE(f.packed, 20);
-    c.writeUInt32LE(f.size, 24);
-    c.writeUInt16LE(name.length, 28);
+    fieldsAt(c, 10, f, name.length);
     c.writeUInt32LE(localAt, 42);
     central.push(c, name);
   });

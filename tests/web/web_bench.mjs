@@ -89,16 +89,17 @@ try {
   const hostile = [
     {what: "a zip whose SCENE.SHP declares 1,000 bytes and inflates to 1 GiB", goal: 300,
      zip: () => h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(1 << 30, 0x20), size: 1000}])},
-    {what: "a zip of five 100 MB entries that share one record", goal: 700,
+    // 500 MB unpacked, within the budget: held once, plus loading.
+    {what: "a zip of five 100 MB entries that share one record", goal: 900,
      zip: () => h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(100e6, 0x20)},
                            ...[1, 2, 3, 4].map((k) => ({name: `COPY${k}.SHP`, sameAs: 0}))])},
-    {what: "a large scene (500,000 quads)", goal: 700, opens: true,
+    {what: "a large scene (1,850,000 quads)", goal: 700, opens: true,
      zip: () => {
        const dir = path.join(scratch, "large");
-       execFileSync(path.join(benchBuild, "bench", "shpgen"), [dir, "500000", "0"]);
+       execFileSync(path.join(benchBuild, "bench", "shpgen"), [dir, "1850000", "0"]);
        const files = h.readScene(dir);
        const mb = files.reduce((sum, f) => sum + f.data.length, 0) / 1e6;
-       c.what = `a ${mb.toFixed(0)} MB scene (500,000 quads)`;
+       c.what = `a ${mb.toFixed(0)} MB scene (1,850,000 quads)`;
        return h.makeZip(files.map((f) => ({name: f.path, data: f.data})));
      }},
   ];
