@@ -468,7 +468,8 @@ describe("opening scenes", () => {
 
   // want: the page's lines, or native: the scene folder whose shprender
   // run gives them (its line, then what it wrote to standard error).
-  test("opening shows progress, and Cancel stops it; the page stays usable", async () => {
+  test("opening shows progress, and Cancel stops it; the page stays usable",
+       {skip: h.firefox && "needs Chromium's interception of the worker's download"}, async () => {
     // Every status line while the castle opens from the .zip input.
     await page.goto(server.url);
     await waitForScene();
@@ -494,7 +495,7 @@ describe("opening scenes", () => {
       held = request;
       heard();
     };
-    // The service worker's own requests would pass the interception by.
+    // The service worker's own requests would pass chromium's interception by.
     await page.setBypassServiceWorker(true);
     await page.setRequestInterception(true);
     page.on("request", onRequest);
