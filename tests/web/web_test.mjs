@@ -209,6 +209,33 @@ describe("the live page", () => {
     }
   });
 
+  test("shown() and render() from the page's first moment wait for the module; nothing throws", async () => {
+    const early = await browser.newPage();
+    const problems = [];
+    early.on("pageerror", (e) => problems.push(String(e)));
+    try {
+      // Called as soon as the page's script has run, long before the module is ready.
+      await early.evaluateOnNewDocument(() => document.addEventListener("DOMContentLoaded", () => {
+        const scene = [{path: "SCENE.SHP", data: new TextEncoder().encode("#object\n#end\n")}];
+        window.early = Promise.all([window.shpview.shown(), window.shpview.render(scene, 0, 1)]);
+      }));
+      await early.goto(server.url);
+      const [shown, rendered] = await early.evaluate(async () => {
+        const [s, r] = await window.early;
+        return [{frame: s.frame, length: s.indices.length}, r];
+      });
+      assert.ok(Number.isInteger(shown.frame) && shown.frame >= -1, `shown() gave frame ${shown.frame}`);
+      assert.equal(shown.length, 64000);
+      assert.equal(rendered.exit, 2, "no GRAPHICS\\HOUSE.PCX: " + JSON.stringify(rendered));
+      assert.match(rendered.line, /^Runtime error 2 at 0x[0-9A-F]{8}$/);
+      await h.waitFor(early, "the demo after the early calls", async () =>
+        document.getElementById("status").textContent.startsWith("A key") && (await window.shpview.shown()).frame >= 0);
+      assert.deepEqual(problems, [], "no uncaught errors in the page");
+    } finally {
+      await early.close();
+    }
+  });
+
   test("the page's icons are the application's", async () => {
     const icons = await page.evaluate(async () => Promise.all(
       Array.from(document.querySelectorAll("link[rel~=icon], link[rel=apple-touch-icon]"), async (link) => {
