@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/text_encoding.h"
+
 namespace shpexport {
 
 namespace {
@@ -83,6 +85,26 @@ struct ModelWriter {
     }
 };
 
+// A file name as a relative URI: every byte but the unreserved characters
+// of RFC 3986 percent-encoded, so that any name the file system takes is a
+// valid reference to it.
+std::string UriOf(const std::string& file) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (char ch : file) {
+        const uint8_t c = uint8_t(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += Hex[c >> 4];
+            uri += Hex[c & 15];
+        }
+    }
+    return uri;
+}
+
 std::vector<double> ToVector(const Quaternion& q) { return {q.X, q.Y, q.Z, q.W}; }
 
 bool IsIdentity(const Quaternion& q) { return q.X == 0 && q.Y == 0 && q.Z == 0 && q.W == 1; }
@@ -111,13 +133,13 @@ void AddPictures(const ExportScene& scene, GltfForm form, const std::string& ste
     for (size_t i = 0; i < scene.Pictures.size(); ++i) {
         const Picture& pic = scene.Pictures[i];
         tinygltf::Image image;
-        image.name = pic.Name;
+        image.name = plat::NameAsUtf8(pic.Name);
         if (form == GltfForm::Binary) {
             const std::string png = EncodePng(pic.Rgba, 256, 256);
             image.bufferView = w.AddView(png.data(), png.size(), 0);
             image.mimeType = "image/png";
         } else {
-            image.uri = files[i];
+            image.uri = UriOf(files[i]);
         }
         w.M.images.push_back(image);
         tinygltf::Texture texture;
@@ -130,7 +152,7 @@ void AddPictures(const ExportScene& scene, GltfForm form, const std::string& ste
 void AddMaterials(const ExportScene& scene, tinygltf::Model& model) {
     for (const Material& mat : scene.Materials) {
         tinygltf::Material m;
-        m.name = mat.Name;
+        m.name = plat::NameAsUtf8(mat.Name);
         m.pbrMetallicRoughness.metallicFactor = 0;
         m.pbrMetallicRoughness.roughnessFactor = 1;
         if (mat.Picture >= 0) {
@@ -150,7 +172,7 @@ void AddMaterials(const ExportScene& scene, tinygltf::Model& model) {
 void AddMeshes(const ExportScene& scene, ModelWriter& w) {
     for (const Mesh& mesh : scene.Meshes) {
         tinygltf::Mesh out;
-        out.name = mesh.Name;
+        out.name = plat::NameAsUtf8(mesh.Name);
         for (const Primitive& p : mesh.Primitives) {
             tinygltf::Primitive prim;
             prim.material = p.Material;
@@ -174,7 +196,7 @@ void AddMeshes(const ExportScene& scene, ModelWriter& w) {
 void AddNodes(const ExportScene& scene, tinygltf::Model& model) {
     for (const Node& n : scene.Nodes) {
         tinygltf::Node out;
-        out.name = n.Name;
+        out.name = plat::NameAsUtf8(n.Name);
         out.mesh = n.Mesh;
         out.children = n.Children;
         if (n.Translation.X != 0 || n.Translation.Y != 0 || n.Translation.Z != 0)
@@ -226,7 +248,7 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
     AddNodes(scene, model);
     AddTurnAnimation(scene, w);
     model.buffers[0].name = "shpview scene data";
-    if (form == GltfForm::Separate) model.buffers[0].uri = stem + ".bin";
+    if (form == GltfForm::Separate) model.buffers[0].uri = UriOf(stem + ".bin");
 }
 
 std::string GlbBytes(const ExportScene& scene) {
@@ -245,15 +267,18 @@ void StageGltf(const ExportScene& scene, Staging& staging, const std::string& na
     const std::vector<std::string> files = PictureFileNames(scene, stem);
     for (size_t i = 0; i < scene.Pictures.size(); ++i)
         StageFile(staging, files[i], EncodePng(scene.Pictures[i].Rgba, 256, 256));
-    // tinygltf writes the JSON and the buffer; they are recorded first so
-    // that a failure removes whatever it got written.
-    StageWrittenFile(staging, stem + ".bin");
+    // tinygltf writes the JSON and the buffer, the buffer under the name
+    // its URI spells; they are recorded first so that a failure removes
+    // whatever it got written.
+    const std::string bin = stem + ".bin", binAsWritten = model.buffers[0].uri;
+    StageWrittenFile(staging, binAsWritten);
     StageWrittenFile(staging, name);
     tinygltf::TinyGLTF gltf;
     gltf.SetImageWriter(KeepImageUri, nullptr);
     errno = 0;
     if (!gltf.WriteGltfSceneToFile(&model, staging.Scratch + "/" + name, false, false, true, false))
         throw WriteFailure{staging.Dir + "/" + name, errno ? errno : EIO, ""};
+    if (binAsWritten != bin) RenameStaged(staging, binAsWritten, bin);
 }
 
 }  // namespace shpexport
