@@ -141,23 +141,31 @@ void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const 
     }
 }
 
+// "1 texture", "2 textures".
+std::string Counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void Summarise(const shpexport::ExportScene& scene, const Options& opt) {
+    const size_t triangles = size_t(scene.TriangleCount), textures = scene.Pictures.size();
+    std::string what;
     if (opt.Form == Format::Obj) {
-        std::fprintf(stderr, "shpexport: wrote %s: frame %u, %lld triangles, %zu textures\n", opt.Out.c_str(),
-                     unsigned(opt.Export.Frame), static_cast<long long>(scene.TriangleCount), scene.Pictures.size());
+        what = "frame " + std::to_string(opt.Export.Frame) + ", " + Counted(triangles, "triangle", "triangles") +
+               ", " + Counted(textures, "texture", "textures");
     } else {
         const std::string pose = scene.TurnSamples.empty() ? "posed at frame " + std::to_string(opt.Export.Frame)
                                                            : std::string("one turn animated");
-        std::fprintf(stderr,
-                     "shpexport: wrote %s: %zu nodes, %zu meshes, %lld triangles drawn, %zu materials, %zu textures, "
-                     "%lld particles, %s\n",
-                     opt.Out.c_str(), scene.Nodes.size(), scene.Meshes.size(),
-                     static_cast<long long>(scene.TriangleCount), scene.Materials.size(), scene.Pictures.size(),
-                     static_cast<long long>(scene.ParticleCount), pose.c_str());
+        what = Counted(scene.Nodes.size(), "node", "nodes") + ", " + Counted(scene.Meshes.size(), "mesh", "meshes") +
+               ", " + Counted(triangles, "triangle", "triangles") + " drawn, " +
+               Counted(scene.Materials.size(), "material", "materials") + ", " +
+               Counted(textures, "texture", "textures") + ", " +
+               Counted(size_t(scene.ParticleCount), "particle", "particles") + ", " + pose;
     }
+    std::fprintf(stderr, "shpexport: wrote %s: %s\n", opt.Out.c_str(), what.c_str());
     if (scene.UndrawnQuads || scene.UndrawnSubObjects)
-        std::fprintf(stderr, "shpexport: left out what the viewer never draws: %lld quads, %lld sub-objects\n",
-                     static_cast<long long>(scene.UndrawnQuads), static_cast<long long>(scene.UndrawnSubObjects));
+        std::fprintf(stderr, "shpexport: left out what the viewer never draws: %s, %s\n",
+                     Counted(size_t(scene.UndrawnQuads), "quad", "quads").c_str(),
+                     Counted(size_t(scene.UndrawnSubObjects), "sub-object", "sub-objects").c_str());
 }
 
 int ExportMain(int argc, char** argv) {
