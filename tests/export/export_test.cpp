@@ -329,6 +329,32 @@ TEST_F(ExportTest, PictureNamesInAnyBytesGiveValidUtf8AndSafeFiles) {
     EXPECT_NE(mtl.find("map_Kd my café #1-WALL-2.png\n"), std::string::npos) << mtl;
 }
 
+// Lit materials are the unlit ones without the extension: the same
+// pictures, cut-out and sides, and nothing that names the extension.
+TEST_F(ExportTest, LitMaterialsLeaveOnlyTheUnlitExtensionOut) {
+    Cube cube;
+    const ExportScene scene = BuildExport(cube.S.Root, Palette, ExportOptions{});
+    tinygltf::Model unlit, lit;
+    BuildGltfModel(scene, GltfForm::Binary, "", unlit, GltfMaterials::Unlit);
+    BuildGltfModel(scene, GltfForm::Binary, "", lit, GltfMaterials::Lit);
+    EXPECT_EQ(unlit.extensionsUsed, std::vector<std::string>{"KHR_materials_unlit"});
+    EXPECT_TRUE(lit.extensionsUsed.empty());
+    ASSERT_EQ(lit.materials.size(), 6u);
+    ASSERT_EQ(unlit.materials.size(), 6u);
+    for (size_t i = 0; i < lit.materials.size(); ++i) {
+        const tinygltf::Material &l = lit.materials[i], &u = unlit.materials[i];
+        EXPECT_TRUE(u.extensions.count("KHR_materials_unlit")) << i;
+        EXPECT_TRUE(l.extensions.empty()) << i;
+        EXPECT_EQ(l.alphaMode, u.alphaMode) << i;
+        EXPECT_EQ(l.doubleSided, u.doubleSided) << i;
+        EXPECT_EQ(l.pbrMetallicRoughness.baseColorTexture.index, u.pbrMetallicRoughness.baseColorTexture.index);
+        EXPECT_EQ(l.pbrMetallicRoughness.baseColorFactor, u.pbrMetallicRoughness.baseColorFactor) << i;
+        EXPECT_DOUBLE_EQ(l.pbrMetallicRoughness.metallicFactor, 0.0);
+        EXPECT_DOUBLE_EQ(l.pbrMetallicRoughness.roughnessFactor, 1.0);
+    }
+    EXPECT_EQ(GlbBytes(scene, GltfMaterials::Lit).find("KHR_materials_unlit"), std::string::npos);
+}
+
 TEST_F(ExportTest, AThreeLevelChainHangsWhereTheViewerHangsIt) {
     Chain chain;
     ExportOptions opt;

@@ -149,7 +149,7 @@ void AddPictures(const ExportScene& scene, GltfForm form, const std::string& ste
     }
 }
 
-void AddMaterials(const ExportScene& scene, tinygltf::Model& model) {
+void AddMaterials(const ExportScene& scene, GltfMaterials materials, tinygltf::Model& model) {
     for (const Material& mat : scene.Materials) {
         tinygltf::Material m;
         m.name = plat::NameAsUtf8(mat.Name);
@@ -164,7 +164,8 @@ void AddMaterials(const ExportScene& scene, tinygltf::Model& model) {
                                                       Linear(mat.Color[2]), 1.0};
         }
         m.doubleSided = false;
-        m.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
+        if (materials == GltfMaterials::Unlit)
+            m.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
         model.materials.push_back(m);
     }
 }
@@ -234,16 +235,17 @@ void AddTurnAnimation(const ExportScene& scene, ModelWriter& w) {
 
 }  // namespace
 
-void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& stem, tinygltf::Model& model) {
+void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& stem, tinygltf::Model& model,
+                    GltfMaterials materials) {
     model = tinygltf::Model{};
     model.asset.version = "2.0";
     model.asset.generator = std::string("shpexport ") + SHPVIEW_VERSION;
-    if (!scene.Materials.empty()) model.extensionsUsed = {"KHR_materials_unlit"};
+    if (!scene.Materials.empty() && materials == GltfMaterials::Unlit) model.extensionsUsed = {"KHR_materials_unlit"};
     model.buffers.resize(1);
     ModelWriter w(model);
     AddSampler(model);
     AddPictures(scene, form, stem, w);
-    AddMaterials(scene, model);
+    AddMaterials(scene, materials, model);
     AddMeshes(scene, w);
     AddNodes(scene, model);
     AddTurnAnimation(scene, w);
@@ -251,19 +253,19 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
     if (form == GltfForm::Separate) model.buffers[0].uri = UriOf(stem + ".bin");
 }
 
-std::string GlbBytes(const ExportScene& scene) {
+std::string GlbBytes(const ExportScene& scene, GltfMaterials materials) {
     tinygltf::Model model;
-    BuildGltfModel(scene, GltfForm::Binary, "", model);
+    BuildGltfModel(scene, GltfForm::Binary, "", model, materials);
     tinygltf::TinyGLTF gltf;
     std::ostringstream out;
     if (!gltf.WriteGltfSceneToStream(&model, out, false, true)) throw WriteFailure{"", 0, "glTF encoding failed"};
     return out.str();
 }
 
-void StageGltf(const ExportScene& scene, Staging& staging, const std::string& name) {
+void StageGltf(const ExportScene& scene, Staging& staging, const std::string& name, GltfMaterials materials) {
     const std::string stem = name.substr(0, name.rfind('.'));
     tinygltf::Model model;
-    BuildGltfModel(scene, GltfForm::Separate, stem, model);
+    BuildGltfModel(scene, GltfForm::Separate, stem, model, materials);
     const std::vector<std::string> files = PictureFileNames(scene, stem);
     for (size_t i = 0; i < scene.Pictures.size(); ++i)
         StageFile(staging, files[i], EncodePng(scene.Pictures[i].Rgba, 256, 256));

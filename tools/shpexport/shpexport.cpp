@@ -34,6 +34,8 @@ const char* Usage =
     "  --no-animation   glTF: no animation, only the pose of frame K\n"
     "  --no-particles   leave the pixel cylinders' particles out\n"
     "  --scale S        metres per scene unit (default 1)\n"
+    "  --lit            glTF: plain lit materials instead of unlit ones (for viewers\n"
+    "                   that draw unlit materials white)\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "glTF axes: +Y up, +Z towards the viewer (the scene's y and z negated).  A\n"
@@ -46,6 +48,7 @@ struct Options {
     std::string SceneDir;
     std::string Out;
     Format Form = Format::Glb;
+    shpexport::GltfMaterials Materials = shpexport::GltfMaterials::Unlit;
 };
 
 const plat::ProgramUsage Program{"shpexport", Usage};
@@ -82,7 +85,7 @@ int ParseOptions(int argc, char** argv, Options& opt) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
                                 {{"frame", 0, true}, {"scale", 0, true}, {"no-animation", 0, false},
-                                 {"no-particles", 0, false}},
+                                 {"no-particles", 0, false}, {"lit", 0, false}},
                                 line))
         return 0;
     for (const plat::GivenOption& o : line.Options) {
@@ -100,6 +103,8 @@ int ParseOptions(int argc, char** argv, Options& opt) {
             opt.Export.Animation = false;
         } else if (o.Name == "no-particles") {
             opt.Export.Particles = false;
+        } else if (o.Name == "lit") {
+            opt.Materials = shpexport::GltfMaterials::Lit;
         }
     }
     const std::vector<std::string>& positional = line.Operands;
@@ -126,10 +131,10 @@ void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const 
         shpexport::BeginStaging(staging, outPath);
         switch (opt.Form) {
             case Format::Glb:
-                shpexport::StageFile(staging, name, shpexport::GlbBytes(scene));
+                shpexport::StageFile(staging, name, shpexport::GlbBytes(scene, opt.Materials));
                 break;
             case Format::Gltf:
-                shpexport::StageGltf(scene, staging, name);
+                shpexport::StageGltf(scene, staging, name, opt.Materials);
                 break;
             case Format::Obj:
                 shpexport::StageObj(scene, staging, name);
