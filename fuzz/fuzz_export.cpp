@@ -6,16 +6,15 @@
 // model of both forms and serialized, and written as OBJ text.  Run-time
 // errors are expected outcomes; an exception of any other kind is a fault.
 #include <tiny_gltf.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "display/framebuffer.h"
+#include "fuzz/scratch.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
 #include "scene/loader.h"
@@ -25,18 +24,11 @@
 
 namespace {
 
-void WriteFile(const std::string& name, const std::string& data) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), std::streamsize(data.size()));
-}
+using fuzz::WriteFile;
 
 bool Setup() {
     static char tmpl[] = "/tmp/shpview-fuzz-export-XXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(tmpl, ec);
-    });
+    fuzz::EnterScratchDirectory(tmpl);
     display::InitDisplay();
     plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;

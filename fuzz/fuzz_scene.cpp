@@ -2,33 +2,24 @@
 // file SUB.SHP and a texture picture TEX.PCX, separated by the bytes FF FE.
 // The scene is loaded from a scratch directory and drawn for a few frames
 // through the headless screen.  Run-time errors are expected outcomes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "display/framebuffer.h"
+#include "fuzz/scratch.h"
 #include "platform/errors.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
 namespace {
 
-void WriteFile(const std::string& name, const std::string& data) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), std::streamsize(data.size()));
-}
+using fuzz::WriteFile;
 
 bool Setup() {
     static char tmpl[] = "/tmp/shpview-fuzz-XXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(tmpl, ec);
-    });
+    fuzz::EnterScratchDirectory(tmpl);
     std::filesystem::create_directory("GRAPHICS");
     WriteFile("GRAPHICS/HOUSE.PCX", std::string(128 + 768, '\x20'));
     display::InitDisplay();
