@@ -2,11 +2,10 @@
 // shpcheck prints its findings; the viewer's watch mode reports them after
 // every reload.
 //
-// WalkScene reads the scene file and every sub-object file it names, in the
-// order the loader reads them (depth first, in line order), and collects a
-// Finding for everything the loader would absorb without a word.  Each file
-// is examined once, however often it is named.  The walk keeps its pending
-// files on a heap stack, so any nesting depth is fine.  When the scene
+// WalkScene reads the scene file and every sub-object file it names, on the
+// loader's own walk (scene/file_walk.h: depth first, in line order), and
+// collects a Finding for everything the loader would absorb without a word.
+// Each file is examined once, however often it is named.  When the scene
 // cannot be loaded (a missing or unreadable scene file, a cycle of
 // sub-object files) the walk stops and Failure says why.
 #pragma once
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "scene/file_walk.h"
 #include "textdoc/textdoc.h"
 
 namespace check {
@@ -36,16 +36,10 @@ struct Walk {
     std::string Failure;
 };
 
-// A sub-object file named by a "subobj" line.
-struct ChildRef {
-    std::string File;
-    int32_t Line;
-};
-
 // The findings of one loaded scene document, in line order; children gets
 // the sub-object files it names, in load order.
 void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, std::vector<Finding>& findings,
-                   std::vector<ChildRef>& children);
+                   std::vector<scene::NamedFile>& children);
 
 Walk WalkScene(const std::string& rootFile);
 
