@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/file_kind.h"
 #include "image/pcx.h"
 #include "image/picture_io.h"
 #include "platform/errors.h"
@@ -34,9 +35,6 @@ const char* Usage =
 
 const plat::ProgramUsage Program{"pcxinfo", Usage};
 
-constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX file
-constexpr size_t PaletteSection = 769;   // the byte 12 and 768 palette bytes
-
 void ReportFailure(const std::string& name, const plat::RuntimeError& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), e.Reason.c_str(),
@@ -61,7 +59,7 @@ struct Picture {
 int Read(const std::string& name, Picture& pic) {
     try {
         pic.Data = plat::ReadWholeFile(name, "LoadPcx.open");
-        if (pic.Data.size() >= image::PcxHeaderBytes && pic.Data[0] != PcxManufacturer) {
+        if (pic.Data.size() >= image::PcxHeaderBytes && pic.Data[0] != image::PcxManufacturer) {
             Warn(name, "not a PCX file");
             return 1;
         }
@@ -78,9 +76,7 @@ int Read(const std::string& name, Picture& pic) {
                        " bits per pixel: each byte is read as one pixel, as the viewer reads it");
     // The decoder runs on into the palette section when the lines end
     // early; the lines proper end before it.
-    size_t encoded = pic.Data.size() - image::PcxHeaderBytes;
-    if (h.Version == 5 && encoded >= PaletteSection && pic.Data[pic.Data.size() - PaletteSection] == 12)
-        encoded -= PaletteSection;
+    const size_t encoded = image::PcxEncodedBytes(pic.Data.data(), pic.Data.size());
     const uint32_t rows = image::PcxCompleteLines(h, pic.Data.data() + image::PcxHeaderBytes, encoded);
     if (rows < image::PcxHeight(h))
         Warn(name, "data ends at row " + std::to_string(rows) + " of " + std::to_string(image::PcxHeight(h)));
