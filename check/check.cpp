@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "check/picture.h"
+#include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "scene/fields.h"
@@ -43,6 +45,7 @@ struct NameStatus {
     int Problem = 0;  // why it cannot be read, for the error-reason table
     bool CaseOnly = false;
     std::string Found;
+    bool PictureChecked = false;  // the picture's own findings are made once per document
 };
 
 NameStatus LookUp(const std::string& name) {
@@ -59,20 +62,27 @@ NameStatus LookUp(const std::string& name) {
     return s;
 }
 
+// A point line's first definition of an Id.
+struct PointAt {
+    int32_t Line;
+    scene::Vec3 Position;
+};
+
 // What the lines of one document have told so far, and its findings.
 struct DocumentCheck {
     const std::string& File;
     std::vector<scene::NamedFile>& Children;
+    PictureChecks& Pictures;
     std::vector<Finding> Found;
     std::unordered_map<std::string, NameStatus> Names;
-    std::unordered_map<int32_t, int32_t> PointLine;        // Id -> line of its first definition
+    std::unordered_map<int32_t, PointAt> Points;           // Id -> its first definition
     std::vector<std::pair<int32_t, int32_t>> SortedIds;    // (Id, line) of each first definition
     std::vector<std::pair<int32_t, int32_t>> Particles;    // the Id ranges of the cylinders
     std::unordered_map<int32_t, int32_t> AnchorLine;       // anchor Id -> line of its last sub-object
 
     void Add(int32_t line, std::string message) { Found.push_back(Finding{File, line, std::move(message)}); }
 
-    const NameStatus& Name(const std::string& name) {
+    NameStatus& Name(const std::string& name) {
         auto it = Names.find(name);
         if (it == Names.end()) it = Names.emplace(name, LookUp(name)).first;
         return it->second;
@@ -181,13 +191,49 @@ void CheckPointLine(DocumentCheck& c, const textdoc::DocLine& line) {
     scene::FieldReadings readings;
     scene::PointFields p = scene::ParsePoint(line.Rest, &readings);
     c.Misread(line.Number, readings);
-    auto [it, fresh] = c.PointLine.emplace(p.Id, line.Number);
+    auto [it, fresh] = c.Points.emplace(p.Id, PointAt{line.Number, p.Position});
     if (!fresh)
         c.Add(line.Number, "point Id " + std::to_string(p.Id) + " is defined again (first at line " +
-                               std::to_string(it->second) + "); every reference finds the first");
+                               std::to_string(it->second.Line) + "); every reference finds the first");
     else
         c.SortedIds.emplace_back(p.Id, line.Number);
     c.Leftover(line.Number, p.Left, "position", "", true);
+}
+
+// The viewer tells the side a face shows from the turn of its first three
+// corners on the screen: with one vertex twice among them, or all three on
+// one line, the face shows no side.
+void CheckFaceSide(DocumentCheck& c, int32_t line, const scene::FaceFields& f) {
+    const PointAt* p[3];
+    for (int k = 0; k < 3; ++k) {
+        auto it = c.Points.find(f.Corners[k]);
+        if (it == c.Points.end()) return;  // reported as a missing corner
+        p[k] = &it->second;
+    }
+    const std::string why = ", and the viewer tells the side a face shows from its first three corners";
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b) {
+            const std::string corners = "corners " + std::to_string(a) + " and " + std::to_string(b);
+            if (f.Corners[a] == f.Corners[b]) {
+                c.Add(line, "the face is never drawn: " + corners + " are both vertex " + std::to_string(f.Corners[a]) +
+                                why);
+                return;
+            }
+            const scene::Vec3 &u = p[a]->Position, &v = p[b]->Position;
+            if (u.X == v.X && u.Y == v.Y && u.Z == v.Z) {
+                c.Add(line, "the face is never drawn: " + corners + " (vertices " + std::to_string(f.Corners[a]) +
+                                " and " + std::to_string(f.Corners[b]) + ") are at one place" + why);
+                return;
+            }
+        }
+    const scene::Vec3 &a = p[0]->Position, &b = p[1]->Position, &d = p[2]->Position;
+    const int64_t ux = int64_t(b.X) - a.X, uy = int64_t(b.Y) - a.Y, uz = int64_t(b.Z) - a.Z;
+    const int64_t vx = int64_t(d.X) - a.X, vy = int64_t(d.Y) - a.Y, vz = int64_t(d.Z) - a.Z;
+    if (uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0 && ux * vy - uy * vx == 0)
+        c.Add(line, "the face is never drawn (but for a flicker where the screen rounding bends the line): its first "
+                    "three corners (vertices " +
+                        std::to_string(f.Corners[0]) + ", " + std::to_string(f.Corners[1]) + " and " +
+                        std::to_string(f.Corners[2]) + ") lie on one line" + why);
 }
 
 void CheckFaceLine(DocumentCheck& c, const textdoc::DocLine& line) {
@@ -195,14 +241,14 @@ void CheckFaceLine(DocumentCheck& c, const textdoc::DocLine& line) {
     scene::FaceFields f = scene::ParseFace(line.Rest, &readings);
     c.Misread(line.Number, readings);
     for (int k = 0; k < 4; ++k)
-        if (!c.PointLine.count(f.Corners[k]))
+        if (!c.Points.count(f.Corners[k]))
             c.Add(line.Number, "face corner " + std::to_string(k) + ": " + c.Undefined(f.Corners[k]) +
                                    "; the face has no such corner");
     if (f.Texture.empty()) {
         c.Add(line.Number, line.RestCut ? "the face has no texture name (it starts after the cut at 128 characters)"
                                         : "the face has no texture name");
     } else {
-        const NameStatus& s = c.Name(f.Texture);
+        NameStatus& s = c.Name(f.Texture);
         if (!s.Exists && s.Problem != ENOENT)
             c.Add(line.Number, "texture file " + Quoted(f.Texture) + " cannot be read: " + plat::ReasonText(s.Problem) +
                                    "; the face has no texture");
@@ -211,7 +257,13 @@ void CheckFaceLine(DocumentCheck& c, const textdoc::DocLine& line) {
         else if (s.CaseOnly)
             c.Add(line.Number, "texture file " + Quoted(f.Texture) + " is found only as " + Quoted(s.Found) +
                                    " (letter case differs)");
+        if (s.Exists && !s.PictureChecked) {
+            s.PictureChecked = true;
+            for (const std::string& m : c.Pictures.Texture(s.Found))
+                c.Add(line.Number, "texture file " + Quoted(f.Texture) + ": " + m);
+        }
     }
+    CheckFaceSide(c, line.Number, f);
     c.Leftover(line.Number, f.Left, "texture name", f.Texture, f.Quoted);
 }
 
@@ -219,7 +271,7 @@ void CheckSubObjectLine(DocumentCheck& c, const textdoc::DocLine& line) {
     scene::FieldReadings readings;
     scene::SubObjectFields s = scene::ParseSubObject(line.Rest, &readings);
     c.Misread(line.Number, readings);
-    if (!c.PointLine.count(s.Anchor)) {
+    if (!c.Points.count(s.Anchor)) {
         c.Add(line.Number, "sub-object anchor: " + c.Undefined(s.Anchor) + "; the sub-object is never placed");
     } else {
         auto [it, fresh] = c.AnchorLine.emplace(s.Anchor, line.Number);
@@ -258,9 +310,9 @@ void CheckCylinderLine(DocumentCheck& c, const textdoc::DocLine& line) {
 
 }  // namespace
 
-void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, std::vector<Finding>& findings,
-                   std::vector<scene::NamedFile>& children) {
-    DocumentCheck c{file, children, {}, {}, {}, {}, {}, {}};
+void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, PictureChecks& pictures,
+                   std::vector<Finding>& findings, std::vector<scene::NamedFile>& children) {
+    DocumentCheck c{file, children, pictures, {}, {}, {}, {}, {}, {}};
     const textdoc::DocLine* block = CheckTopLevel(c, doc);
     if (!block) {
         c.Add(1, "no \"#object\" block: the object is empty");
@@ -313,6 +365,7 @@ namespace {
 // it is named; stops where the loader would stop.
 struct SceneCheck {
     Walk& Out;
+    PictureChecks& Pictures;
     std::unordered_map<std::string, std::vector<scene::NamedFile>> Examined;  // by file key
 
     static std::string Where(const scene::SceneFileStep& step) {
@@ -344,7 +397,7 @@ struct SceneCheck {
                 return false;
             }
             std::vector<scene::NamedFile> named;
-            CheckDocument(step.Name, doc, Out.Findings, named);
+            CheckDocument(step.Name, doc, Pictures, Out.Findings, named);
             textdoc::FreeLines(doc);
             it = Examined.emplace(step.Key, std::move(named)).first;
         }
@@ -361,12 +414,45 @@ struct SceneCheck {
 
 }  // namespace
 
-Walk WalkScene(const std::string& rootFile) {
+const std::vector<std::string>& PictureChecks::Texture(const std::string& path) {
+    auto it = ByPath.find(path);
+    if (it != ByPath.end()) return it->second;
+    std::vector<std::string> found;
+    try {
+        found = TextureProblems(plat::ReadWholeFile(path, "LoadPcx.open"), HasScene ? &Scene : nullptr);
+    } catch (const plat::RuntimeError&) {
+        // A file that cannot be read stops the load, which says why.
+    }
+    return ByPath.emplace(path, std::move(found)).first->second;
+}
+
+Walk WalkScene(const std::string& rootFile, const std::string& paletteFile) {
     Walk w;
     CheckBuiltInName(rootFile, w.Findings);
-    SceneCheck check{w, {}};
+    PictureChecks pictures;
+    std::vector<uint8_t> palettePicture;
+    try {
+        palettePicture = plat::ReadWholeFile(paletteFile, "LoadPcxPalette.open");
+        image::DecodePcxPalette(palettePicture.data(), palettePicture.size(), pictures.Scene);
+        pictures.HasScene = true;
+    } catch (const plat::RuntimeError&) {
+        // The scene cannot be shown without it; the load says why.
+    }
+    // A palette picture that is wrong itself says so; its colours are then
+    // no measure of the textures'.
+    const std::vector<std::string> paletteProblems =
+        pictures.HasScene ? PalettePictureProblems(palettePicture) : std::vector<std::string>();
+    if (!paletteProblems.empty()) pictures.HasScene = false;
+    SceneCheck check{w, pictures, {}};
     scene::WalkSceneFiles(rootFile, check);
+    if (!w.Failure.empty()) return w;
+    CheckBuiltInName(paletteFile, w.Findings);
+    for (const std::string& m : paletteProblems) w.Findings.push_back(Finding{paletteFile, 0, m});
     return w;
+}
+
+std::string FindingLine(const Finding& f) {
+    return f.File + (f.Line > 0 ? ":" + std::to_string(f.Line) : std::string()) + ": " + f.Message;
 }
 
 }  // namespace check

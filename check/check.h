@@ -11,7 +11,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "image/picture.h"
 
 #include "platform/errors.h"
 #include "scene/file_walk.h"
@@ -21,7 +24,7 @@ namespace check {
 
 struct Finding {
     std::string File;  // as written where it was named
-    int32_t Line;
+    int32_t Line;      // 0: the finding is of the whole file
     std::string Message;
 };
 
@@ -36,12 +39,27 @@ struct Walk {
     std::string Failure;
 };
 
+// What the texture pictures of a scene say (check/picture.h), each file
+// read once: the messages by the path ResolveName gave.
+struct PictureChecks {
+    image::Palette Scene{};  // the scene's colours, as the display shows them
+    bool HasScene = false;
+    std::unordered_map<std::string, std::vector<std::string>> ByPath;
+
+    const std::vector<std::string>& Texture(const std::string& path);
+};
+
 // The findings of one loaded scene document, in line order; children gets
 // the sub-object files it names, in load order.
-void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, std::vector<Finding>& findings,
-                   std::vector<scene::NamedFile>& children);
+void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, PictureChecks& pictures,
+                   std::vector<Finding>& findings, std::vector<scene::NamedFile>& children);
 
-Walk WalkScene(const std::string& rootFile);
+// The findings of the scene, then (when nothing stopped the walk) those of
+// the palette picture, whose findings have Line 0.
+Walk WalkScene(const std::string& rootFile, const std::string& paletteFile);
+
+// "FILE:LINE: message", or "FILE: message" for a finding of a whole file.
+std::string FindingLine(const Finding& f);
 
 // What stopped the loader, in the checker's words: 'SCENE.SHP:6:
 // "SHORT.PCX": the file is 50 bytes, ... (Runtime error 100 at 0x...)'.
