@@ -7,7 +7,9 @@
 // collects a Finding for everything the loader would absorb without a word.
 // Each file is examined once, however often it is named.  When the scene
 // cannot be loaded (a missing or unreadable scene file, a cycle of
-// sub-object files) the walk stops and Failure says why.
+// sub-object files) the walk stops and Failure says why.  Texture pictures
+// and the palette picture are examined too (check/picture.h), and faces
+// that can never be drawn.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "image/picture.h"
-
 #include "platform/errors.h"
 #include "scene/file_walk.h"
 #include "textdoc/textdoc.h"

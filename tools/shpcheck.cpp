@@ -1,6 +1,7 @@
-// shpcheck — reports what the scene loader absorbs without a word, then the
-// object tree.  Exit code 0: nothing found; 1: something found; 2: the scene
-// cannot be loaded (the reason is the last line) or the command line is wrong.
+// shpcheck — reports what the scene loader absorbs without a word and what
+// the viewer shows otherwise than meant, then the object tree.  Exit code
+// 0: nothing found; 1: something found; 2: the scene cannot be loaded (the
+// reason is the last line) or the command line is wrong.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ const char* Usage =
     "usage: shpcheck [DIR]\n"
     "Loads the scene in DIR (default: the current directory) as shpview does and\n"
     "reports, one line each as FILE:LINE: message, what the loader silently\n"
-    "absorbs; then prints the object tree (file, vertices, faces, textures).\n"
+    "absorbs and what the viewer shows otherwise than meant (pictures that are\n"
+    "not 256-colour PCX pictures, textures in colours of their own, faces that\n"
+    "are never drawn, sub-objects that are never placed); then prints the\n"
+    "object tree (file, vertices, faces, textures).\n"
     "Exit code 0: nothing found, 1: something found, 2: the scene cannot be\n"
     "loaded (the reason is printed last).\n"
     "  -h, --help  this text\n"
