@@ -201,8 +201,9 @@ void CheckPointLine(DocumentCheck& c, const textdoc::DocLine& line) {
 }
 
 // The viewer tells the side a face shows from the turn of its first three
-// corners on the screen: with one vertex twice among them, or all three on
-// one line, the face shows no side.
+// corners on the screen: with one vertex twice among them (or two at one
+// place) they never turn, and on one line in space only the rounding of
+// the projection makes them turn, one way or the other.
 void CheckFaceSide(DocumentCheck& c, int32_t line, const scene::FaceFields& f) {
     const PointAt* p[3];
     for (int k = 0; k < 3; ++k) {
@@ -210,7 +211,7 @@ void CheckFaceSide(DocumentCheck& c, int32_t line, const scene::FaceFields& f) {
         if (it == c.Points.end()) return;  // reported as a missing corner
         p[k] = &it->second;
     }
-    const std::string why = ", and the viewer tells the side a face shows from its first three corners";
+    const std::string why = " (the viewer tells the side a face shows from its first three corners)";
     for (int a = 0; a < 3; ++a)
         for (int b = a + 1; b < 3; ++b) {
             const std::string corners = "corners " + std::to_string(a) + " and " + std::to_string(b);
@@ -230,10 +231,11 @@ void CheckFaceSide(DocumentCheck& c, int32_t line, const scene::FaceFields& f) {
     const int64_t ux = int64_t(b.X) - a.X, uy = int64_t(b.Y) - a.Y, uz = int64_t(b.Z) - a.Z;
     const int64_t vx = int64_t(d.X) - a.X, vy = int64_t(d.Y) - a.Y, vz = int64_t(d.Z) - a.Z;
     if (uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0 && ux * vy - uy * vx == 0)
-        c.Add(line, "the face is never drawn (but for a flicker where the screen rounding bends the line): its first "
-                    "three corners (vertices " +
-                        std::to_string(f.Corners[0]) + ", " + std::to_string(f.Corners[1]) + " and " +
-                        std::to_string(f.Corners[2]) + ") lie on one line" + why);
+        c.Add(line, "the face flickers on and off: its first three corners (vertices " + std::to_string(f.Corners[0]) +
+                        ", " + std::to_string(f.Corners[1]) + " and " + std::to_string(f.Corners[2]) +
+                        ") lie on one line, so the rounding on the screen decides from frame to frame whether it "
+                        "is drawn" +
+                        why);
 }
 
 void CheckFaceLine(DocumentCheck& c, const textdoc::DocLine& line) {

@@ -52,13 +52,13 @@ TEST(Shpcheck, ReportsWhatTheLoaderAbsorbs) {
               "SCENE.SHP:6: \"Point\" is not a keyword (keywords are case-sensitive: \"point\"); the line is ignored\n"
               "SCENE.SHP:7: face corner 3: vertex 7 is not defined by any \"point\" line; the face has no such corner\n"
               "SCENE.SHP:7: texture file \"WALL\" does not exist; the face has no texture\n"
-              "SCENE.SHP:7: the face is never drawn: corners 1 and 2 are both vertex 2, and the viewer tells the "
-              "side a face shows from its first three corners\n"
+              "SCENE.SHP:7: the face is never drawn: corners 1 and 2 are both vertex 2 (the viewer tells the side "
+              "a face shows from its first three corners)\n"
               "SCENE.SHP:7: text after the texture name is ignored: \"PCX\" (an unquoted name ends before the first "
               "\".\", \"\\\" or blank: write the whole name in double quotes)\n"
               "SCENE.SHP:8: texture file \"GONE.PCX\" does not exist; the face has no texture\n"
-              "SCENE.SHP:8: the face is never drawn: corners 1 and 2 are both vertex 2, and the viewer tells the "
-              "side a face shows from its first three corners\n"
+              "SCENE.SHP:8: the face is never drawn: corners 1 and 2 are both vertex 2 (the viewer tells the side "
+              "a face shows from its first three corners)\n"
               "SCENE.SHP:9: sub-object file \"part.shp\" is found only as \"PART.SHP\" (letter case differs)\n"
               "SCENE.SHP:9: this sub-object is never placed: line 10 hangs another sub-object on vertex 1\n"
               "SCENE.SHP:11: the last particle Id 5 is below the first, 9: the cylinder has no particles\n"
@@ -185,8 +185,8 @@ TEST(Shpcheck, UnreadableFilesGiveTheirReason) {
     ASSERT_EQ(::chmod((dir.Path + "/LOCKED.PCX").c_str(), 0), 0);
     r = RunTool("shpcheck", {}, {.WorkDir = dir.Path, .TimeoutSeconds = 30, .Prefix = as});
     EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
-    const std::string never = "the face is never drawn: corners 0 and 1 are both vertex 1, and the viewer tells the "
-                              "side a face shows from its first three corners\n";
+    const std::string never = "the face is never drawn: corners 0 and 1 are both vertex 1 (the viewer tells the side "
+                              "a face shows from its first three corners)\n";
     EXPECT_EQ(r.Stdout, "SCENE.SHP:3: texture file \"FOLDER\" cannot be read: a directory, not a file; the face has "
                         "no texture\n"
                         "SCENE.SHP:3: " + never +
@@ -212,8 +212,8 @@ TEST(Shpcheck, ATextureThatStopsLoadingIsNamedWithItsLine) {
     dir.Write("SHORT.PCX", std::string(50, '\x0a'));
     ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = dir.Path});
     EXPECT_EQ(r.ExitCode, 2);
-    const std::string head = "SCENE.SHP:3: the face is never drawn: corners 0 and 1 are both vertex 1, and the viewer "
-                             "tells the side a face shows from its first three corners\n"
+    const std::string head = "SCENE.SHP:3: the face is never drawn: corners 0 and 1 are both vertex 1 (the viewer "
+                             "tells the side a face shows from its first three corners)\n"
                              "shpcheck: the scene cannot be shown: SCENE.SHP:3: \"SHORT.PCX\": the file is 50 bytes, "
                              "shorter than the 128-byte PCX header (Runtime error 100 at 0x";
     EXPECT_EQ(r.Stdout.substr(0, head.size()), head) << r.Stdout;
@@ -368,15 +368,15 @@ TEST(Shpcheck, NamesWhatTheViewerShowsOtherwiseThanMeant) {
         {"corners at one place", "point 1 (0,0,0)\npoint 2 (0,0,0)\npoint 3 (10,10,0)\npoint 4 (0,10,0)\n" +
                                      std::string(BoxFace),
          nullptr, "", "", "",
-         "SCENE.SHP:6: the face is never drawn: corners 0 and 1 (vertices 1 and 2) are at one place, and the "
-         "viewer tells the side a face shows from its first three corners\n" +
+         "SCENE.SHP:6: the face is never drawn: corners 0 and 1 (vertices 1 and 2) are at one place (the viewer "
+         "tells the side a face shows from its first three corners)\n" +
              std::string(BoxTree)},
         {"corners on one line", "point 1 (0,0,0)\npoint 2 (10,5,-5)\npoint 3 (30,15,-15)\npoint 4 (0,10,0)\n" +
                                     std::string(BoxFace),
          nullptr, "", "", "",
-         "SCENE.SHP:6: the face is never drawn (but for a flicker where the screen rounding bends the line): its "
-         "first three corners (vertices 1, 2 and 3) lie on one line, and the viewer tells the side a face shows "
-         "from its first three corners\n" +
+         "SCENE.SHP:6: the face flickers on and off: its first three corners (vertices 1, 2 and 3) lie on one "
+         "line, so the rounding on the screen decides from frame to frame whether it is drawn (the viewer tells "
+         "the side a face shows from its first three corners)\n" +
              std::string(BoxTree)},
         {"a sub-object hung on no vertex", box + "subobj 9 (0,0,0) \"PART.SHP\"\n", nullptr, "", "", "",
          "SCENE.SHP:7: sub-object anchor: vertex 9 is not defined by any \"point\" line; the sub-object is never "
