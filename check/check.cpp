@@ -358,7 +358,7 @@ std::string StopReason(const plat::FatalError& e) {
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings) {
     NameStatus s = LookUp(name);
     if (s.Exists && s.CaseOnly)
-        findings.push_back(Finding{name, 1, "the file is found only as " + Quoted(s.Found) + " (letter case differs)"});
+        findings.push_back(Finding{name, 0, "the file is found only as " + Quoted(s.Found) + " (letter case differs)"});
 }
 
 namespace {

@@ -70,7 +70,8 @@ std::string StopReason(const plat::RuntimeError& e);
 // circle: SCENE.SHP -> A.SHP -> SCENE.SHP'.
 std::string StopReason(const plat::FatalError& e);
 
-// Findings for a file named by the program itself (the scene, the palette).
+// Findings for a file named by the program itself (the scene, the palette),
+// of the whole file (Line 0).
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings);
 
 }  // namespace check

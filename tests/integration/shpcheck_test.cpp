@@ -71,6 +71,17 @@ TEST(Shpcheck, ReportsWhatTheLoaderAbsorbs) {
               "  PART.SHP: 0 vertices, 0 faces, 0 textures\n");
 }
 
+TEST(Shpcheck, BuiltInNamesFoundOnlyByLetterCase) {
+    TempDir dir;
+    dir.Write("scene.shp", "#object\n#end\n");
+    dir.Write("graphics/House.pcx", PalettePicture());
+    ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = dir.Path});
+    EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
+    EXPECT_EQ(r.Stdout, "SCENE.SHP: the file is found only as \"scene.shp\" (letter case differs)\n"
+                        "GRAPHICS\\HOUSE.PCX: the file is found only as \"graphics/House.pcx\" (letter case differs)\n"
+                        "SCENE.SHP: 0 vertices, 0 faces, 0 textures\n");
+}
+
 TEST(Shpcheck, CutsAndOpenBlocks) {
     TempDir cut, open;
     WriteScene(cut, "#object\npoint 5 (1,2,3)" + std::string(300, ' ') + "\n#end\n");
