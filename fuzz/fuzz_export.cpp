@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "display/framebuffer.h"
 #include "fuzz/scratch.h"
@@ -62,14 +63,7 @@ void Export(scene::SceneObject& root, const image::Palette& palette, uint32_t fr
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = Setup();
     (void)ready;
-    std::string all(reinterpret_cast<const char*>(data), size);
-    std::string parts[5];
-    size_t start = 0;
-    for (int i = 0; i < 5 && start <= all.size(); ++i) {
-        const size_t sep = all.find("\xFF\xFE", start);
-        parts[i] = all.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
-        start = sep == std::string::npos ? all.size() + 1 : sep + 2;
-    }
+    const std::vector<std::string> parts = fuzz::SplitParts(data, size, 5);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(".", ec))
         std::filesystem::remove_all(entry.path(), ec);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "display/framebuffer.h"
 #include "fuzz/scratch.h"
@@ -32,18 +33,7 @@ bool Setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = Setup();
     (void)ready;
-    std::string all(reinterpret_cast<const char*>(data), size);
-    std::string parts[3];
-    size_t start = 0;
-    for (int i = 0; i < 3; ++i) {
-        size_t sep = i < 2 ? all.find("\xFF\xFE", start) : std::string::npos;
-        parts[i] = all.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
-        if (sep == std::string::npos) {
-            start = all.size();
-        } else {
-            start = sep + 2;
-        }
-    }
+    const std::vector<std::string> parts = fuzz::SplitParts(data, size, 3);
     WriteFile("SCENE.SHP", parts[0]);
     WriteFile("SUB.SHP", parts[1]);
     WriteFile("TEX.PCX", parts[2]);
