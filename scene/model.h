@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace scene {
@@ -161,5 +162,24 @@ void DropVertexIndex(SceneObject& obj);
 // Releases everything obj owns, sub-objects included, without recursion,
 // and leaves obj empty.
 void FreeObject(SceneObject& obj);
+
+// The owner of a loaded tree: FreeObject when it goes; a move hands the
+// tree over and leaves the source empty.
+struct OwnedScene {
+    SceneObject Root;
+
+    OwnedScene() = default;
+    OwnedScene(OwnedScene&& other) noexcept : Root(std::exchange(other.Root, SceneObject{})) {}
+    OwnedScene& operator=(OwnedScene&& other) noexcept {
+        if (this != &other) {
+            FreeObject(Root);
+            Root = std::exchange(other.Root, SceneObject{});
+        }
+        return *this;
+    }
+    OwnedScene(const OwnedScene&) = delete;
+    OwnedScene& operator=(const OwnedScene&) = delete;
+    ~OwnedScene() { FreeObject(Root); }
+};
 
 }  // namespace scene

@@ -22,18 +22,18 @@ TEST(Driver, FrameShowsPaletteAndBufferThenClearsAndCounts) {
     driver::StartUp();
     Shown shown;
     display::SetFrameSink(Sink, &shown);
-    driver::ScenePalette[0] = 12;
-    driver::FrameCounter = 65535;
+    driver::Viewer viewer;
+    viewer.Palette[0] = 12;
+    viewer.FrameCounter = 65535;
     display::FrameBuffer[0] = 77;   // as if drawn by the renderer
-    driver::RunFrame();
+    driver::RunFrame(viewer);
     EXPECT_EQ(shown.Frames, 1);
     EXPECT_EQ(shown.FirstPixel, 77);
     EXPECT_EQ(display::FrameBuffer[0], 0);    // cleared after it was shown
-    EXPECT_EQ(driver::FrameCounter, 0);       // 65535 + 1 wraps to 0
-    driver::RunFrame();
-    EXPECT_EQ(driver::FrameCounter, 1);
+    EXPECT_EQ(viewer.FrameCounter, 0);       // 65535 + 1 wraps to 0
+    driver::RunFrame(viewer);
+    EXPECT_EQ(viewer.FrameCounter, 1);
     display::SetFrameSink(nullptr, nullptr);
-    driver::FrameCounter = 0;
 }
 
 }  // namespace

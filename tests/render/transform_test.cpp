@@ -296,13 +296,12 @@ TEST_F(Transform, DeepChainOfSubObjects) {
 }
 
 TEST_F(Transform, FrameCounterAnglesAt32767And32768) {
-    testsupport::OwnedScene s;
-    Vertex* v = AddPoint(s.Root, 1, 100, 40, -70);
-    scene::BuildObjectArrays(s.Root);
-    std::swap(driver::RootObject, s.Root);
+    driver::Viewer viewer;
+    Vertex* v = AddPoint(viewer.Scene.Root, 1, 100, 40, -70);
+    scene::BuildObjectArrays(viewer.Scene.Root);
     auto frameTurn = [&](uint16_t counter) {
-        driver::FrameCounter = counter;
-        driver::RunFrame();
+        viewer.FrameCounter = counter;
+        driver::RunFrame(viewer);
         return *v->Work;
     };
     auto expected = [](int b) {
@@ -312,8 +311,6 @@ TEST_F(Transform, FrameCounterAnglesAt32767And32768) {
     EXPECT_EQ(frameTurn(32767), expected(7));
     EXPECT_EQ(frameTurn(32768), expected(352));   // the angle -32768
     EXPECT_NE(expected(352), expected(8));
-    std::swap(driver::RootObject, s.Root);
-    driver::FrameCounter = 0;
 }
 
 }  // namespace
