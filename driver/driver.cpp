@@ -6,6 +6,7 @@
 #include "image/pcx.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -23,6 +24,7 @@ void OpenDisplay() {
 
 void LoadScene(Viewer& v) {
     OpenDisplay();
+    plat::BudgetScope charged(v.Scene.Budget);
     scene::LoadObject(v.Scene.Root, "SCENE.SHP");
     image::LoadPcxPalette(v.Palette, "GRAPHICS\\HOUSE.PCX");
 }

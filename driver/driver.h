@@ -10,9 +10,10 @@
 
 namespace driver {
 
-// What the viewer shows for one run: the scene as loaded, the number of
-// the next frame and the palette.  Whoever runs the frames owns one; a
-// second value is a second scene beside it.
+// What the viewer shows for one run: the scene as loaded (with the budget
+// its load charged), the number of the next frame and the palette.
+// Whoever runs the frames owns one; a second value is a second scene
+// beside it, with a budget of its own.
 struct Viewer {
     scene::OwnedScene Scene;
     uint16_t FrameCounter = 0;
@@ -24,7 +25,7 @@ void StartUp();
 // Graphics mode; without a display, a stop with the reason.
 void OpenDisplay();
 // Graphics mode, "SCENE.SHP" into the viewer's scene, the palette of
-// "GRAPHICS\HOUSE.PCX" into its palette.
+// "GRAPHICS\HOUSE.PCX" into its palette; the scene's budget is charged.
 void LoadScene(Viewer& viewer);
 // One frame: transform, rotate by (30, FrameCounter, 0), draw, retrace wait,
 // palette upload, show, clear, counter + 1.

@@ -5,6 +5,7 @@
 
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "platform/watch.h"
 #include "scene/loader.h"
@@ -21,6 +22,7 @@ std::string Counted(int64_t n, const char* one, const char* many) {
 
 // The scene and its palette; the reason when they cannot be loaded.
 std::string TryLoad(Viewer& into) {
+    plat::BudgetScope charged(into.Scene.Budget);
     try {
         scene::LoadObject(into.Scene.Root, SceneFile);
         image::LoadPcxPalette(into.Palette, PaletteFile);

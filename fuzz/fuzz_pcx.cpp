@@ -13,6 +13,7 @@
 #include "display/framebuffer.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "scene/model.h"
 #include "scene/texture.h"
 

@@ -12,6 +12,7 @@
 
 #include "display/framebuffer.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "render/render.h"
 #include "scene/loader.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/lists.h"
+#include "platform/memory.h"
 
 namespace scene {
 
@@ -236,6 +237,11 @@ void FreeObject(SceneObject& root) {
             delete obj;
         }
     }
+}
+
+void FreeOwnedScene(OwnedScene& scene) {
+    plat::BudgetScope charged(scene.Budget);
+    FreeObject(scene.Root);
 }
 
 }  // namespace scene

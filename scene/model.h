@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace scene {
 
 struct Vec3 {
@@ -163,23 +165,33 @@ void DropVertexIndex(SceneObject& obj);
 // and leaves obj empty.
 void FreeObject(SceneObject& obj);
 
-// The owner of a loaded tree: FreeObject when it goes; a move hands the
-// tree over and leaves the source empty.
+struct OwnedScene;
+// Frees the tree and gives its charge back to the scene's budget.
+void FreeOwnedScene(OwnedScene& scene);
+
+// The owner of a loaded tree and of the budget its load charged (load it
+// under a plat::BudgetScope of Budget): FreeObject when it goes, which gives
+// the charge back; a move hands tree and charge over and leaves the source
+// empty.
 struct OwnedScene {
     SceneObject Root;
+    plat::Budget Budget;
 
     OwnedScene() = default;
-    OwnedScene(OwnedScene&& other) noexcept : Root(std::exchange(other.Root, SceneObject{})) {}
+    OwnedScene(OwnedScene&& other) noexcept
+        : Root(std::exchange(other.Root, SceneObject{})),
+          Budget(std::exchange(other.Budget, plat::Budget{other.Budget.Limit, 0})) {}
     OwnedScene& operator=(OwnedScene&& other) noexcept {
         if (this != &other) {
-            FreeObject(Root);
+            FreeOwnedScene(*this);
             Root = std::exchange(other.Root, SceneObject{});
+            Budget = std::exchange(other.Budget, plat::Budget{other.Budget.Limit, 0});
         }
         return *this;
     }
     OwnedScene(const OwnedScene&) = delete;
     OwnedScene& operator=(const OwnedScene&) = delete;
-    ~OwnedScene() { FreeObject(Root); }
+    ~OwnedScene() { FreeOwnedScene(*this); }
 };
 
 }  // namespace scene

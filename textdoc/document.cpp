@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/lists.h"
+#include "platform/memory.h"
 #include "textdoc/line_scan.h"
 #include "textdoc/scan.h"
 

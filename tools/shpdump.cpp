@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/options.h"
 #include "scene/loader.h"
 #include "textdoc/textdoc.h"

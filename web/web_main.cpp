@@ -28,6 +28,7 @@
 #include "image/picture_io.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/model.h"
 
@@ -51,8 +52,15 @@ uint64_t Shown = 0;      // frames shown since the scene started
 double StartTime = -1;   // time stamp of frame 0 (ms), -1: at the next tick
 constexpr int MaxCatchUp = 4;
 
+// A viewer value whose loads may charge the page's budget.
+driver::Viewer PageViewer() {
+    driver::Viewer viewer;
+    viewer.Scene.Budget.Limit = PageMemoryBudget;
+    return viewer;
+}
+
 // The page's scene, and the palette and counts of the last render call.
-driver::Viewer Live;
+driver::Viewer Live = PageViewer();
 display::Palette RenderPalette{};
 int32_t RenderCounts[2] = {0, 0};
 
@@ -117,10 +125,9 @@ void Stop(int exitCode) {
 int OpenPageScene() {
     Running = false;
     Loaded = false;
-    Live = driver::Viewer{};
-    plat::ReleaseMemory(plat::ChargedMemory());  // what a stop halfway left charged
+    Live = PageViewer();
     Loaded = Guarded([] { StartScene(Live, SceneFolders[0]); });
-    if (!Loaded) Live = driver::Viewer{};
+    if (!Loaded) Live = PageViewer();
     Shown = 0;
     StartTime = -1;
     while (display::PollEvent() != display::ScreenEvent::None) {
@@ -222,9 +229,7 @@ EMSCRIPTEN_KEEPALIVE int shpview_open() { return OpenPageScene(); }
 // shpview_render_counts.  The run has a viewer value of its own beside the
 // page's, which goes on afterwards.
 EMSCRIPTEN_KEEPALIVE int shpview_render(double start, double count) {
-    driver::Viewer run;
-    const uint64_t pageCharge = plat::ChargedMemory();
-    plat::ReleaseMemory(pageCharge);
+    driver::Viewer run = PageViewer();
     std::pair<uint64_t, uint64_t> seen{0, uint64_t(start)};
     display::SetFrameSink(CollectSink, &seen);
     const uint64_t total = uint64_t(start) + uint64_t(count);
@@ -236,9 +241,6 @@ EMSCRIPTEN_KEEPALIVE int shpview_render(double start, double count) {
     RenderPalette = run.Palette;
     RenderCounts[0] = run.Scene.Root.Vertices.Count;
     RenderCounts[1] = run.Scene.Root.Faces.Count;
-    run = driver::Viewer{};
-    plat::ReleaseMemory(plat::ChargedMemory());
-    plat::ChargeMemory(pageCharge, "WebRender.restore");
     return LastExit;
 }
 

@@ -13,6 +13,7 @@
 #include "display/screen_headless.h"
 #include "driver/driver.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

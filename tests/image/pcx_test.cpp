@@ -8,6 +8,7 @@
 
 #include "image/pcx_writer.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 
 using namespace image;

@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/memory.h"
 
 #include <gtest/gtest.h>
 

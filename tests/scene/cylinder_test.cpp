@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "tests/support/owned_scene.h"
 

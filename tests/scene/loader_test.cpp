@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "tests/support/owned_scene.h"
 #include "tests/support/scene_files.h"

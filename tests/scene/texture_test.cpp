@@ -10,6 +10,7 @@
 #include "image/pcx.h"
 #include "image/pcx_writer.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "tests/support/owned_scene.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 #include "tests/textdoc/doc_helpers.h"
 #include "tests/textdoc/scan_trace.h"
