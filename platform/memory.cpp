@@ -2,7 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/errors.h"
@@ -38,6 +42,57 @@ void ReleaseMemory(uint64_t bytes) { Release(*Current, bytes); }
 uint64_t ChargedMemory() { return Current->Charged; }
 
 void SetMemoryBudget(uint64_t bytes) { Current->Limit = bytes; }
+
+struct alignas(std::max_align_t) ArenaBlock {
+    ArenaBlock* Next;   // the one made after this
+    size_t Bytes;       // of the block, header included
+};
+
+void* ArenaTake(Arena& a, size_t bytes, size_t align, const char* site) {
+    size_t skip = size_t(-reinterpret_cast<uintptr_t>(a.Free)) & (align - 1);
+    if (!a.Newest || skip + bytes > a.Left) {
+        const size_t room = std::max(bytes, a.Newest ? std::min(2 * a.LastBytes, a.LargestBytes) : bytes);
+        const size_t total = sizeof(ArenaBlock) + room;
+        Charge(*Current, total, site);
+        auto* b = static_cast<ArenaBlock*>(::operator new(total, std::nothrow));
+        if (!b) {
+            Release(*Current, total);
+            throw std::bad_alloc();
+        }
+        *b = ArenaBlock{nullptr, total};
+        if (a.Newest) a.Newest->Next = b;
+        else a.Oldest = b;
+        a.Newest = b;
+        a.Free = reinterpret_cast<unsigned char*>(b + 1);
+        a.Left = room;
+        a.LastBytes = room;
+        a.Charged += total;
+        skip = 0;
+    }
+    void* at = a.Free + skip;
+    a.Free += skip + bytes;
+    a.Left -= skip + bytes;
+    return at;
+}
+
+void FreeOldestBlock(Arena& a) {
+    ArenaBlock* b = a.Oldest;
+    if (!b) return;
+    a.Oldest = b->Next;
+    a.Charged -= b->Bytes;
+    Release(*Current, b->Bytes);
+    if (b == a.Newest) {
+        a.Newest = nullptr;
+        a.Free = nullptr;
+        a.Left = 0;
+        a.LastBytes = 0;
+    }
+    ::operator delete(b);
+}
+
+void FreeArena(Arena& a) {
+    while (a.Oldest) FreeOldestBlock(a);
+}
 
 void* AllocateZeroed(size_t bytes) {
     if (bytes < LargeBlockBytes) return std::calloc(1, bytes);

@@ -101,22 +101,23 @@ struct Face {
     CylinderData* Cylinder = nullptr;
 };
 
-// Vertices and faces are taken from blocks that their list owns: a few
-// large allocations per object instead of one per element.
-struct ElementBlock;
+// Vertices and faces are taken from an arena that their list owns: a few
+// large allocations per object instead of one per element, the first for
+// one element (small objects stay small), at most 65536 elements each.
+constexpr size_t LargestBlockElements = 65536;
 
 struct VertexList {
     Vertex* Head = nullptr;
     Vertex* Tail = nullptr;
     int32_t Count = 0;
-    ElementBlock* Blocks = nullptr;
+    plat::Arena Store{LargestBlockElements * sizeof(Vertex)};
 };
 
 struct FaceList {
     Face* Head = nullptr;
     Face* Tail = nullptr;
     int32_t Count = 0;
-    ElementBlock* Blocks = nullptr;
+    plat::Arena Store{LargestBlockElements * sizeof(Face)};
 };
 
 // FindVertex's index, made when it is first needed and extended when

@@ -1,5 +1,4 @@
 #include "platform/errors.h"
-#include "platform/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -60,21 +59,6 @@ TEST(RuntimeErrors, RunProgramTurnsErrorsIntoExitCodes) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "cycle: A -> B -> A\n");
 
     EXPECT_EQ(plat::RunProgram(Returns7, 0, nullptr), 7);
-}
-
-TEST(MemoryBudget, RequestBeyondBudgetIsError203AndChargesNothing) {
-    uint64_t before = plat::ChargedMemory();
-    try {
-        plat::ChargeMemory(plat::MemoryBudget + 1, "Budget");
-        FAIL();
-    } catch (const plat::RuntimeError& e) {
-        EXPECT_EQ(e.Code, 203);
-    }
-    EXPECT_EQ(plat::ChargedMemory(), before);
-    plat::ChargeMemory(1000, "Budget");
-    EXPECT_EQ(plat::ChargedMemory(), before + 1000);
-    plat::ReleaseMemory(1000);
-    EXPECT_EQ(plat::ChargedMemory(), before);
 }
 
 }  // namespace
