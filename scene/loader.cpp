@@ -18,21 +18,12 @@ void RegisterSceneKeywords(textdoc::KeywordTable& table) {
     for (const char* rule : {"#object/#end", "point", "face", "subobj", "pixelcyl"}) textdoc::AddKeyword(table, rule);
 }
 
-namespace {
-
-// Owns its entries; the one instance frees them when the program ends.
-struct OwnedKeywordTable {
-    textdoc::KeywordTable Table;
-    OwnedKeywordTable() { RegisterSceneKeywords(Table); }
-    ~OwnedKeywordTable() { textdoc::FreeKeywordTable(Table); }
-    OwnedKeywordTable(const OwnedKeywordTable&) = delete;
-    OwnedKeywordTable& operator=(const OwnedKeywordTable&) = delete;
-};
-
-}  // namespace
-
 const textdoc::KeywordTable& SceneKeywords() {
-    static const OwnedKeywordTable table;
+    static const textdoc::OwnedKeywordTable table = [] {
+        textdoc::OwnedKeywordTable t;
+        RegisterSceneKeywords(t.Table);
+        return t;
+    }();
     return table.Table;
 }
 

@@ -9,8 +9,10 @@
 // limited by memory only.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace textdoc {
 
@@ -118,6 +120,48 @@ void FreeLines(LineList& list);     // iterative, any depth
 void LoadDocument(TextDocument& doc, const KeywordTable& table, const std::string& name);
 // The same rules on bytes in memory (tests, fuzzing).
 void LoadDocumentFromBytes(TextDocument& doc, const KeywordTable& table, const uint8_t* data, size_t size);
+
+// ---- owners ---------------------------------------------------------------
+// A keyword table and a document that free themselves (FreeKeywordTable,
+// FreeLines) when they go; a move hands the value over and leaves the
+// source empty.
+struct OwnedKeywordTable {
+    KeywordTable Table;
+
+    OwnedKeywordTable() = default;
+    // The table of these rules, in this order.
+    OwnedKeywordTable(std::initializer_list<const char*> rules) {
+        for (const char* rule : rules) AddKeyword(Table, rule);
+    }
+    OwnedKeywordTable(OwnedKeywordTable&& other) noexcept : Table(std::exchange(other.Table, KeywordTable{})) {}
+    OwnedKeywordTable& operator=(OwnedKeywordTable&& other) noexcept {
+        if (this != &other) {
+            FreeKeywordTable(Table);
+            Table = std::exchange(other.Table, KeywordTable{});
+        }
+        return *this;
+    }
+    OwnedKeywordTable(const OwnedKeywordTable&) = delete;
+    OwnedKeywordTable& operator=(const OwnedKeywordTable&) = delete;
+    ~OwnedKeywordTable() { FreeKeywordTable(Table); }
+};
+
+struct OwnedDocument {
+    TextDocument Doc;
+
+    OwnedDocument() = default;
+    OwnedDocument(OwnedDocument&& other) noexcept : Doc(std::exchange(other.Doc, TextDocument{})) {}
+    OwnedDocument& operator=(OwnedDocument&& other) noexcept {
+        if (this != &other) {
+            FreeLines(Doc);
+            Doc = std::exchange(other.Doc, TextDocument{});
+        }
+        return *this;
+    }
+    OwnedDocument(const OwnedDocument&) = delete;
+    OwnedDocument& operator=(const OwnedDocument&) = delete;
+    ~OwnedDocument() { FreeLines(Doc); }
+};
 
 // ---- line queries ---------------------------------------------------------
 struct LineCursor {

@@ -11,7 +11,6 @@
 #include "display/screen_headless.h"
 #include "driver/driver.h"
 #include "tests/render/render_helpers.h"
-#include "tests/support/owned_scene.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
