@@ -51,7 +51,7 @@ struct alignas(std::max_align_t) ArenaBlock {
 void* ArenaTake(Arena& a, size_t bytes, size_t align, const char* site) {
     size_t skip = size_t(-reinterpret_cast<uintptr_t>(a.Free)) & (align - 1);
     if (!a.Newest || skip + bytes > a.Left) {
-        const size_t room = std::max(bytes, a.Newest ? std::min(2 * a.LastBytes, a.LargestBytes) : bytes);
+        const size_t room = std::max(bytes, a.Newest ? std::min(2 * a.LastBytes, a.LargestBytes) : a.FirstBytes);
         const size_t total = sizeof(ArenaBlock) + room;
         Charge(*Current, total, site);
         auto* b = static_cast<ArenaBlock*>(::operator new(total, std::nothrow));

@@ -53,8 +53,9 @@ void SetMemoryBudget(uint64_t bytes);
 
 // Memory handed out front to back from a few large blocks and given back
 // all at once: the store of what a load builds in great numbers (a list's
-// elements, a document's lines).  The first block holds the first take; each
-// further one twice the last, up to LargestBytes (or the take, if larger).
+// elements, a document's lines).  The first block holds FirstBytes (or, if
+// that is 0 or too small, the first take); each further one twice the last,
+// up to LargestBytes (or the take, if larger).
 // Every block is charged to the current budget when it is made, and
 // FreeArena gives the arena's whole charge back to the current budget.
 // What is taken is not constructed, and FreeArena destroys nothing.
@@ -62,6 +63,7 @@ struct ArenaBlock;
 
 struct Arena {
     size_t LargestBytes = size_t(4) << 20;
+    size_t FirstBytes = 0;
     ArenaBlock* Oldest = nullptr;
     ArenaBlock* Newest = nullptr;
     unsigned char* Free = nullptr;   // the next byte of Newest
@@ -72,7 +74,7 @@ struct Arena {
 
 // bytes at an alignment of align (at most alignof(std::max_align_t)).
 void* ArenaTake(Arena& arena, size_t bytes, size_t align, const char* site);
-// Releases every block and leaves the arena empty (its LargestBytes kept).
+// Releases every block and leaves the arena empty (its sizes kept).
 void FreeArena(Arena& arena);
 // Releases the oldest block, for an arena that is read in the order it was
 // filled and let go as it is read.

@@ -331,3 +331,44 @@ TEST(LoadDocument, MillionNestedBlocks) {
 }
 
 }  // namespace
+
+// Lines and texts made in memory inside a loaded document, some freed with
+// a list of it before the document goes: every one is freed once, and the
+// budget is back where it was (a freed document that kept a line made in
+// memory, or freed one twice, shows here and under the sanitizers).
+TEST(LoadDocument, LinesMadeInMemoryGoWithTheDocument) {
+    const uint64_t before = plat::ChargedMemory();
+    struct Edit {
+        const char* What;
+        void (*Apply)(TextDocument& doc);
+    };
+    const std::vector<Edit> edits = {
+        {"nothing", [](TextDocument&) {}},
+        {"a line at the end", [](TextDocument& doc) { SetToken(*AppendLine(doc), "added"); }},
+        {"a text of a loaded line", [](TextDocument& doc) { SetRest(*doc.Head, "changed"); }},
+        {"a line in a block",
+         [](TextDocument& doc) { InsertLine(*doc.Head->Next, "inner", "1", ""); }},
+        {"a line into an emptied block, freed with it and made again",
+         [](TextDocument& doc) {
+             LineList& kids = doc.Head->Next->Children;
+             AppendLine(kids);
+             FreeLines(kids);
+             SetComment(*AppendLine(kids), "again");
+         }},
+        {"a block whose lines are freed, then a line after it",
+         [](TextDocument& doc) {
+             AppendBlock(doc, "#object", "#end", 0);
+             FreeLines(doc.Tail->Children);
+             AppendLine(doc);
+         }},
+    };
+    for (const Edit& e : edits) {
+        {
+            Doc d;
+            LoadText(d, "name one\n#object\npoint 1 (0, 0, 0)\n  #object\n  #end\n#end\n");
+            ASSERT_NE(d.Doc.Head, nullptr);
+            e.Apply(d.Doc);
+        }
+        EXPECT_EQ(plat::ChargedMemory(), before) << e.What;
+    }
+}
