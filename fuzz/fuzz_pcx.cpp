@@ -26,7 +26,6 @@ bool Setup() {
         std::error_code ec;
         std::filesystem::remove_all(tmpl, ec);
     });
-    plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
 }
 
@@ -49,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     static scene::Texture* texture = new scene::Texture();
     uint32_t sum = 0;
+    // The input's own budget: what a stop halfway leaves charged goes with it.
+    plat::Budget budget{uint64_t(512) << 20, 0};
+    plat::BudgetScope charged(budget);
 
     image::PcxImage* image = nullptr;
     try {
@@ -90,6 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static volatile uint32_t sink;
     sink = sum;
     (void)sink;
-    plat::ReleaseMemory(plat::ChargedMemory());  // a stop halfway may leave charges behind
     return 0;
 }

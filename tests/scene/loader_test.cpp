@@ -386,10 +386,9 @@ TEST(SceneLoader, MemoryBeyondTheBudgetIsRuntimeError203) {
         text += "face 1 (0,0) 1 (0,0) 1 (0,0) 1 (0,0) \"" + name + ".PCX\"\n";
     }
     textures.Write("SCENE.SHP", text + "#end\n");
-    plat::SetMemoryBudget(plat::ChargedMemory() + (uint64_t(8) << 20));
-    int code = RuntimeErrorOf(textures.Path);
-    plat::SetMemoryBudget(plat::MemoryBudget);
-    EXPECT_EQ(code, 203);
+    plat::Budget tight{uint64_t(8) << 20, 0};
+    plat::BudgetScope charged(tight);
+    EXPECT_EQ(RuntimeErrorOf(textures.Path), 203);
 }
 
 }  // namespace
