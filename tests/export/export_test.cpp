@@ -17,9 +17,9 @@
 #include "display/framebuffer.h"
 #include "render/render.h"
 #include "tests/render/render_helpers.h"
-#include "tools/shpexport_gltf.h"
-#include "tools/shpexport_obj.h"
-#include "tools/shpexport_scene.h"
+#include "tools/shpexport/gltf.h"
+#include "tools/shpexport/obj.h"
+#include "tools/shpexport/scene.h"
 
 using namespace shpexport;
 using rendertest::AddPoint;
