@@ -139,6 +139,7 @@ TEST(WatchMode, ALoadThatFailsLeavesNothingAndSaysWhereItStopped) {
         EXPECT_FALSE(r.Ok) << c.What;
         EXPECT_EQ(r.Error.find(c.Says), 0u) << c.What << ": " << r.Error;
         EXPECT_EQ(plat::ChargedMemory(), charged) << c.What;
+        EXPECT_EQ(set.Scene.Budget.Charged, 0u) << c.What;
         EXPECT_EQ(set.Scene.Root.Vertices.Head, nullptr) << c.What;
         EXPECT_EQ(set.Scene.Root.Faces.Head, nullptr) << c.What;
         EXPECT_TRUE(plat::CurrentPlace().File.empty() && plat::CurrentPlace().NamedIn.empty()) << c.What;
