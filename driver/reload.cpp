@@ -51,8 +51,7 @@ LoadReport LoadSceneSet(Viewer& into) {
         report.Vertices = next.Scene.Root.Vertices.Count;
         report.Faces = next.Scene.Root.Faces.Count;
         // The checker's findings, as shpcheck lists them.
-        check::Walk walk = check::WalkScene(SceneFile);
-        check::CheckBuiltInName(PaletteFile, walk.Findings);
+        check::Walk walk = check::WalkScene(SceneFile, PaletteFile);
         report.Findings = std::move(walk.Findings);
     }
     // A half-loaded tree goes with next.
@@ -77,7 +76,7 @@ std::vector<std::string> ReportLines(const LoadReport& report, const char* word)
         return lines;
     }
     for (const check::Finding& f : report.Findings)
-        lines.push_back(f.File + ":" + std::to_string(f.Line) + ": " + f.Message);
+        lines.push_back(check::FindingLine(f));
     lines.push_back(ResultLine(report, word));
     return lines;
 }
