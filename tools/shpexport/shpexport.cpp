@@ -189,8 +189,9 @@ int ExportMain(int argc, char** argv) {
     plat::EnterSceneDirectory(Program, opt.SceneDir);
 
     driver::StartUp();
-    driver::LoadScene();
-    const shpexport::ExportScene scene = shpexport::BuildExport(driver::RootObject, driver::ScenePalette, opt.Export);
+    driver::Viewer viewer;
+    driver::LoadScene(viewer);
+    const shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
     WriteExport(scene, opt, outPath);
     Summarise(scene, opt);
     return 0;
