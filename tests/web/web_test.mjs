@@ -278,6 +278,15 @@ describe("the live page", () => {
     const again = await h.shownInPage(page);
     assert.ok(again.frame < stopped.frame, `restarted: frame ${again.frame}, stopped at ${stopped.frame}`);
     assert.ok(again.indices.equals(h.shprender(h.demoDir, again.frame, 1).frames[0]), `frame ${again.frame} after the restart`);
+
+    // Restart, from a stop: frame 0 again, running.
+    await h.waitFor(page, "frames past those before the stop", async (k) => (await window.shpview.shown()).frame > k, stopped.frame);
+    await stopWithKey("x");
+    await page.click("#restart");
+    await h.waitFor(page, "the animation to run again after Restart",
+                    () => document.getElementById("status").textContent.startsWith("A key"));
+    const restartedAt = (await h.shownInPage(page)).frame;
+    assert.ok(restartedAt <= stopped.frame, `Restart began again: frame ${restartedAt}`);
   });
 
   // Needs Chromium's DevTools protocol (downloads), as do the drop and the
