@@ -90,6 +90,11 @@ function whyNoStart(executable, args, error) {
          `--- chromium's standard error ---\n${said || "(nothing)"}\n---\n${todo}`;
 }
 
+// A signal ends the test process through its exit handlers, which remove
+// what it made in the temporary folder.
+for (const [signal, code] of [["SIGINT", 130], ["SIGTERM", 143], ["SIGHUP", 129]])
+  process.once(signal, () => process.exit(code));
+
 // A headless chromium with a fresh profile; close() also removes the
 // profile, as does the end of the test process however it ends.
 export async function launch() {
