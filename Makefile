@@ -106,20 +106,22 @@ check-projection: build
 	cmake --build $(BUILD) -j $(JOBS) --target check_projection
 	./$(BUILD)/tests/reference/check_projection
 
-# The tools and the unit tests for 64-bit ARM (Debian's cross compiler and
-# arm64 libraries, see scripts/deps.sh), without the window viewer.
+# The viewer, the tools and the unit tests for 64-bit ARM (Debian's cross
+# compiler and arm64 libraries, SDL2 among them, see scripts/deps.sh).
 aarch64: deps
 	@./scripts/deps.sh arm
 	cmake -S . -B $(ARM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_WINDOW=OFF -DSHPVIEW_BENCH=OFF \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_BENCH=OFF \
 	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-	cmake --build $(ARM_BUILD) -j $(JOBS) --target shprender shpcheck shpdump pcxinfo shpexport unit_tests
+	cmake --build $(ARM_BUILD) -j $(JOBS) --target shpview shprender shpcheck shpdump pcxinfo shpexport unit_tests
 
 # The ARM unit tests (golden frames among them) under qemu-user, then the
-# ARM shprender's frames against the native ones, byte for byte.
+# ARM shprender's frames against the native ones, byte for byte, and the ARM
+# viewer's counts and run-time errors against the native viewer's.
 test-aarch64: build aarch64
 	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS) -L unit --timeout 600
-	./scripts/compare_frames.sh $(BUILD)/tools/shprender $(ARM_BUILD)/tools/shprender $(BUILD)/demo/scene
+	./scripts/compare_frames.sh $(BUILD)/tools/shprender $(ARM_BUILD)/tools/shprender $(BUILD)/demo/scene \
+	    $(BUILD)/driver/shpview $(ARM_BUILD)/driver/shpview
 
 # The prefix is given when installing, not when configuring: one build can be
 # installed anywhere.  uninstall removes what the last install from $(BUILD)
