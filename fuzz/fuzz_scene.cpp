@@ -23,8 +23,11 @@ void WriteFile(const std::string& name, const std::string& data) {
 }
 
 bool Setup() {
-    static char tmpl[] = "/tmp/shpview-fuzz-XXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+    // In TMPDIR: scripts/fuzz.sh gives one in the build tree, where a
+    // crash, which skips the removal, leaves the folder.
+    const char* root = std::getenv("TMPDIR");
+    static std::string tmpl = std::string(root && *root ? root : "/tmp") + "/shpview-fuzz-XXXXXX";
+    if (!::mkdtemp(tmpl.data()) || ::chdir(tmpl.c_str()) != 0) std::abort();
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(tmpl, ec);
