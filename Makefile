@@ -20,7 +20,7 @@ all: build
 # scripts/deps.sh installs what building and running the programs needs;
 # the targets that test add the test tools (their prerequisites see that too).
 DEPS_FOR =
-test asan-test fuzz-smoke fuzz bench check-export: DEPS_FOR = test
+test asan-test fuzz-smoke fuzz bench web-bench check-export: DEPS_FOR = test
 
 deps:
 	@./scripts/deps.sh $(DEPS_FOR)
