@@ -104,7 +104,7 @@ aarch64: deps
 	cmake -S . -B $(ARM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_WINDOW=OFF -DSHPVIEW_BENCH=OFF \
 	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-	cmake --build $(ARM_BUILD) -j $(JOBS) --target shprender shpcheck shpdump pcxinfo shpexport shptex unit_tests
+	cmake --build $(ARM_BUILD) -j $(JOBS) --target shprender shpcheck shpdump pcxinfo shpexport shptex shpimport unit_tests
 
 # The ARM unit tests (golden frames among them) under qemu-user, then the
 # ARM shprender's frames against the native ones, byte for byte.

@@ -15,7 +15,7 @@
 
 include(GNUInstallDirs)
 
-set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo shpexport shptex)
+set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo shpexport shptex shpimport)
 set(SHP_DEMO_SOURCE ${CMAKE_BINARY_DIR}/demo/scene)
 set(SHP_DEMO_DEST ${CMAKE_INSTALL_DATADIR}/shpview/demo)
 set(SHP_DESKTOP_DEST ${CMAKE_INSTALL_DATADIR}/applications)
@@ -41,6 +41,8 @@ foreach(prog IN LISTS SHP_PROGRAMS)
   endif()
   if(prog STREQUAL "shpview")
     set(source ${PROJECT_SOURCE_DIR}/driver/${prog}.1)
+  elseif(EXISTS ${PROJECT_SOURCE_DIR}/tools/${prog}/${prog}.1)
+    set(source ${PROJECT_SOURCE_DIR}/tools/${prog}/${prog}.1)
   else()
     set(source ${PROJECT_SOURCE_DIR}/tools/${prog}.1)
   endif()
