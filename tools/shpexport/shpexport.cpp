@@ -20,6 +20,7 @@
 #include "tools/shpexport/gltf.h"
 #include "tools/shpexport/obj.h"
 #include "tools/shpexport/scene.h"
+#include "tools/shpexport/sources.h"
 
 namespace {
 
@@ -177,7 +178,8 @@ int ExportMain(int argc, char** argv) {
 
     driver::StartUp();
     driver::LoadScene();
-    const shpexport::ExportScene scene = shpexport::BuildExport(driver::RootObject, driver::ScenePalette, opt.Export);
+    shpexport::ExportScene scene = shpexport::BuildExport(driver::RootObject, driver::ScenePalette, opt.Export);
+    if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(driver::RootObject);
     WriteExport(scene, opt, outPath);
     Summarise(scene, opt);
     return 0;

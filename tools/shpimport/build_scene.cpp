@@ -370,7 +370,7 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
     report.Did.push_back(Count(objectsCount, "object", "objects") + ", " + Count(counts.Points, "point", "points") + ", " +
                          Count(counts.Quads + counts.Triangles, "face", "faces") + " (" +
                          Count(counts.Quads, "quad", "quads") + " joined from triangle pairs, " +
-                         Count(counts.Triangles, "triangle", "triangles") + " as quads with a repeated corner), " +
+                         Count(counts.Triangles, "triangle", "triangles") + " each a quad with a repeated corner), " +
                          Count(set.Textures.size(), "texture", "textures"));
     report.Did.push_back("texels: " + std::to_string(exact) + " of " + std::to_string(opaque) +
                          " opaque texels in their exact colour, the largest difference " + Number(std::round(largest * 10) / 10) +

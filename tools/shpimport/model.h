@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/roundtrip/source_files.h"
 #include "tools/texture/picture.h"
 
 namespace shpimport {
@@ -52,6 +53,15 @@ struct Model {
     std::vector<Material> Materials;
     LeftOut Dropped;
     std::string Animation;                // the animation posed, "" for the rest pose
+
+    // A glTF file that shpexport wrote carries the scene set it was made
+    // from: Original holds it when the geometry is still as exported (the
+    // nodes are then not read); Edited tells that it is there but the
+    // model has changed since, and was read as any other; Damaged that they
+    // are there but cannot be read.
+    std::vector<roundtrip::SourceFile> Original;
+    bool Edited = false;
+    bool Damaged = false;
 };
 
 }  // namespace shpimport

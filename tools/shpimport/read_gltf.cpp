@@ -270,6 +270,20 @@ bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string
 Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame) {
     Reader r{g, name};
     Model out;
+    std::vector<roundtrip::SourceFile> carried;
+    switch (roundtrip::LoadSourceFiles(g, carried)) {
+    case roundtrip::Carried::Matches:
+        out.Original = std::move(carried);
+        return out;
+    case roundtrip::Carried::Edited:
+        out.Edited = true;
+        break;
+    case roundtrip::Carried::Damaged:
+        out.Damaged = true;
+        break;
+    case roundtrip::Carried::None:
+        break;
+    }
     ReadMaterials(r, out);
     std::vector<Pose> poses;
     const bool posed = frame.has_value() && !g.animations.empty();

@@ -101,11 +101,27 @@ int Main(int argc, char** argv) {
             options.Palette = palette;
         }
         const shpimport::Model model = format == Format::Gltf ? shpimport::ReadGltf(in, frame) : shpimport::ReadObj(in);
+        if (!model.Original.empty()) {
+            // What shpexport wrote, unchanged: its own files give the
+            // same frames as before, byte for byte.
+            shpimport::WriteFolder(shpimport::SourceFiles(model.Original), outDir);
+            std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files as they were\n",
+                         outDir.c_str(), in.c_str(), model.Original.size());
+            if (options.Palette || options.Scale || options.Fit || frame)
+                std::fprintf(stderr, "shpimport: --palette, --scale, --fit and --frame are not used for it\n");
+            return 0;
+        }
+        if (model.Edited)
+            std::fprintf(stderr, "shpimport: %s was changed since shpexport wrote it: its geometry is imported as that of any model\n",
+                         in.c_str());
+        if (model.Damaged)
+            std::fprintf(stderr, "shpimport: %s carries the files of shpexport in a form that cannot be read: its geometry is imported as that of any model\n",
+                         in.c_str());
         if (frame && format == Format::Gltf && model.Animation.empty())
             std::fprintf(stderr, "shpimport: %s has no animation: --frame is not used\n", in.c_str());
         shpimport::ImportReport report;
         const shpimport::SceneSet set = shpimport::BuildScene(model, options, report);
-        shpimport::WriteSceneSet(set, outDir);
+        shpimport::WriteFolder(shpimport::SceneSetFiles(set), outDir);
         std::fprintf(stderr, "shpimport: wrote %s from %s\n", outDir.c_str(), in.c_str());
         for (const std::string& s : report.Did) std::fprintf(stderr, "shpimport: %s\n", s.c_str());
         for (const std::string& s : report.Changed) std::fprintf(stderr, "shpimport: changed: %s\n", s.c_str());

@@ -24,9 +24,9 @@ struct Scratch {
     }
 };
 
-void Write(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& shown) {
+void Write(const std::string& path, const std::string& bytes, const std::string& shown) {
     try {
-        plat::WriteWholeFile(path, std::string(bytes.begin(), bytes.end()), "shpimport.write");
+        plat::WriteWholeFile(path, bytes, "shpimport.write");
     } catch (const plat::RuntimeError& e) {
         throw ImportError{"cannot write " + shown + ": " + e.Reason};
     }
@@ -34,10 +34,28 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes, const std
 
 }  // namespace
 
-void WriteSceneSet(const SceneSet& set, const std::string& outDir) {
+std::vector<OutFile> SceneSetFiles(const SceneSet& set) {
+    std::vector<OutFile> out;
+    for (const SceneFile& f : set.Files) out.push_back({f.Name, f.Text});
+    const auto pcx = [&set](int w, int h, const std::vector<uint8_t>& indices) {
+        const std::vector<uint8_t> b = texture::EncodeTexture(w, h, indices, set.Palette);
+        return std::string(b.begin(), b.end());
+    };
+    for (const TextureFile& t : set.Textures) out.push_back({t.Name, pcx(t.Width, t.Height, t.Indices)});
+    out.push_back({"GRAPHICS/HOUSE.PCX", pcx(1, 1, {1})});
+    return out;
+}
+
+std::vector<OutFile> SourceFiles(const std::vector<roundtrip::SourceFile>& files) {
+    std::vector<OutFile> out;
+    for (const roundtrip::SourceFile& f : files) out.push_back({f.Name, f.Bytes});
+    return out;
+}
+
+void WriteFolder(const std::vector<OutFile>& files, const std::string& outDir) {
     std::error_code ec;
     fs::path out = fs::path(outDir).lexically_normal();
-    if (out.has_filename() == false) out = out.parent_path();
+    if (!out.has_filename()) out = out.parent_path();
     if (fs::exists(out, ec)) {
         if (!fs::is_directory(out, ec)) throw ImportError{"cannot write " + outDir + ": it is a file"};
         if (!fs::is_empty(out, ec)) throw ImportError{"cannot write " + outDir + ": it exists and is not empty (nothing is replaced)"};
@@ -46,14 +64,16 @@ void WriteSceneSet(const SceneSet& set, const std::string& outDir) {
     int err = 0;
     Scratch scratch{plat::CreateScratchFolder(parent, ".shpimport-", err)};
     if (scratch.Path.empty()) throw ImportError{"cannot write " + outDir + ": " + plat::ReasonText(err)};
-    for (const SceneFile& f : set.Files)
-        Write(scratch.Path + "/" + f.Name, std::vector<uint8_t>(f.Text.begin(), f.Text.end()), outDir + "/" + f.Name);
-    for (const TextureFile& t : set.Textures)
-        Write(scratch.Path + "/" + t.Name, texture::EncodeTexture(t.Width, t.Height, t.Indices, set.Palette), outDir + "/" + t.Name);
-    fs::create_directory(scratch.Path + "/GRAPHICS", ec);
-    if (ec) throw ImportError{"cannot write " + outDir + "/GRAPHICS: " + ec.message()};
-    const std::vector<uint8_t> one{1};
-    Write(scratch.Path + "/GRAPHICS/HOUSE.PCX", texture::EncodeTexture(1, 1, one, set.Palette), outDir + "/GRAPHICS/HOUSE.PCX");
+    for (const OutFile& f : files) {
+        if (!roundtrip::SafeName(f.Path)) throw ImportError{"a file name that leads out of " + outDir + ": " + f.Path};
+        const std::string path = plat::Slashes(f.Path);
+        const size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos) {
+            fs::create_directories(scratch.Path + "/" + path.substr(0, slash), ec);
+            if (ec) throw ImportError{"cannot write " + outDir + "/" + path.substr(0, slash) + ": " + ec.message()};
+        }
+        Write(scratch.Path + "/" + path, f.Bytes, outDir + "/" + path);
+    }
     // The scratch folder is private to this user; the scene is not.
     fs::permissions(scratch.Path,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |

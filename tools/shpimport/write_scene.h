@@ -3,14 +3,26 @@
 // when all of them are complete.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "tools/roundtrip/source_files.h"
 #include "tools/shpimport/build_scene.h"
 
 namespace shpimport {
 
-// Writes set as the folder outDir (which must not exist, or be empty):
-// the scene files, the textures and GRAPHICS/HOUSE.PCX.  Raises
-// ImportError with the reason; nothing is left behind then.
-void WriteSceneSet(const SceneSet& set, const std::string& outDir);
+// One file of the folder: its path inside it ("/" or "\" between folders).
+struct OutFile {
+    std::string Path;
+    std::string Bytes;
+};
+
+// The files of a scene set: scene files, textures, GRAPHICS/HOUSE.PCX.
+std::vector<OutFile> SceneSetFiles(const SceneSet& set);
+std::vector<OutFile> SourceFiles(const std::vector<roundtrip::SourceFile>& files);
+
+// Writes the files as the folder outDir (which must not exist, or be
+// empty).  Raises ImportError with the reason; nothing is left behind then.
+void WriteFolder(const std::vector<OutFile>& files, const std::string& outDir);
+
 
 }  // namespace shpimport
