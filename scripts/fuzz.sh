@@ -13,11 +13,11 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSHPVIEW_FUZZ=ON -DSHPVIEW_SANITIZE=ON -DSHPVIEW_TESTS=OFF -DSHPVIEW_BENCH=OFF >/dev/null
-cmake --build "$B" -j "$JOBS" --target fuzz_document fuzz_pcx fuzz_scene fuzz_seeds
+cmake --build "$B" -j "$JOBS" --target fuzz_document fuzz_pcx fuzz_scene fuzz_import fuzz_seeds
 "$B/fuzz/fuzz_seeds" "$B/seeds"
 mkdir -p "$B/artifacts"
 status=0
-for t in document pcx scene; do
+for t in document pcx scene import; do
     mkdir -p "$B/corpus/$t"
     echo "fuzzing $t for $SECONDS_EACH s"
     if ! UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
