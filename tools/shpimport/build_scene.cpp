@@ -268,10 +268,14 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
         };
         const auto writeFace = [&](const std::array<std::pair<uint32_t, std::pair<double, double>>, 4>& corners, int material) {
             std::string line = "face";
-            for (const auto& c : corners) {
+            for (size_t k = 0; k < 4; ++k) {
+                const auto& c = corners[k];
                 const int id = obj.Add(local[c.first], true, counts);
+                // A repeated corner is counted once.
+                const uint64_t clamped = counts.Clamped;
                 line += " " + std::to_string(id) + " (" + std::to_string(texel(c.second.first)) + ", " +
                         std::to_string(texel(c.second.second)) + ")";
+                if (k == 3 && c == corners[2]) counts.Clamped = clamped, --counts.Merged;
             }
             obj.Faces += line + " \"" + textureName(material) + "\"\n";
         };
