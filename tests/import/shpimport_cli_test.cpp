@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 32-bit uncompressed TGA of one colour.
-std::string Tga(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = char(w), t[14] = char(h), t[16] = 32, t[17] = 0x28;
-    for (int i = 0; i < w * h; ++i) t += {char(b), char(g), char(r), char(255)};
-    return t;
-}
-
 // A unit cube as OBJ: six quads, counter-clockwise from outside, textured.
 std::string CubeObj(const std::string& mtl) {
     return "mtllib " + mtl + "\n"
@@ -54,7 +45,9 @@ TEST(Shpimport, AnObjModelBecomesACheckedSceneInItsTexturesColours) {
     TempDir dir;
     dir.Write("model/cube.obj", CubeObj("cube.mtl"));
     dir.Write("model/cube.mtl", "newmtl red\nKd 1 1 1\nmap_Kd tex/red.tga\n");
-    dir.Write("model/tex/red.tga", Tga(4, 4, 200, 30, 20));
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 16; ++i) red.insert(red.end(), {200, 30, 20, 255});
+    dir.Write("model/tex/red.tga", TgaPicture(4, 4, red));
     ProgramResult r = RunTool("shpimport", {"model/cube.obj", "scene"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "");

@@ -9,21 +9,13 @@
 #include "image/pcx.h"
 #include "image/pcx_writer.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_match.h"
 
 using namespace testsupport;
 
 namespace {
-
-// A 32-bit uncompressed TGA, rows from the top; pixels as R, G, B, A.
-std::string Tga(int w, int h, const std::vector<uint8_t>& rgba) {
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = char(w), t[14] = char(h), t[16] = 32, t[17] = 0x28;
-    for (size_t i = 0; i < rgba.size(); i += 4) t += {char(rgba[i + 2]), char(rgba[i + 1]), char(rgba[i]), char(rgba[i + 3])};
-    return t;
-}
 
 // Entry i is (i, 255 - i, 7) as stored in the file.
 std::vector<uint8_t> Palette() {
@@ -43,7 +35,7 @@ TEST(Shptex, WritesATextureInTheScenePalettesNumbers) {
     TempDir dir;
     dir.Write("GRAPHICS/HOUSE.PCX", PaletteFile());
     // Entry 40 exactly, transparent, something no entry holds, entry 200.
-    dir.Write("in.tga", Tga(2, 2, {40, 215, 7, 255, 9, 9, 9, 0, 255, 0, 255, 255, 200, 55, 7, 255}));
+    dir.Write("in.tga", TgaPicture(2, 2, {40, 215, 7, 255, 9, 9, 9, 0, 255, 0, 255, 255, 200, 55, 7, 255}));
     ProgramResult r = RunTool("shptex", {"in.tga", "OUT.PCX"}, {.WorkDir = dir.Path});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, "");
@@ -78,7 +70,7 @@ TEST(Shptex, WritesATextureInTheScenePalettesNumbers) {
 TEST(Shptex, BadInputGetsAReasonAndWritesNothing) {
     TempDir dir;
     dir.Write("GRAPHICS/HOUSE.PCX", PaletteFile());
-    dir.Write("in.tga", Tga(1, 1, {1, 2, 3, 255}));
+    dir.Write("in.tga", TgaPicture(1, 1, {1, 2, 3, 255}));
     dir.Write("note.txt", "not a picture\n");
     dir.Write("empty/keep", "");
     const struct {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/picture_io.h"
+#include "tests/support/scene_files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/texture/palette_map.h"
 #include "tools/texture/picture.h"
@@ -39,16 +40,6 @@ StoredPalette TestPalette() {
     Set(p, 9, 16, 32, 48);
     Set(p, 20, 201, 102, 3);  // shown as (203, 101, 0)
     return p;
-}
-
-// A 32-bit uncompressed TGA, rows from the top.
-std::string Tga(int w, int h, const std::vector<Rgba>& pixels) {
-    std::string t(18, '\0');
-    t[2] = 2;
-    t[12] = char(w & 0xFF), t[13] = char(w >> 8), t[14] = char(h & 0xFF), t[15] = char(h >> 8);
-    t[16] = 32, t[17] = 0x28;
-    for (const Rgba& c : pixels) t += {char(c.B), char(c.G), char(c.R), char(c.A)};
-    return t;
 }
 
 TEST(PaletteMap, ExactColoursKeepTheirIndexOthersGoToTheNearest) {
@@ -143,7 +134,7 @@ TEST(Picture, ResizesWithABoxWhereItShrinksAndNearestWhereItGrows) {
 TEST(Picture, DecodesPicturesAndRefusesWhatIsNotOne) {
     RgbaPicture p;
     std::string error;
-    const std::string tga = Tga(2, 1, {{1, 2, 3, 4}, {250, 251, 252, 255}});
+    const std::string tga = testsupport::TgaPicture(2, 1, {1, 2, 3, 4, 250, 251, 252, 255});
     ASSERT_TRUE(texture::DecodePicture(reinterpret_cast<const uint8_t*>(tga.data()), tga.size(), p, error)) << error;
     EXPECT_EQ(p.Width, 2);
     EXPECT_EQ(p.Height, 1);
@@ -157,7 +148,7 @@ TEST(Picture, DecodesPicturesAndRefusesWhatIsNotOne) {
     ASSERT_TRUE(texture::DecodePicture(reinterpret_cast<const uint8_t*>(png.data()), png.size(), p, error)) << error;
     EXPECT_EQ(p.Pixels, (std::vector<uint8_t>{9, 8, 7, 255, 200, 100, 50, 255, 200, 100, 50, 255, 9, 8, 7, 255}));
 
-    std::string huge = Tga(10000, 10000, {});  // claims 100 million pixels
+    std::string huge = testsupport::TgaPicture(10000, 10000, {});  // claims 100 million pixels
     const std::string noise = "not a picture at all, not even close";
     const struct {
         std::string Bytes, Reason;

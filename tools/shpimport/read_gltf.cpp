@@ -7,9 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/files.h"
 #include "tools/shpimport/import_error.h"
+#include "tools/shpimport/model_file.h"
 
 namespace shpimport {
 namespace {
@@ -368,15 +367,8 @@ Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std
 }
 
 Model ReadGltf(const std::string& path, std::optional<uint64_t> frame) {
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = plat::ReadWholeFile(path, "shpimport.read");
-    } catch (const plat::RuntimeError& e) {
-        throw ImportError{path + ": " + e.Reason};
-    }
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    return ReadGltfBytes(path, std::string(bytes.begin(), bytes.end()), dir, frame);
+    const ModelFile f = ReadModelFile(path);
+    return ReadGltfBytes(path, f.Bytes, f.Dir, frame);
 }
 
 }  // namespace shpimport

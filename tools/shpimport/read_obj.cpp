@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "tools/shpimport/import_error.h"
+#include "tools/shpimport/model_file.h"
 #include "tools/texture/texture_file.h"
 
 namespace shpimport {
@@ -87,14 +87,8 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
 }
 
 Model ReadObj(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = plat::ReadWholeFile(path, "shpimport.read");
-    } catch (const plat::RuntimeError& e) {
-        throw ImportError{path + ": " + e.Reason};
-    }
-    const size_t slash = path.find_last_of('/');
-    return ReadObjText(path, std::string(bytes.begin(), bytes.end()), slash == std::string::npos ? "." : path.substr(0, slash));
+    const ModelFile f = ReadModelFile(path);
+    return ReadObjText(path, f.Bytes, f.Dir);
 }
 
 }  // namespace shpimport
