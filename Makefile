@@ -12,7 +12,7 @@ PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export \
+.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
         check-projection aarch64 test-aarch64 web web-serve web-test web-bench web-node-modules
 
 all: build
@@ -46,6 +46,11 @@ asan-test: deps
 # Heavy: Blender imports the exported demo (installs blender when missing).
 check-export: build
 	./tests/export/check_blender.sh $(BUILD) $(EXPORT_PICTURE)
+
+# Heavy: Blender re-exports the exported demo and makes a textured cube;
+# shpimport brings both in (installs blender when missing).
+check-import: build
+	./tests/import/check_blender.sh $(BUILD)
 
 fuzz-smoke:
 	@if [ -x scripts/fuzz.sh ]; then FUZZ_BUILD=$(FUZZ_BUILD) ./scripts/fuzz.sh 30; fi

@@ -63,15 +63,15 @@ TEST(RoundTrip, OddScenesComeBackFrameForFrame) {
         std::vector<std::pair<std::string, std::string>> Files;  // besides GRAPHICS/HOUSE.PCX
     } cases[] = {
         {"sub-objects four deep",
-         {{"SCENE.SHP", "#object\n" + square + "point 5 (0, -20, 0)\nface 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) T.PCX\n"
+         {{"SCENE.SHP", "#object\n" + square + "point 5 (0, -20, 0)\nface 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"T.PCX\"\n"
                         "subobj 5 (0, 30, 0) \"A.SHP\"\n#end\n"},
-          {"A.SHP", "#object\n" + square + "point 5 (0, -20, 0)\nface 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) T.PCX\nsubobj 5 (10, 0, 0) \"B.SHP\"\n#end\n"},
-          {"B.SHP", "#object\n" + square + "point 5 (0, -20, 0)\nface 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) T.PCX\nsubobj 5 (0, 0, 20) \"C.SHP\"\n#end\n"},
-          {"C.SHP", "#object\n" + square + "point 5 (5, 5, 5)\nface 1 (0,0) 2 (9,0) 3 (9,9) 4 (0,9) T.PCX\nsubobj 5 (0, 45, 0) \"D.SHP\"\n#end\n"},
-          {"D.SHP", "#object\n" + square + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) T.PCX\n#end\n"},
+          {"A.SHP", "#object\n" + square + "point 5 (0, -20, 0)\nface 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"T.PCX\"\nsubobj 5 (10, 0, 0) \"B.SHP\"\n#end\n"},
+          {"B.SHP", "#object\n" + square + "point 5 (0, -20, 0)\nface 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) \"T.PCX\"\nsubobj 5 (0, 0, 20) \"C.SHP\"\n#end\n"},
+          {"C.SHP", "#object\n" + square + "point 5 (5, 5, 5)\nface 1 (0,0) 2 (9,0) 3 (9,9) 4 (0,9) \"T.PCX\"\nsubobj 5 (0, 45, 0) \"D.SHP\"\n#end\n"},
+          {"D.SHP", "#object\n" + square + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"T.PCX\"\n#end\n"},
           {"T.PCX", PictureFile(16, 16, 90)}}},
         {"pixel cylinders of every mode",
-         {{"SCENE.SHP", "#object\n" + square + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) T.PCX\n"
+         {{"SCENE.SHP", "#object\n" + square + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"T.PCX\"\n"
                         "pixelcyl random (0, 0, 0) (0, 0, 0) 10 29 0 200 (30, 20, 0) (5, -20, 0) (50, 30, 200) (0,0,0)\n"
                         "pixelcyl r4 (0, 0, 0) (90, 0, 0) 30 41 0 201 (30, 20, 0) (5, -20, 0) (0, 0, 100) (0,0,0)\n"
                         "pixelcyl h3l5 (5, 0, 0) (0, 0, 45) 50 64 0 202 (30, 20, 90) (5, -20, 10) (10, 50, 0) (0,0,0)\n"
@@ -86,11 +86,13 @@ TEST(RoundTrip, OddScenesComeBackFrameForFrame) {
           {"GRAPH/WAND.PCX", PictureFile(320, 200, 120)},
           {"SUB/KORPER.SHP", "#object\npoint 1 (0,0,0)\npoint 2 (0,-15,0)\npoint 3 (15,-15,0)\n"
                                 "face 1 (0,0) 2 (0,255) 3 (255,255) 3 (255,0) \"GRAPH\\\\WAND.PCX\"\n#end\n"}}},
+        {"particles alone",
+         {{"SCENE.SHP", "#object\npixelcyl r3 (0, 0, 0) (0, 0, 0) 1 30 0 9 (30, 20, 0) (5, -20, 0) (50, 30, 200) (0,0,0)\n#end\n"}}},
         {"textures of odd sizes",
          {{"SCENE.SHP", "#object\n" + square + "point 5 (0, -9, 9)\npoint 6 (0, 9, 9)\n"
-                        "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) ODD1.PCX\n"
-                        "face 2 (0,0) 5 (200,0) 6 (200,200) 3 (0,200) ODD2.PCX\n"
-                        "face 4 (3,3) 3 (250,3) 2 (250,250) 1 (3,250) ODD3.PCX\n#end\n"},
+                        "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"ODD1.PCX\"\n"
+                        "face 2 (0,0) 5 (200,0) 6 (200,200) 3 (0,200) \"ODD2.PCX\"\n"
+                        "face 4 (3,3) 3 (250,3) 2 (250,250) 1 (3,250) \"ODD3.PCX\"\n#end\n"},
           {"ODD1.PCX", PictureFile(1, 1, 33)},
           {"ODD2.PCX", PictureFile(321, 7, 66)},
           {"ODD3.PCX", PictureFile(257, 256, 99)}}},

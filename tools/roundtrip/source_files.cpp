@@ -2,55 +2,19 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+
+#include "tools/roundtrip/gltf_space.h"
 
 namespace roundtrip {
 namespace {
 
 constexpr const char* Key = "shpview";
-
-struct Fnv {
-    uint64_t H = 1469598103934665603ull;
-    void Add(int64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            H ^= uint64_t(v >> (8 * i)) & 0xFF;
-            H *= 1099511628211ull;
-        }
-    }
-    void AddReal(double v, double step) { Add(std::isfinite(v) ? int64_t(std::llround(v / step)) : INT64_MIN); }
-};
-
-// An accessor's values into the fingerprint; false when it cannot be read.
-bool AddAccessor(const tinygltf::Model& m, int index, Fnv& f) {
-    if (index < 0 || size_t(index) >= m.accessors.size()) return false;
-    const tinygltf::Accessor& a = m.accessors[size_t(index)];
-    if (a.bufferView < 0 || size_t(a.bufferView) >= m.bufferViews.size() || a.sparse.isSparse) return false;
-    const tinygltf::BufferView& v = m.bufferViews[size_t(a.bufferView)];
-    if (v.buffer < 0 || size_t(v.buffer) >= m.buffers.size()) return false;
-    const std::vector<unsigned char>& d = m.buffers[size_t(v.buffer)].data;
-    const int n = tinygltf::GetNumComponentsInType(uint32_t(a.type));
-    const int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
-    if (n <= 0 || size <= 0) return false;
-    const size_t element = size_t(n) * size_t(size), stride = v.byteStride ? v.byteStride : element;
-    if (v.byteOffset > d.size() || v.byteLength > d.size() - v.byteOffset || a.byteOffset > v.byteLength) return false;
-    const size_t room = v.byteLength - a.byteOffset;
-    if (a.count && (element > room || stride < element || (a.count - 1) > (room - element) / stride)) return false;
-    f.Add(int64_t(a.count));
-    for (size_t i = 0; i < a.count; ++i)
-        for (int c = 0; c < n; ++c) {
-            const unsigned char* p = d.data() + v.byteOffset + a.byteOffset + i * stride + size_t(c) * size_t(size);
-            switch (a.componentType) {
-            case TINYGLTF_COMPONENT_TYPE_FLOAT: { float x; std::memcpy(&x, p, 4); f.AddReal(x, 1e-4); break; }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: f.Add(p[0]); break;
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: { uint16_t x; std::memcpy(&x, p, 2); f.Add(x); break; }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: { uint32_t x; std::memcpy(&x, p, 4); f.Add(x); break; }
-            default: return false;
-            }
-        }
-    return true;
-}
 
 constexpr const char* Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -96,46 +60,57 @@ bool FromBase64(const std::string& in, std::string& out) {
     return true;
 }
 
-std::string Hex(uint64_t v) {
-    char s[20];
-    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(v));
-    return s;
+// The distance within which a point counts as the same: the rounding of
+// another program's re-export moves points by far less.
+double Tolerance(const std::vector<Point>& points) {
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const Point& p : points)
+        for (double v : p) lo = std::min(lo, v), hi = std::max(hi, v);
+    return points.empty() ? 0 : 1e-5 * (hi - lo) + 1e-9;
+}
+
+// True when b holds the points of a, each within tol, as many times.
+bool SamePoints(const std::vector<Point>& a, const std::vector<Point>& b, double tol) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    const double cell = 2 * tol;
+    using Key = std::array<int64_t, 3>;
+    const auto key = [cell](const Point& p) {
+        return Key{int64_t(std::floor(p[0] / cell)), int64_t(std::floor(p[1] / cell)), int64_t(std::floor(p[2] / cell))};
+    };
+    std::map<Key, std::vector<size_t>> grid;
+    for (size_t i = 0; i < b.size(); ++i) grid[key(b[i])].push_back(i);
+    std::vector<bool> used(b.size(), false);
+    for (const Point& p : a) {
+        const Key k = key(p);
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dz = -1; dz <= 1 && !found; ++dz) {
+                    const auto it = grid.find(Key{k[0] + dx, k[1] + dy, k[2] + dz});
+                    if (it == grid.end()) continue;
+                    for (size_t i : it->second)
+                        if (!used[i] && std::fabs(b[i][0] - p[0]) <= tol && std::fabs(b[i][1] - p[1]) <= tol &&
+                            std::fabs(b[i][2] - p[2]) <= tol) {
+                            used[i] = found = true;
+                            break;
+                        }
+                }
+        if (!found) return false;
+    }
+    return true;
+}
+
+tinygltf::Scene* DefaultScene(tinygltf::Model& m) {
+    const int i = m.defaultScene >= 0 ? m.defaultScene : 0;
+    return size_t(i) < m.scenes.size() ? &m.scenes[size_t(i)] : nullptr;
 }
 
 }  // namespace
 
-uint64_t GeometryFingerprint(const tinygltf::Model& model) {
-    Fnv f;
-    f.Add(int64_t(model.nodes.size()));
-    for (const tinygltf::Node& n : model.nodes) {
-        f.Add(n.mesh);
-        f.Add(int64_t(n.children.size()));
-        for (int c : n.children) f.Add(c);
-        for (size_t i = 0; i < 3; ++i) f.AddReal(i < n.translation.size() ? n.translation[i] : 0, 1e-4);
-        for (size_t i = 0; i < 4; ++i) f.AddReal(i < n.rotation.size() ? n.rotation[i] : i == 3, 1e-5);
-        for (size_t i = 0; i < 3; ++i) f.AddReal(i < n.scale.size() ? n.scale[i] : 1, 1e-5);
-        f.Add(int64_t(n.matrix.size()));
-        for (double v : n.matrix) f.AddReal(v, 1e-5);
-    }
-    f.Add(int64_t(model.meshes.size()));
-    for (const tinygltf::Mesh& mesh : model.meshes) {
-        f.Add(int64_t(mesh.primitives.size()));
-        for (const tinygltf::Primitive& p : mesh.primitives) {
-            f.Add(p.mode);
-            f.Add(p.material);
-            for (const char* attr : {"POSITION", "TEXCOORD_0"}) {
-                const auto it = p.attributes.find(attr);
-                if (it == p.attributes.end()) f.Add(-1);
-                else if (!AddAccessor(model, it->second, f)) f.Add(-2);
-            }
-            if (p.indices < 0) f.Add(-1);
-            else if (!AddAccessor(model, p.indices, f)) f.Add(-2);
-        }
-    }
-    return f.H;
-}
-
 void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& files) {
+    tinygltf::Scene* scene = DefaultScene(model);
+    if (!scene) return;
     tinygltf::Value::Array list;
     for (const SourceFile& s : files) {
         tinygltf::Value::Object o;
@@ -143,21 +118,28 @@ void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& fil
         o["data"] = tinygltf::Value(Base64(s.Bytes));
         list.emplace_back(std::move(o));
     }
+    tinygltf::Value::Array corners;
+    for (const Point& p : WorldCorners(model))
+        for (double v : p) corners.emplace_back(v);
     tinygltf::Value::Object ours;
     ours["version"] = tinygltf::Value(1);
-    ours["geometry"] = tinygltf::Value(Hex(GeometryFingerprint(model)));
+    ours["corners"] = tinygltf::Value(std::move(corners));
     ours["files"] = tinygltf::Value(std::move(list));
-    tinygltf::Value::Object extras = model.asset.extras.IsObject() ? model.asset.extras.Get<tinygltf::Value::Object>() : tinygltf::Value::Object{};
+    tinygltf::Value::Object extras = scene->extras.IsObject() ? scene->extras.Get<tinygltf::Value::Object>() : tinygltf::Value::Object{};
     extras[Key] = tinygltf::Value(std::move(ours));
-    model.asset.extras = tinygltf::Value(std::move(extras));
+    scene->extras = tinygltf::Value(std::move(extras));
 }
 
 Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files) {
     files.clear();
-    if (!model.asset.extras.IsObject() || !model.asset.extras.Has(Key)) return Carried::None;
-    const tinygltf::Value& ours = model.asset.extras.Get(Key);
-    if (!ours.IsObject() || !ours.Has("files") || !ours.Has("geometry") || !ours.Get("files").IsArray() ||
-        !ours.Get("geometry").IsString())
+    const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
+    if (size_t(sceneIndex) >= model.scenes.size()) return Carried::None;
+    const tinygltf::Value& extras = model.scenes[size_t(sceneIndex)].extras;
+    if (!extras.IsObject() || !extras.Has(Key)) return Carried::None;
+    const tinygltf::Value& ours = extras.Get(Key);
+    // An empty list of corners (a scene of particles alone) is not written.
+    if (!ours.IsObject() || !ours.Has("files") || !ours.Get("files").IsArray() ||
+        (ours.Has("corners") && !ours.Get("corners").IsArray()))
         return Carried::Damaged;
     const tinygltf::Value& list = ours.Get("files");
     for (size_t i = 0; i < list.ArrayLen(); ++i) {
@@ -170,8 +152,21 @@ Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& f
             return files.clear(), Carried::Damaged;
         files.push_back(std::move(s));
     }
-    if (files.empty()) return Carried::Damaged;
-    return ours.Get("geometry").Get<std::string>() == Hex(GeometryFingerprint(model)) ? Carried::Matches : Carried::Edited;
+    if (files.empty()) return files.clear(), Carried::Damaged;
+    const tinygltf::Value list2 = ours.Has("corners") ? ours.Get("corners") : tinygltf::Value(tinygltf::Value::Array{});
+    std::vector<Point> stored;
+    if (list2.ArrayLen() % 3) return files.clear(), Carried::Damaged;
+    for (size_t i = 0; i < list2.ArrayLen(); i += 3) {
+        Point p{};
+        for (size_t c = 0; c < 3; ++c) {
+            const tinygltf::Value& v = list2.Get(int(i + c));
+            if (!v.IsNumber()) return files.clear(), Carried::Damaged;
+            p[c] = v.GetNumberAsDouble();
+        }
+        stored.push_back(p);
+    }
+    const std::vector<Point> now = WorldCorners(model);
+    return SamePoints(stored, now, Tolerance(stored)) ? Carried::Matches : Carried::Edited;
 }
 
 bool SafeName(const std::string& name) {

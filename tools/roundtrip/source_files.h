@@ -3,16 +3,18 @@
 //
 // shpexport stores every file the viewer opened to load the scene (the
 // scene files, the textures, GRAPHICS\HOUSE.PCX), each under its name as
-// the scene wrote it, in the asset's extras:
+// the scene wrote it, in the extras of the default scene (which Blender
+// keeps as the scene's custom properties and writes back):
 //
-//     "asset": {"extras": {"shpview": {"version": 1,
-//         "geometry": "<16 hex digits>",
-//         "files": [{"name": "<base64>", "data": "<base64>"}, ...]}}}
+//     "scenes": [{"extras": {"shpview": {"version": 1,
+//         "corners": [x, y, z, ...],
+//         "files": [{"name": "<base64>", "data": "<base64>"}, ...]}}, ...}]
 //
-// Names and contents are base64 (names need not be UTF-8).  "geometry" is
-// a fingerprint of the nodes and meshes as exported (positions to 1e-4,
-// texture coordinates, indices, node moves and turns, the tree): a model
-// edited since gives another one, and its files no longer describe it.
+// Names and contents are base64 (names need not be UTF-8).  "corners" are
+// the world positions at rest of every triangle's corners as exported: the
+// files still describe the model while its corners are those, in any order
+// and within a hundred-thousandth of its size (the rounding of another
+// program's re-export); a model edited since has other ones.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,20 +31,18 @@ struct SourceFile {
     std::string Bytes;
 };
 
-// Adds the files to model, with the fingerprint of its geometry as it is.
+// Adds the files to model's default scene, with its triangles' corners as
+// they are.
 void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& files);
 
 enum class Carried {
     None,      // not written by shpexport with its files
-    Matches,   // the files, and the geometry is as exported
-    Edited,    // the files, but the geometry changed since
+    Matches,   // the files, and the triangles are where they were
+    Edited,    // the files, but the triangles have changed since
     Damaged,   // the extras are there but cannot be read
 };
 
 Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files);
-
-// The fingerprint of the model's nodes and meshes.
-uint64_t GeometryFingerprint(const tinygltf::Model& model);
 
 // True when name stays inside the folder it is written to: relative, no
 // "." or ".." part (a doubled separator is one, as the viewer reads it).

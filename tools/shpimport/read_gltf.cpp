@@ -7,55 +7,16 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/roundtrip/gltf_space.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/model_file.h"
 
 namespace shpimport {
 namespace {
 
-using Matrix = std::array<double, 16>;  // column-major, as glTF writes it
-
-constexpr Matrix Identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix m{};
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            double s = 0;
-            for (int k = 0; k < 4; ++k) s += a[size_t(k * 4 + r)] * b[size_t(c * 4 + k)];
-            m[size_t(c * 4 + r)] = s;
-        }
-    return m;
-}
-
-std::array<double, 3> Apply(const Matrix& m, const std::array<double, 3>& p) {
-    return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-            m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
-}
-
-// Translation, rotation (x, y, z, w) and scale of a node, as an animation
-// changes them.
-struct Pose {
-    std::array<double, 3> T{0, 0, 0};
-    std::array<double, 4> R{0, 0, 0, 1};
-    std::array<double, 3> S{1, 1, 1};
-};
-
-Matrix FromPose(const Pose& p) {
-    double x = p.R[0], y = p.R[1], z = p.R[2], w = p.R[3];
-    const double n = std::sqrt(x * x + y * y + z * z + w * w);
-    if (n > 0) x /= n, y /= n, z /= n, w /= n;
-    else w = 1;
-    const Matrix r{1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),     0,
-                   2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),     0,
-                   2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y), 0,
-                   0, 0, 0, 1};
-    Matrix m = r;
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k) m[size_t(c * 4 + k)] *= p.S[size_t(c)];
-    m[12] = p.T[0], m[13] = p.T[1], m[14] = p.T[2];
-    return m;
-}
+using roundtrip::Identity;
+using roundtrip::Matrix;
+using roundtrip::Pose;
 
 struct Reader {
     const tinygltf::Model& G;
@@ -66,56 +27,9 @@ struct Reader {
     // The accessor's elements as doubles, n components each, checked
     // against its buffer.  Normalized integers become 0..1 (or -1..1).
     std::vector<double> Read(int index, int n, const char* what) const {
-        if (index < 0 || size_t(index) >= G.accessors.size()) Fail(std::string(what) + ": no accessor " + std::to_string(index));
-        const tinygltf::Accessor& a = G.accessors[size_t(index)];
-        const int components = tinygltf::GetNumComponentsInType(uint32_t(a.type));
-        const int size = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
-        if (components != n || size <= 0)
-            Fail(std::string(what) + ": accessor " + std::to_string(index) + " has the wrong type");
-        if (a.sparse.isSparse) Fail(std::string(what) + ": accessor " + std::to_string(index) + " is sparse (not read)");
         std::vector<double> out;
-        const size_t count = a.count;
-        if (a.bufferView < 0) {  // all zeros, as glTF defines it
-            if (count > (size_t(1) << 26)) Fail(std::string(what) + ": accessor too large");
-            out.assign(count * size_t(n), 0.0);
-            return out;
-        }
-        if (size_t(a.bufferView) >= G.bufferViews.size()) Fail(std::string(what) + ": no buffer view");
-        const tinygltf::BufferView& view = G.bufferViews[size_t(a.bufferView)];
-        if (view.buffer < 0 || size_t(view.buffer) >= G.buffers.size()) Fail(std::string(what) + ": no buffer");
-        const std::vector<unsigned char>& data = G.buffers[size_t(view.buffer)].data;
-        const size_t element = size_t(components) * size_t(size);
-        const size_t stride = view.byteStride ? view.byteStride : element;
-        const size_t start = view.byteOffset + a.byteOffset;
-        if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset ||
-            a.byteOffset > view.byteLength || stride < element)
-            Fail(std::string(what) + ": accessor " + std::to_string(index) + " reaches past its buffer");
-        if (count) {
-            const size_t room = view.byteLength - a.byteOffset;
-            if (element > room || (count - 1) > (room - element) / stride)
-                Fail(std::string(what) + ": accessor " + std::to_string(index) + " reaches past its buffer");
-        }
-        out.resize(count * size_t(n));
-        for (size_t i = 0; i < count; ++i) {
-            const unsigned char* p = data.data() + start + i * stride;
-            for (int c = 0; c < n; ++c) {
-                const unsigned char* q = p + size_t(c) * size_t(size);
-                double v = 0;
-                switch (a.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: { float f; std::memcpy(&f, q, 4); v = f; break; }
-                case TINYGLTF_COMPONENT_TYPE_DOUBLE: { double d; std::memcpy(&d, q, 8); v = d; break; }
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = q[0]; if (a.normalized) v /= 255.0; break;
-                case TINYGLTF_COMPONENT_TYPE_BYTE: v = double(int8_t(q[0])); if (a.normalized) v = std::max(v / 127.0, -1.0); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: { uint16_t s; std::memcpy(&s, q, 2); v = s; if (a.normalized) v /= 65535.0; break; }
-                case TINYGLTF_COMPONENT_TYPE_SHORT: { int16_t s; std::memcpy(&s, q, 2); v = s; if (a.normalized) v = std::max(v / 32767.0, -1.0); break; }
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: { uint32_t s; std::memcpy(&s, q, 4); v = s; break; }
-                case TINYGLTF_COMPONENT_TYPE_INT: { int32_t s; std::memcpy(&s, q, 4); v = s; break; }
-                default: Fail(std::string(what) + ": unknown component type");
-                }
-                if (!std::isfinite(v)) Fail(std::string(what) + ": a number that is not finite");
-                out[i * size_t(n) + size_t(c)] = v;
-            }
-        }
+        std::string error;
+        if (!roundtrip::ReadAccessor(G, index, n, out, error)) Fail(std::string(what) + ": " + error);
         return out;
     }
 };
@@ -154,20 +68,6 @@ void PoseAt(const Reader& r, const tinygltf::Animation& anim, double t, std::vec
             for (int c = 0; c < 3; ++c) d[size_t(c)] = value(k, c) + (value(k1, c) - value(k, c)) * f;
         }
     }
-}
-
-Matrix LocalMatrix(const tinygltf::Node& n, const Pose* animated) {
-    if (n.matrix.size() == 16 && !animated) {
-        Matrix m{};
-        for (size_t i = 0; i < 16; ++i) m[i] = n.matrix[i];
-        return m;
-    }
-    if (animated) return FromPose(*animated);
-    Pose p;
-    if (n.translation.size() == 3) std::copy(n.translation.begin(), n.translation.end(), p.T.begin());
-    if (n.rotation.size() == 4) std::copy(n.rotation.begin(), n.rotation.end(), p.R.begin());
-    if (n.scale.size() == 3) std::copy(n.scale.begin(), n.scale.end(), p.S.begin());
-    return FromPose(p);
 }
 
 void ReadMaterials(const Reader& r, Model& out) {
@@ -232,7 +132,7 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
         }
         const uint32_t first = uint32_t(node.Positions.size());
         for (size_t i = 0; i < count; ++i)
-            node.Positions.push_back(Apply(world, {positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]}));
+            node.Positions.push_back(roundtrip::Apply(world, {positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]}));
         // A mirroring transform turns the winding over.
         const double det = world[0] * (world[5] * world[10] - world[9] * world[6]) -
                            world[4] * (world[1] * world[10] - world[9] * world[2]) +
@@ -288,12 +188,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
     const bool posed = frame.has_value() && !g.animations.empty();
     if (posed) {
         poses.resize(g.nodes.size());
-        for (size_t i = 0; i < g.nodes.size(); ++i) {
-            const tinygltf::Node& n = g.nodes[i];
-            if (n.translation.size() == 3) std::copy(n.translation.begin(), n.translation.end(), poses[i].T.begin());
-            if (n.rotation.size() == 4) std::copy(n.rotation.begin(), n.rotation.end(), poses[i].R.begin());
-            if (n.scale.size() == 3) std::copy(n.scale.begin(), n.scale.end(), poses[i].S.begin());
-        }
+        for (size_t i = 0; i < g.nodes.size(); ++i) poses[i] = roundtrip::RestPose(g.nodes[i]);
         PoseAt(r, g.animations[0], double(*frame) / FramesPerSecond, poses);
         out.Animation = g.animations[0].name.empty() ? "animation 0" : g.animations[0].name;
     }
@@ -325,7 +220,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
         if (seen[size_t(cur.GltfNode)]) r.Fail("node " + std::to_string(cur.GltfNode) + " appears twice in the node tree");
         seen[size_t(cur.GltfNode)] = true;
         const tinygltf::Node& gn = g.nodes[size_t(cur.GltfNode)];
-        const Matrix world = Multiply(cur.ParentWorld, LocalMatrix(gn, posed ? &poses[size_t(cur.GltfNode)] : nullptr));
+        const Matrix world = roundtrip::Multiply(cur.ParentWorld, roundtrip::LocalMatrix(gn, posed ? &poses[size_t(cur.GltfNode)] : nullptr));
         if (gn.skin >= 0) ++out.Dropped.Skins;
         if (gn.camera >= 0 || !gn.extensions.empty()) ++out.Dropped.Cameras;
         if (gn.mesh < 0 && gn.children.empty()) {
