@@ -2,13 +2,11 @@
 // binary, both posed at a frame and at rest) or OBJ, the rest is the file.
 // What is read is built into a scene set as the importer builds it; files
 // are not written.  Import errors are the expected way out.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "fuzz/scratch.h"
 #include "platform/errors.h"
 #include "tools/shpimport/build_scene.h"
 #include "tools/shpimport/import_error.h"
@@ -20,11 +18,7 @@ namespace {
 bool Setup() {
     // External files are looked for in an empty folder of its own.
     static char tmpl[] = "/tmp/shpview-fuzz-import-XXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(tmpl, ec);
-    });
+    fuzz::EnterScratchDirectory(tmpl);
     plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
 }
