@@ -86,6 +86,12 @@ TEST(RoundTrip, OddScenesComeBackFrameForFrame) {
           {"GRAPH/WAND.PCX", PictureFile(320, 200, 120)},
           {"SUB/KORPER.SHP", "#object\npoint 1 (0,0,0)\npoint 2 (0,-15,0)\npoint 3 (15,-15,0)\n"
                                 "face 1 (0,0) 2 (0,255) 3 (255,255) 3 (255,0) \"GRAPH\\\\WAND.PCX\"\n#end\n"}}},
+        {"names that are not UTF-8",
+         {{"SCENE.SHP", "#object\n" + square + "point 5 (0, 0, 0)\n"
+                        "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"M\xC4RZ\\\\W\xE4ND.PCX\"\n"
+                        "subobj 5 (0, 90, 0) \"K\xF6RPER.SHP\"\n#end\n"},
+          {"M\xC4RZ/W\xE4ND.PCX", PictureFile(64, 64, 7)},
+          {"K\xF6RPER.SHP", "#object\n" + square + "face 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) \"M\xC4RZ\\\\W\xE4ND.PCX\"\n#end\n"}}},
         {"particles alone",
          {{"SCENE.SHP", "#object\npixelcyl r3 (0, 0, 0) (0, 0, 0) 1 30 0 9 (30, 20, 0) (5, -20, 0) (50, 30, 200) (0,0,0)\n#end\n"}}},
         {"textures of odd sizes",
