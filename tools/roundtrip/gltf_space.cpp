@@ -68,7 +68,8 @@ bool ReadAccessor(const tinygltf::Model& g, int index, int n, std::vector<double
     if (a.sparse.isSparse) return error = name + " is sparse (not read)", false;
     const size_t count = a.count;
     if (a.bufferView < 0) {  // all zeros, as glTF defines it
-        if (count > (size_t(1) << 26)) return error = name + " is too large", false;
+        // Nothing in the file bounds these: at most 16 million values.
+        if (count > (size_t(1) << 24) / size_t(n)) return error = name + " is too large", false;
         out.assign(count * size_t(n), 0.0);
         return true;
     }
