@@ -95,15 +95,19 @@ struct Counts {
 };
 
 // One object being built: its points by position, and its lines.
+// Merged counts the model positions that became a point another position
+// already had.
 struct ObjectText {
     std::map<Point, int> Ids;
+    std::set<std::pair<Point, std::array<double, 3>>> Sources;
     std::vector<Point> Points;
     std::string Faces, Subs;
-    int Add(const Point& p, bool shared, Counts& counts) {
+    int Add(const Point& p, bool shared, Counts& counts, const std::array<double, 3>& source = {}) {
         if (shared) {
+            const bool newSource = Sources.insert({p, source}).second;
             const auto it = Ids.find(p);
             if (it != Ids.end()) {
-                ++counts.Merged;
+                if (newSource) ++counts.Merged;
                 return it->second;
             }
         }
@@ -270,12 +274,12 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
             std::string line = "face";
             for (size_t k = 0; k < 4; ++k) {
                 const auto& c = corners[k];
-                const int id = obj.Add(local[c.first], true, counts);
+                const int id = obj.Add(local[c.first], true, counts, node.Positions[c.first]);
                 // A repeated corner is counted once.
                 const uint64_t clamped = counts.Clamped;
                 line += " " + std::to_string(id) + " (" + std::to_string(texel(c.second.first)) + ", " +
                         std::to_string(texel(c.second.second)) + ")";
-                if (k == 3 && c == corners[2]) counts.Clamped = clamped, --counts.Merged;
+                if (k == 3 && c == corners[2]) counts.Clamped = clamped;
             }
             obj.Faces += line + " \"" + textureName(material) + "\"\n";
         };
@@ -379,7 +383,7 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
     report.Did.push_back("texels: " + std::to_string(exact) + " of " + std::to_string(opaque) +
                          " opaque texels in their exact colour, the largest difference " + Number(std::round(largest * 10) / 10) +
                          " (OKLab x 100)");
-    if (counts.Merged) report.Changed.push_back(Count(counts.Merged, "corner", "corners") + " on points that coincide after rounding: merged");
+    if (counts.Merged) report.Changed.push_back(Count(counts.Merged, "model position", "model positions") + " that coincide with another after rounding: merged");
     if (counts.Degenerate) report.Changed.push_back(Count(counts.Degenerate, "triangle", "triangles") + " without area after rounding to whole units: left out");
     if (counts.Clamped) report.Changed.push_back(Count(counts.Clamped, "texture coordinate", "texture coordinates") + " outside one copy of the texture: clamped to its edge");
     const LeftOut& d = model.Dropped;
