@@ -190,9 +190,10 @@ int ExportMain(int argc, char** argv) {
     plat::EnterSceneDirectory(Program, opt.SceneDir);
 
     driver::StartUp();
-    driver::LoadScene();
-    shpexport::ExportScene scene = shpexport::BuildExport(driver::RootObject, driver::ScenePalette, opt.Export);
-    if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(driver::RootObject);
+    driver::Viewer viewer;
+    driver::LoadScene(viewer);
+    shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
+    if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(viewer.Scene.Root);
     WriteExport(scene, opt, outPath);
     Summarise(scene, opt);
     return 0;
