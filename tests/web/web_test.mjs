@@ -502,6 +502,14 @@ describe("opening scenes", () => {
     }
   });
 
+  // From now on every text of the status line goes to window.statusSeen.
+  const recordStatus = () => page.evaluate(() => {
+    const status = document.getElementById("status");
+    window.statusSeen = [];
+    new MutationObserver(() => window.statusSeen.push(status.textContent))
+      .observe(status, {childList: true, characterData: true, subtree: true});
+  });
+
   // want: the page's lines, or native: the scene folder whose shprender
   // run gives them (its line, then what it wrote to standard error).
   test("opening shows progress, and Cancel stops it; the page stays usable",
@@ -509,12 +517,7 @@ describe("opening scenes", () => {
     // Every status line while the castle opens from the .zip input.
     await page.goto(server.url);
     await waitForScene();
-    await page.evaluate(() => {
-      const status = document.getElementById("status");
-      window.statusSeen = [];
-      new MutationObserver(() => window.statusSeen.push(status.textContent))
-        .observe(status, {childList: true, characterData: true, subtree: true});
-    });
+    await recordStatus();
     await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
     await assertShowsCastle();
     const seen = await page.evaluate(() => window.statusSeen);
@@ -568,12 +571,7 @@ describe("opening scenes", () => {
     await page.goto(server.url);
     await waitForScene();
     // Every status line from the choice of the file until the scene runs.
-    await page.evaluate(() => {
-      const status = document.getElementById("status");
-      window.statusSeen = [];
-      new MutationObserver(() => window.statusSeen.push(status.textContent))
-        .observe(status, {childList: true, characterData: true, subtree: true});
-    });
+    await recordStatus();
     await (await page.$("#pick-zip")).uploadFile(zip);
     await h.waitFor(page, "the large scene's counts under the picture",
                     (v) => document.getElementById("vertices")?.textContent === v, String(points));
