@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/options.h"
+#include "platform/progress.h"
 #include "image/gif_writer.h"
 #include "tools/shprender_video.h"
 
@@ -49,6 +50,8 @@ const char* Usage =
     "                 of the PNG frames' size; give --scale for sharp pixels\n"
     "  --scale S      PNG, GIF and video frames enlarged S times (1..8) with the 4:3\n"
     "                 correction of the window: 320*S x 240*S\n"
+    "  -q, --quiet    no progress line (shown on standard error when that is a\n"
+    "                 terminal, cleared at the end)\n"
     "  -h, --help     this text\n"
     "  --version      the version\n"
     "Relative --out, --gif and --video paths are taken from the directory shprender was\n"
@@ -74,6 +77,7 @@ struct Options {
     std::string VideoPath;
     render_tool::VideoKind Video = render_tool::VideoKind::None;
     std::string SceneDir;
+    bool Quiet = false;
 };
 
 [[noreturn]] void OutputFailed(const std::string& what, const std::string& why) {
@@ -98,7 +102,8 @@ bool ParseOptions(int argc, char** argv, Options& opt) {
                                  {"gif-delay", 0, true},
                                  {"gif-exact", 0, false},
                                  {"scale", 0, true},
-                                 {"video", 0, true}},
+                                 {"video", 0, true},
+                                 {"quiet", 'q', false}},
                                 line))
         return false;
     for (const plat::GivenOption& o : line.Options) {
@@ -126,6 +131,8 @@ bool ParseOptions(int argc, char** argv, Options& opt) {
             opt.Video = render_tool::VideoKindOf(o.Value);
             if (opt.Video == render_tool::VideoKind::None)
                 plat::UsageError(Program, "--video makes .webp, .mp4 or .webm files, not '" + o.Value + "'");
+        } else if (o.Name == "quiet") {
+            opt.Quiet = true;
         } else if (o.Name == "raw") {
             opt.Raw = true;
         }
@@ -260,7 +267,12 @@ int RenderMain(int argc, char** argv) {
     driver::StartUp();
     driver::LoadScene();
     const uint64_t total = opt.Start + opt.Frames;
-    for (uint64_t k = 0; k < total; ++k) driver::RunFrame();
+    plat::Progress progress;
+    plat::StartProgress(progress, "frame", total, opt.Quiet);
+    for (uint64_t k = 0; k < total; ++k) {
+        driver::RunFrame();
+        plat::UpdateProgress(progress, k + 1);
+    }
     display::SetFrameSink(nullptr, nullptr);
 
     if (writer.Gif) {
@@ -273,6 +285,7 @@ int RenderMain(int argc, char** argv) {
         std::string why;
         if (!render_tool::CloseVideo(video, &why)) OutputFailed(opt.VideoPath, why);
     }
+    plat::EndProgress(progress);
     display::SetTextMode();
     plat::WriteLine(std::to_string(driver::RootObject.Vertices.Count));
     plat::WriteLine(std::to_string(driver::RootObject.Faces.Count));

@@ -418,6 +418,50 @@ TEST(Render, VideosThatCannotBeMadeLeaveNothingHalfWritten) {
     }
 }
 
+// On a terminal one line, rewritten in place and cleared before anything
+// else is said; in a pipe, or with --quiet, not a byte more than before.
+TEST(Render, ProgressOnATerminalOnlyAndClearedAtTheEnd) {
+    TempDir dir;
+    WriteScene(dir, MovingParticles);
+    dir.Write("file", "x");
+    const std::string clear = "\r\033[K";
+    const struct {
+        std::vector<std::string> Args;
+        bool Terminal;
+        int ExitCode;
+        std::string Stderr;  // "" or what follows the progress line
+        bool Line;
+    } cases[] = {
+        {{"--frames", "5", "--out", "png"}, true, 0, "", true},
+        {{"--frames", "5", "--out", "png", "--quiet"}, true, 0, "", false},
+        {{"--frames", "5", "--out", "png", "-q"}, true, 0, "", false},
+        {{"--frames", "5", "--out", "png"}, false, 0, "", false},
+        {{"--start", "2", "--frames", "3", "--video", "file/a.webp"}, true, 1,
+         "shprender: cannot write " + dir.Path + "/file/a.webp: no such file (a part of the path is not a directory)\r\n",
+         false},
+        {{"--frames", "5", "--out", "png", "--gif", "file/a.gif"}, true, 1,
+         "shprender: cannot write " + dir.Path + "/file/a.gif: no such file (a part of the path is not a directory)\r\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult r = RunTool("shprender", c.Args, {.WorkDir = dir.Path, .StderrOnTerminal = c.Terminal});
+        const std::string what = c.Args.back() + (c.Terminal ? " on a terminal" : " in a pipe");
+        EXPECT_EQ(r.ExitCode, c.ExitCode) << what << ": " << r.Stderr;
+        if (c.ExitCode == 0) {
+            EXPECT_EQ(r.Stdout, "23\n2\n") << what;
+        }
+        if (!c.Line) {
+            EXPECT_EQ(r.Stderr, c.Stderr) << what;
+            continue;
+        }
+        // It appears at once, counts the whole run, and is gone at the end.
+        EXPECT_EQ(r.Stderr.rfind("frame 0 of 5, 0 %", 0), 0u) << what << ": " << r.Stderr;
+        ASSERT_GE(r.Stderr.size(), clear.size() + c.Stderr.size()) << what;
+        EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - c.Stderr.size() - clear.size()), clear + c.Stderr) << what;
+        EXPECT_EQ(r.Stderr.find('\n'), c.Stderr.empty() ? std::string::npos : r.Stderr.size() - 1) << what;
+    }
+}
+
 TEST(Render, OutputPathsAreTakenFromTheStartingDirectory) {
     TempDir scene, here;
     WriteScene(scene, ThreeParticles);
