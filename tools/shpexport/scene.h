@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "image/picture.h"
+#include "platform/progress.h"
 #include "scene/model.h"
 
 namespace shpexport {
@@ -30,6 +31,7 @@ struct ExportOptions {
     bool Animation = true;   // the turn over one full turn from Frame on
     bool Particles = true;
     double Scale = 1.0;      // metres per scene unit
+    plat::Progress* Progress = nullptr;  // counts the frames run up to Frame, when given
 };
 
 struct Float3 {

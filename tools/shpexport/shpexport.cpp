@@ -34,6 +34,8 @@ const char* Usage =
     "  --no-animation   glTF: no animation, only the pose of frame K\n"
     "  --no-particles   leave the pixel cylinders' particles out\n"
     "  --scale S        metres per scene unit (default 1)\n"
+    "  -q, --quiet      no progress line (shown on standard error when that is a\n"
+    "                   terminal, cleared at the end)\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "glTF axes: +Y up, +Z towards the viewer (the scene's y and z negated).  A\n"
@@ -46,6 +48,7 @@ struct Options {
     std::string SceneDir;
     std::string Out;
     Format Form = Format::Glb;
+    bool Quiet = false;
 };
 
 const plat::ProgramUsage Program{"shpexport", Usage};
@@ -82,7 +85,7 @@ int ParseOptions(int argc, char** argv, Options& opt) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
                                 {{"frame", 0, true}, {"scale", 0, true}, {"no-animation", 0, false},
-                                 {"no-particles", 0, false}},
+                                 {"no-particles", 0, false}, {"quiet", 'q', false}},
                                 line))
         return 0;
     for (const plat::GivenOption& o : line.Options) {
@@ -100,6 +103,8 @@ int ParseOptions(int argc, char** argv, Options& opt) {
             opt.Export.Animation = false;
         } else if (o.Name == "no-particles") {
             opt.Export.Particles = false;
+        } else if (o.Name == "quiet") {
+            opt.Quiet = true;
         }
     }
     const std::vector<std::string>& positional = line.Operands;
@@ -177,8 +182,12 @@ int ExportMain(int argc, char** argv) {
 
     driver::StartUp();
     driver::LoadScene();
+    plat::Progress progress;
+    plat::StartProgress(progress, "frame", uint64_t(opt.Export.Frame) + 1, opt.Quiet);
+    opt.Export.Progress = &progress;
     const shpexport::ExportScene scene = shpexport::BuildExport(driver::RootObject, driver::ScenePalette, opt.Export);
     WriteExport(scene, opt, outPath);
+    plat::EndProgress(progress);
     Summarise(scene, opt);
     return 0;
 }
