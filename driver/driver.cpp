@@ -57,8 +57,7 @@ void LoadScene() {
 void DrawFrame() { render::RenderFrame(RootObject, FrameCounter); }
 
 void RunUnseenFrame() {
-    DrawFrame();
-    display::ClearFrame(display::FrameBuffer);
+    render::AdvanceFrame(RootObject, FrameCounter);
     FrameCounter = static_cast<uint16_t>(FrameCounter + 1);
 }
 

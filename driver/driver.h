@@ -25,8 +25,8 @@ void LoadScene();
 void RunFrame();
 // The frame's drawing alone: transform, rotate, draw into the frame buffer.
 void DrawFrame();
-// A frame that is drawn and not shown: the scene moves on as in RunFrame
-// (particles, face order, counter), without the wait for the display.
+// A frame that is not shown: the scene moves on as in RunFrame (particles,
+// face order, counter) without drawing a pixel or waiting for the display.
 void RunUnseenFrame();
 // Runs frames until a keystroke is waiting (tested before every frame).
 void FrameLoop();

@@ -29,7 +29,7 @@ const char* Usage =
     "root's vertex and face counts.  At least one of --out, --gif and --video is\n"
     "needed.\n"
     "  --frames N     frames to write (default 1)\n"
-    "  --start K      run frames 0 .. K-1 first without writing them (default 0)\n"
+    "  --start K      run frames 0 .. K-1 first without drawing them (default 0)\n"
     "  --out DIR      write DIR/frame-NNNNN.png (indexed, 320x200)\n"
     "  --raw          with --out: DIR/frame-NNNNN.raw (64000 palette indices)\n"
     "                 and DIR/palette.raw (768 bytes, 0..63) instead of PNG\n"
@@ -269,8 +269,14 @@ int RenderMain(int argc, char** argv) {
     const uint64_t total = opt.Start + opt.Frames;
     plat::Progress progress;
     plat::StartProgress(progress, "frame", total, opt.Quiet);
+    // The frames before --start are not drawn: what carries from frame to
+    // frame is the particles and the face order, not the pixels.
+    writer.Shown = opt.Start;
     for (uint64_t k = 0; k < total; ++k) {
-        driver::RunFrame();
+        if (k < opt.Start)
+            driver::RunUnseenFrame();
+        else
+            driver::RunFrame();
         plat::UpdateProgress(progress, k + 1);
     }
     display::SetFrameSink(nullptr, nullptr);

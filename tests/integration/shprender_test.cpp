@@ -199,6 +199,24 @@ TEST(Render, ParticlesLandWhereWorkedOutAndStartSkipsFrames) {
     ExpectOnly(RawFrame(dir.Path + "/c", 65626), AtFrame90, 77, "frame 65626");
 }
 
+// The frames before --start are run without drawing; the frames after are
+// those of a run that drew all of them (the demo: sub-objects, particles,
+// faces of equal depth).
+TEST(Render, FramesAfterAStartAreThoseOfAWholeRun) {
+    TempDir out;
+    const std::string demo = BinDir() + "/demo/scene";
+    ProgramResult r = RunTool("shprender", {"--frames", "702", "--out", "all", "--raw", demo}, {.WorkDir = out.Path});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    for (int start : {1, 77, 700}) {
+        const std::string dir = "from" + std::to_string(start);
+        r = RunTool("shprender", {"--start", std::to_string(start), "--frames", "2", "--out", dir, "--raw", demo},
+                    {.WorkDir = out.Path});
+        ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+        for (int k : {start, start + 1})
+            EXPECT_TRUE(RawFrame(out.Path + "/" + dir, k) == RawFrame(out.Path + "/all", k)) << "frame " << k;
+    }
+}
+
 TEST(Render, PngFramesAreTheRawFramesWithTheShownPalette) {
     TempDir dir;
     WriteScene(dir, ThreeParticles);
