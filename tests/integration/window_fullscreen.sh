@@ -1,8 +1,8 @@
 #!/bin/sh
-# F11 on an X server without a window manager: full screen shows the whole
-# picture, letterboxed at 4:3 on the 1280x1024 screen, pixel for pixel what
-# `shprender --scale 4` writes for the frame shown; F11 again gives back the
-# 960x720 window where it was, showing what `shprender --scale 3` writes.
+# F11 on an X server without a window manager: the 1280x960 window (the
+# largest multiple of 320x240 the 1280x1024 screen takes, centred) goes full
+# screen, letterboxed at 4:3, pixel for pixel what `shprender --scale 4`
+# writes for the frame shown; F11 again gives back the window where it was.
 #   window_fullscreen.sh VIEWER SHPRENDER SCENE_DIR
 set -u
 . "$(dirname "$0")/window_lib.sh"
@@ -32,7 +32,7 @@ xdotool key --window "$WID" q 2>/dev/null       # the frame shown stays
 T1=$(date +%s.%N)
 sleep 0.5
 WINDOWED=$(geometry)
-[ "${WINDOWED%%+*}" = 960x720 ] || fail "the window is $WINDOWED"
+[ "$WINDOWED" = 1280x960+0+32 ] || fail "the window is $WINDOWED"
 
 # Which frame is shown: F12's screenshot is the frame as shprender writes it.
 xdotool key --window "$WID" F12 2>/dev/null
@@ -45,11 +45,10 @@ for f in "$TMP"/frames/frame-*.png; do
 done
 [ -n "$K" ] || fail "the screenshot is none of the first $FRAMES frames"
 "$SHPRENDER" --scale 4 --start "$K" --out "$TMP/big" "$TMP/scene" > /dev/null || fail "shprender --scale 4"
-SMALL=$(ls "$TMP"/frames/frame-*.png | sed -n "$((K + 1))p")
 BIG=$(ls "$TMP"/big/frame-*.png)
 convert -size 1280x32 xc:black "$TMP/bar.png" 2>/dev/null || fail "ImageMagick"
 
-expect_picture "the window" "$WINDOWED" "$SMALL"
+expect_picture "the window" "$WINDOWED" "$BIG"
 
 xdotool key --window "$WID" F11 2>/dev/null
 within 5 is_geometry 1280x1024+0+0 || fail "full screen: the window is $(geometry)"
@@ -61,7 +60,7 @@ expect_picture "the bar below" 1280x32+0+992 "$TMP/bar.png"
 xdotool key --window "$WID" F11 2>/dev/null
 within 5 is_geometry "$WINDOWED" || fail "after full screen: the window is $(geometry), was $WINDOWED"
 sleep 0.5
-expect_picture "the window again" "$WINDOWED" "$SMALL"
+expect_picture "the window again" "$WINDOWED" "$BIG"
 
 xdotool key --window "$WID" Return 2>/dev/null
 wait_exit "Enter" "$(cat "$TMP/counts")"

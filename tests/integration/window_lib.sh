@@ -1,4 +1,5 @@
-# window_lib.sh — sourced by the window tests: an X server of their own, the
+# window_lib.sh — sourced by the window tests: an X server of their own (its
+# screen SCREEN, default 1280x1024), the
 # viewer started in it with a FIFO on standard input, and waits with limits.
 #   . window_lib.sh     (first thing in the test, before its own shifts)
 # Then: start_viewer DIR [VAR=VALUE ...] (values without blanks), find_window, within SECONDS CMD...,
@@ -10,7 +11,7 @@ trap 'exec 3>&-; [ -n "$PID" ] && kill $PID 2>/dev/null; [ -n "$XVFB" ] && kill 
 # The server picks a free display number itself and writes it when it is
 # ready (tests running side by side cannot take the same number, as they
 # can when the number is chosen before the server starts).
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp > "$TMP/display" 2> "$TMP/xvfb.log" &
+Xvfb -displayfd 1 -screen 0 "${SCREEN:-1280x1024}x24" -nolisten tcp > "$TMP/display" 2> "$TMP/xvfb.log" &
 XVFB=$!
 for i in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
 [ -s "$TMP/display" ] || { echo "FAIL: Xvfb did not start"; cat "$TMP/xvfb.log"; exit 1; }

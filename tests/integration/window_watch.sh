@@ -9,6 +9,7 @@
 # runs on; Escape prints the counts.
 #   window_watch.sh VIEWER SHPRENDER SCENE_DIR
 set -u
+SCREEN=1024x768   # the window opens at 960x720, as the --scale 3 frames
 . "$(dirname "$0")/window_lib.sh"
 VIEWER=$1
 SHPRENDER=$2
