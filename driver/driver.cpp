@@ -1,14 +1,18 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "image/pcx.h"
 #include "display/screen.h"
+#include "driver/screenshots.h"
 #include "driver/watch_mode.h"
 #include "driver/window_policy.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/options.h"
 #include "render/render.h"
 #include "scene/loader.h"
@@ -87,6 +91,31 @@ void Shutdown() {
 }
 
 namespace {
+
+// The installed demo scene (DATADIR/shpview/demo); "" when there is none.
+std::string DemoFolder() {
+    for (const std::string& data : InstalledDataFolders())
+        if (plat::FileExists(data + "/shpview/demo/SCENE.SHP")) return data + "/shpview/demo";
+    return "";
+}
+
+// LoadScene; a folder without a scene is told with the folder looked in and,
+// where there is one, the command that shows the demo.
+void LoadSceneOrSayWhere() {
+    try {
+        LoadScene();
+    } catch (plat::RuntimeError& e) {
+        const std::string missing = plat::ReasonText(ENOENT);
+        if (e.Code == 2 && e.Place.NamedIn.empty() && plat::SameIgnoringCase(e.Place.File, "SCENE.SHP") &&
+            (e.Reason.empty() || e.Reason == missing)) {
+            e.Reason = missing + " in " + plat::CurrentFolder();
+            if (const std::string demo = DemoFolder(); !demo.empty())
+                e.Reason += " (to see the demo scene: shpview " + demo + ")";
+        }
+        throw;
+    }
+}
+
 const char* Usage =
     "usage: shpview [--watch] [DIR]\n"
     "Shows the scene SCENE.SHP of DIR (default: the current directory), turning.\n"
@@ -108,7 +137,8 @@ int ViewerMain(int argc, char** argv) {
     plat::EnterSceneDirectory(usage, dir);
     StartUp();
     if (watch) return WatchMain();
-    LoadScene();
+    SetRunningTitle(SceneTitle());
+    LoadSceneOrSayWhere();
     FrameLoop();
     Shutdown();
     return 0;

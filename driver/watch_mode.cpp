@@ -197,7 +197,7 @@ void EndWatch(WatchSession& s) {
 
 int WatchMain() {
     OpenDisplay();
-    SetRunningTitle("shpview --watch");
+    SetRunningTitle(SceneTitle("--watch"));
     WatchSession s;
     BeginWatch(s);
     Clock::time_point readoutAt{};

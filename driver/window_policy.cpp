@@ -8,6 +8,7 @@
 #include "driver/driver.h"
 #include "driver/screenshots.h"
 #include "platform/console.h"
+#include "platform/folders.h"
 
 namespace driver {
 namespace {
@@ -71,6 +72,14 @@ DisplayStop TakeDisplayEvents() {
     }
     ShowTitle();
     return stop;
+}
+
+std::string SceneTitle(const std::string& mode) {
+    std::string folder = plat::CurrentFolder();
+    const size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < folder.size()) folder = folder.substr(slash + 1);
+    std::string title = mode.empty() ? std::string(RunningTitle) : std::string(RunningTitle) + " " + mode;
+    return folder.empty() ? title : title + " \u2014 " + folder;
 }
 
 void SetRunningTitle(const std::string& title) {
