@@ -79,7 +79,7 @@ std::string SceneTitle(const std::string& mode) {
     const size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos && slash + 1 < folder.size()) folder = folder.substr(slash + 1);
     std::string title = mode.empty() ? std::string(RunningTitle) : std::string(RunningTitle) + " " + mode;
-    return folder.empty() ? title : title + " \u2014 " + folder;
+    return folder.empty() ? title : title + " - " + folder;
 }
 
 void SetRunningTitle(const std::string& title) {

@@ -29,8 +29,9 @@ void WaitForQuit();
 // The title while the viewer runs (a note of F12's outcome shows for a while
 // instead); "shpview" unless set.
 void SetRunningTitle(const std::string& title);
-// The running title for the scene of the current directory: "shpview —
-// cube", with a mode "shpview --watch — cube".
+// The running title for the scene of the current directory: "shpview -
+// cube", with a mode "shpview --watch - cube" (ASCII: X's title in the C
+// locale takes nothing else).
 std::string SceneTitle(const std::string& mode = "");
 // What the last screenshot note says while it is shown, else "".
 const std::string& LastNote();

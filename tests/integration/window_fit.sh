@@ -26,7 +26,7 @@ start_viewer "$TMP/scene"
 find_window
 within 10 is_geometry 640x480+80+60 || fail "the window is $(geometry), not 640x480+80+60"
 within 10 picture_shown || fail "the window shows no scene"
-[ "$(title)" = "shpview — scene" ] || fail "the title is '$(title)', not the scene folder's"
+[ "$(title)" = "shpview - scene" ] || fail "the title is '$(title)', not the scene folder's"
 [ "$(lit 80x600+0+0)" = 0 ] && [ "$(lit 80x600+720+0)" = 0 ] || fail "something is drawn outside the window"
 [ -n "${3:-}" ] && cp "$TMP/root.png" "$3"
 xdotool key --window "$WID" Return 2>/dev/null
