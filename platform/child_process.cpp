@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -92,19 +93,9 @@ bool StartChild(ChildProcess& child, const std::vector<std::string>& args, std::
 }
 
 bool WriteToChild(ChildProcess& child, const void* data, size_t size, std::string* reason) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(child.Input, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (reason) *reason = n < 0 && errno == EPIPE ? "the program ended before it had all frames"
-                                                          : ReasonText(n < 0 ? errno : EIO);
-            return false;
-        }
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+    const int err = WriteAll(child.Input, data, size);
+    if (err != 0 && reason) *reason = err == EPIPE ? "the program ended before it had all its input" : ReasonText(err);
+    return err == 0;
 }
 
 int FinishChild(ChildProcess& child, std::string* reason) {

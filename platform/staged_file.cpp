@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace plat {
 
@@ -47,18 +48,9 @@ bool StageFile(StagedFile& file, const std::string& target, std::string* reason)
 }
 
 bool WriteStaged(StagedFile& file, const void* data, size_t size, std::string* reason) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(file.Fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (reason) *reason = ReasonText(n < 0 ? errno : EIO);
-            return false;
-        }
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+    const int err = WriteAll(file.Fd, data, size);
+    if (err != 0 && reason) *reason = ReasonText(err);
+    return err == 0;
 }
 
 bool CommitStaged(StagedFile& file, std::string* reason) {

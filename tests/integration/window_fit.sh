@@ -10,11 +10,6 @@ SCREEN=800x600
 VIEWER=$1
 cp -r "$2" "$TMP/scene"
 
-geometry() {
-    xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
-}
-is_geometry() { [ "$(geometry)" = "$1" ]; }
 # Pixels of the screen's rectangle GEOMETRY that are not black.
 lit() {
     import -window root "$TMP/root.png" 2>/dev/null

@@ -10,11 +10,6 @@ VIEWER=$1
 SHPRENDER=$2
 cp -r "$3" "$TMP/scene"
 
-geometry() {
-    xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
-}
-is_geometry() { [ "$(geometry)" = "$1" ]; }
 # The differing pixels of the screen's rectangle GEOMETRY and picture FILE.
 differences() {
     import -window root "$TMP/root.png" 2>/dev/null

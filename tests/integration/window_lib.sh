@@ -3,7 +3,7 @@
 # viewer started in it with a FIFO on standard input, and waits with limits.
 #   . window_lib.sh     (first thing in the test, before its own shifts)
 # Then: start_viewer DIR [VAR=VALUE ...] (values without blanks), find_window, within SECONDS CMD...,
-# wait_exit, fail MESSAGE.  $TMP is a scratch folder removed at exit.
+# wait_exit, fail MESSAGE, title, geometry, is_geometry GEOMETRY.  $TMP is a scratch folder removed at exit.
 TMP=$(mktemp -d)
 PID=""
 XVFB=""
@@ -88,3 +88,9 @@ wait_exit() {
     PID=""
 }
 title() { xdotool getwindowname "$WID" 2>/dev/null; }
+# The window's WIDTHxHEIGHT+X+Y on the screen.
+geometry() {
+    xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+}
+is_geometry() { [ "$(geometry)" = "$1" ]; }

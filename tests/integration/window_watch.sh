@@ -33,10 +33,6 @@ expect_key() {
     screenshot
     cmp -s "$SHOT" "$(frame_png "$2" "$3")" || fail "$1: the window does not show frame $3"
 }
-geometry() {
-    xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
-}
 window_differences() {
     import -window root "$TMP/root.png" 2>/dev/null
     compare -metric AE "$TMP/root.png[$(geometry)]" "$1" null: 2>&1
