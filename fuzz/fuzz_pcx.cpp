@@ -3,14 +3,12 @@
 // memory and from a file (as the loader does).
 // Pixels are read back at the corners of what the image claims to hold,
 // so a wrong size shows as a sanitizer report.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "display/framebuffer.h"
+#include "fuzz/scratch.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
 #include "scene/model.h"
@@ -20,11 +18,7 @@ namespace {
 
 bool Setup() {
     static char tmpl[] = "/tmp/shpview-fuzz-pcx-XXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(tmpl, ec);
-    });
+    fuzz::EnterScratchDirectory(tmpl);
     plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
 }
@@ -75,10 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     try {
-        {
-            std::ofstream out("P.PCX", std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-        }
+        fuzz::WriteFile("P.PCX", std::string(reinterpret_cast<const char*>(data), size));
         scene::BuildTexture(*texture, "P.PCX");
         display::Palette palette;
         image::LoadPcxPalette(palette, "P.PCX");

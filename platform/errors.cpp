@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 
 namespace plat {
@@ -154,6 +155,13 @@ std::string ProgramName(int argc, char** argv) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+int InternalError(int argc, char** argv, const char* what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: internal error: %s\n", ProgramName(argc, argv).c_str(), what);
+    std::fflush(stderr);
+    return ExitInternalError;
+}
+
 }  // namespace
 
 std::string ErrorDetail(const RuntimeError& e) {
@@ -175,6 +183,10 @@ int RunProgram(int (*body)(int, char**), int argc, char** argv) {
         if (f.ToStdout && !f.Reason.empty())
             std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv).c_str(), Detail(f.Place, f.Reason).c_str());
         return f.Code;
+    } catch (const std::exception& e) {
+        return InternalError(argc, argv, e.what());
+    } catch (...) {
+        return InternalError(argc, argv, "an exception of unknown type");
     }
     // Standard output first: the line there is the program's contract.
     std::printf("%s\n", RuntimeErrorLine(err).c_str());

@@ -113,7 +113,10 @@ std::string ErrorDetail(const RuntimeError& e);
 // Runs body and turns what it raises into the program's exit code:
 // RuntimeError and std::bad_alloc print their line on standard output and
 // the detail, after the program's name, on standard error; FatalError its
-// message.  Returns body's result when nothing is raised.
+// message.  Returns body's result when nothing is raised.  Anything else it
+// raises is a fault of the program: "PROG: internal error: WHAT" on standard
+// error and ExitInternalError, never an abort.
+constexpr int ExitInternalError = 70;
 int RunProgram(int (*body)(int, char**), int argc, char** argv);
 
 // Memory budget for everything that loading allocates.  ChargeMemory adds

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include "tests/support/text_match.h"
 
@@ -59,6 +61,32 @@ TEST(RuntimeErrors, RunProgramTurnsErrorsIntoExitCodes) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "cycle: A -> B -> A\n");
 
     EXPECT_EQ(plat::RunProgram(Returns7, 0, nullptr), 7);
+}
+
+int RaisesLogicError(int, char**) { throw std::logic_error("[json.exception.type_error.316] invalid UTF-8 byte"); }
+int RaisesOutOfRange(int, char**) { return int(std::string("ab").at(5)); }
+int RaisesInt(int, char**) { throw 42; }
+
+TEST(RuntimeErrors, RunProgramEndsAnUnexpectedExceptionAsAnInternalError) {
+    char name[] = "/usr/bin/shpexport";
+    char* argv[] = {name, nullptr};
+    const struct {
+        int (*Body)(int, char**);
+        const char* Says;
+    } cases[] = {
+        {RaisesLogicError, "shpexport: internal error: [json.exception.type_error.316] invalid UTF-8 byte\n"},
+        {RaisesOutOfRange, "shpexport: internal error: basic_string::at: *\n"},
+        {RaisesInt, "shpexport: internal error: an exception of unknown type\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::RunProgram(c.Body, 1, argv), plat::ExitInternalError) << c.Says;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(testsupport::Matches(err, c.Says)) << err;
+    }
+    EXPECT_EQ(plat::ExitInternalError, 70);  // documented in the manual pages
 }
 
 TEST(MemoryBudget, RequestBeyondBudgetIsError203AndChargesNothing) {
