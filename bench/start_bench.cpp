@@ -9,17 +9,17 @@
 #include <string>
 
 #include "display/framebuffer.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "render/frame.h"
 #include "scene/loader.h"
-#include "tests/support/owned_scene.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 // The demo loaded as a run of its own loads it; false, with the benchmark
 // skipped, when the demo has not been generated.
-bool LoadDemo(benchmark::State& state, testsupport::OwnedScene& s) {
+bool LoadDemo(benchmark::State& state, scene::OwnedScene& s) {
     const std::string dir = SHP_DEMO_SCENE_DIR;
     if (!std::filesystem::exists(dir + "/SCENE.SHP")) {
         state.SkipWithError("the demo scene has not been generated (build the demo_scene target)");
@@ -28,12 +28,13 @@ bool LoadDemo(benchmark::State& state, testsupport::OwnedScene& s) {
     testsupport::InDirectory in(dir);
     display::InitDisplay();
     plat::ResetRandom();
+    plat::BudgetScope charged(s.Budget);
     scene::LoadObject(s.Root, "SCENE.SHP");
     return true;
 }
 
 void BM_DemoUndrawnFrame(benchmark::State& state) {
-    testsupport::OwnedScene s;
+    scene::OwnedScene s;
     if (!LoadDemo(state, s)) return;
     uint16_t k = 0;
     for (auto _ : state) render::AdvanceFrame(s.Root, k++);
@@ -45,7 +46,7 @@ BENCHMARK(BM_DemoUndrawnFrame)->Unit(benchmark::kMicrosecond);
 void BM_DemoStartAt200000(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        testsupport::OwnedScene s;
+        scene::OwnedScene s;
         if (!LoadDemo(state, s)) return;
         state.ResumeTiming();
         uint64_t k = 0;

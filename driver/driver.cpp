@@ -1,46 +1,16 @@
 #include "driver/driver.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <string>
 
-#include "image/pcx.h"
 #include "display/screen.h"
-#include "driver/screenshots.h"
-#include "driver/watch_mode.h"
-#include "driver/window_policy.h"
+#include "image/pcx.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/folders.h"
-#include "platform/options.h"
+#include "platform/memory.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
 namespace driver {
-
-scene::SceneObject RootObject;
-uint16_t FrameCounter = 0;
-display::Palette ScenePalette{};
-
-namespace {
-enum class StopSource { None, Stdin, Display };
-StopSource Stopped = StopSource::None;
-DisplayStop DisplayKey = DisplayStop::None;
-
-bool KeystrokeWaiting() {
-    DisplayKey = TakeDisplayEvents();
-    if (DisplayKey != DisplayStop::None) {
-        Stopped = StopSource::Display;
-        return true;
-    }
-    if (plat::StdinKeyWaiting()) {
-        Stopped = StopSource::Stdin;
-        return true;
-    }
-    return false;
-}
-}  // namespace
 
 void StartUp() {
     plat::InitConsole();
@@ -52,96 +22,49 @@ void OpenDisplay() {
         plat::RaiseFatal(1, "shpview: " + why + " (shprender makes frames without one)", false);
 }
 
-void LoadScene() {
+void LoadScene(Viewer& v) {
     OpenDisplay();
-    scene::LoadObject(RootObject, "SCENE.SHP");
-    image::LoadPcxPalette(ScenePalette, "GRAPHICS\\HOUSE.PCX");
+    plat::BudgetScope charged(v.Scene.Budget);
+    scene::LoadObject(v.Scene.Root, "SCENE.SHP");
+    image::LoadPcxPalette(v.Palette, "GRAPHICS\\HOUSE.PCX");
 }
 
-void DrawFrame() { render::RenderFrame(RootObject, FrameCounter); }
+void DrawFrame(Viewer& v) { render::RenderFrame(v.Scene.Root, v.FrameCounter); }
 
-void RunUnseenFrame() {
-    render::AdvanceFrame(RootObject, FrameCounter);
-    FrameCounter = static_cast<uint16_t>(FrameCounter + 1);
+void RunUnseenFrame(Viewer& v) {
+    render::AdvanceFrame(v.Scene.Root, v.FrameCounter);
+    v.FrameCounter = static_cast<uint16_t>(v.FrameCounter + 1);
 }
 
-void RunFrame() {
-    DrawFrame();
+void RunFrame(Viewer& v) {
+    DrawFrame(v);
     display::WaitVerticalRetrace();
-    display::UploadPalette(ScenePalette);
+    display::UploadPalette(v.Palette);
     display::ShowFrame(display::FrameBuffer);
     display::ClearFrame(display::FrameBuffer);
-    FrameCounter = static_cast<uint16_t>(FrameCounter + 1);
+    v.FrameCounter = static_cast<uint16_t>(v.FrameCounter + 1);
 }
 
-void FrameLoop() {
+LoopEnd FrameLoop(Viewer& v, WindowState& window) {
     plat::BeginKeyPolling();
-    while (!KeystrokeWaiting()) RunFrame();
-}
-
-void Shutdown() {
-    // Enter or closing the window ends at once; any other key, on either
-    // side, waits for Enter on either side or for the window to close.
-    plat::EndKeyPolling();
-    bool ended = Stopped == StopSource::Display && DisplayKey != DisplayStop::Key;
-    if (!ended) WaitForQuit();
-    display::SetTextMode();
-    plat::WriteLine(std::to_string(RootObject.Vertices.Count));
-    plat::WriteLine(std::to_string(RootObject.Faces.Count));
-}
-
-namespace {
-
-// The installed demo scene (DATADIR/shpview/demo); "" when there is none.
-std::string DemoFolder() {
-    for (const std::string& data : InstalledDataFolders())
-        if (plat::FileExists(data + "/shpview/demo/SCENE.SHP")) return data + "/shpview/demo";
-    return "";
-}
-
-// LoadScene; a folder without a scene is told with the folder looked in and,
-// where there is one, the command that shows the demo.
-void LoadSceneOrSayWhere() {
-    try {
-        LoadScene();
-    } catch (plat::RuntimeError& e) {
-        const std::string missing = plat::ReasonText(ENOENT);
-        if (e.Code == 2 && e.Place.NamedIn.empty() && plat::SameIgnoringCase(e.Place.File, "SCENE.SHP") &&
-            (e.Reason.empty() || e.Reason == missing)) {
-            e.Reason = missing + " in " + plat::CurrentFolder();
-            if (const std::string demo = DemoFolder(); !demo.empty())
-                e.Reason += " (to see the demo scene: shpview " + demo + ")";
-        }
-        throw;
+    for (;;) {
+        // A keystroke is waiting: at the display first, then on standard input.
+        if (DisplayStop key = TakeDisplayEvents(window, v.Palette); key != DisplayStop::None)
+            return LoopEnd{true, key};
+        if (plat::StdinKeyWaiting()) return LoopEnd{false, DisplayStop::None};
+        RunFrame(v);
     }
 }
 
-const char* Usage =
-    "usage: shpview [--watch] [DIR]\n"
-    "Shows the scene SCENE.SHP of DIR (default: the current directory), turning.\n"
-    "A key ends the loop; then Enter quits and the root's vertex and face counts\n"
-    "are printed.  F11 toggles full screen, F12 saves a screenshot.\n"
-    "  --watch     reload the scene whenever one of its files is saved; Space\n"
-    "              pauses, Left and Right step (Shift: 10 frames), Home goes to\n"
-    "              frame 0, F1 shows a readout, Escape or Q quits\n"
-    "  -h, --help  this text\n"
-    "  --version   the version\n";
-}
-
-int ViewerMain(int argc, char** argv) {
-    const plat::ProgramUsage usage{"shpview", Usage};
-    plat::CommandLine line;
-    if (!plat::ParseCommandLine(usage, argc, argv, {{"watch", 0, false}}, line)) return 0;
-    const bool watch = !line.Options.empty();
-    const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    plat::EnterSceneDirectory(usage, dir);
-    StartUp();
-    if (watch) return WatchMain();
-    SetRunningTitle(SceneTitle());
-    LoadSceneOrSayWhere();
-    FrameLoop();
-    Shutdown();
-    return 0;
+void Shutdown(const Viewer& v, WindowState& window, LoopEnd end) {
+    // Enter or closing the window ends at once; any other key, on either
+    // side, waits for Enter on either side or for the window to close.
+    plat::EndKeyPolling();
+    bool ended = end.AtDisplay && end.Key != DisplayStop::Key;
+    if (!ended) WaitForQuit(window, v.Palette);
+    display::SetTextMode();
+    plat::WriteLine(std::to_string(v.Scene.Root.Vertices.Count));
+    plat::WriteLine(std::to_string(v.Scene.Root.Faces.Count));
 }
 
 }  // namespace driver

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "driver/driver.h"
-#include "driver/window_policy.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -43,14 +41,14 @@ void CountShown(WatchSession& s) {
 // Before frame FrameCounter runs, shown or not: a checkpoint when one is
 // due, while the scene's state is still that of a run from frame 0.
 void NoteNextFrame(WatchSession& s) {
-    if (s.FromStart) NoteFrame(s.Back, RootObject, FrameCounter);
-    if (FrameCounter == UINT16_MAX) s.FromStart = false;  // the counter starts again, the scene does not
+    if (s.FromStart) NoteFrame(s.Back, s.View.Scene.Root, s.View.FrameCounter);
+    if (s.View.FrameCounter == UINT16_MAX) s.FromStart = false;  // the counter starts again, the scene does not
 }
 
 // The scene moves on by one frame that is not shown.
 void RunAhead(WatchSession& s) {
     NoteNextFrame(s);
-    RunUnseenFrame();
+    RunUnseenFrame(s.View);
 }
 
 // The vertices and faces of the whole tree: what one frame's work grows with.
@@ -78,8 +76,8 @@ uint16_t CatchUpBase(const WatchSession& s) {
 void Retarget(WatchSession& s, uint16_t target) {
     s.Paused = true;
     s.CatchUpTo = target;
-    if (target < FrameCounter) {
-        FrameCounter = RewindTo(s.Back, RootObject, target);
+    if (target < s.View.FrameCounter) {
+        s.View.FrameCounter = RewindTo(s.Back, s.View.Scene.Root, target);
         s.FromStart = true;
     }
     CatchUpSlice(s);
@@ -119,7 +117,7 @@ void Reload(WatchSession& s) {
         }
     s.Changed.clear();
 
-    SceneSet next;
+    Viewer next;
     const char* word = s.Loads == 0 ? "loaded" : "reloaded";
     LoadReport report = LoadSceneSet(next);
     ++s.Loads;
@@ -131,22 +129,19 @@ void Reload(WatchSession& s) {
     // stopped the load may be fixed, and so may any the shown scene reads.
     std::vector<std::string> follow = report.Files;
     if (report.Ok) {
-        std::swap(RootObject, next.Root);
-        ScenePalette = next.Palette;
-        scene::FreeObject(next.Root);
+        // The new scene runs from frame 0 to the frame the viewer is at: a
+        // paused scene shows its frame again, a running one goes on with
+        // the next, both as a run from frame 0 has them.
+        s.CatchUpTo = s.Paused && s.AnyShown ? s.Shown : s.View.FrameCounter;
+        std::swap(s.View, next);   // the scene shown before goes with next
         s.GoodFiles = report.Files;
         s.Present.clear();
         for (const std::string& name : s.GoodFiles)
             if (plat::ResolveName(name)) s.Present.push_back(name);
-        BeginReplay(s.Back, RootObject);
-        // The new scene runs from frame 0 to the frame the viewer is at: a
-        // paused scene shows its frame again, a running one goes on with
-        // the next, both as a run from frame 0 has them.
-        s.CatchUpTo = s.Paused && s.AnyShown ? s.Shown : FrameCounter;
-        FrameCounter = 0;
+        BeginReplay(s.Back, s.View.Scene.Root);
         s.FromStart = true;
         s.CatchingUp = true;
-        s.CatchUpFrames = std::max<int64_t>(1, s.SliceWork / std::max<int64_t>(1, SceneWork(RootObject)));
+        s.CatchUpFrames = std::max<int64_t>(1, s.SliceWork / std::max<int64_t>(1, SceneWork(s.View.Scene.Root)));
         CatchUpSlice(s);
     } else {
         for (const std::string& name : s.GoodFiles) AddOnce(follow, name);
@@ -178,8 +173,8 @@ bool TakeChanges(WatchSession& s, int waitMs) {
 
 bool CatchUpSlice(WatchSession& s) {
     if (!s.CatchingUp) return false;
-    for (int64_t n = 0; n < s.CatchUpFrames && FrameCounter != s.CatchUpTo; ++n) RunAhead(s);
-    if (FrameCounter != s.CatchUpTo) return true;
+    for (int64_t n = 0; n < s.CatchUpFrames && s.View.FrameCounter != s.CatchUpTo; ++n) RunAhead(s);
+    if (s.View.FrameCounter != s.CatchUpTo) return true;
     s.CatchingUp = false;
     if (s.Paused && s.AnyShown) RunOn(s);
     return true;
@@ -187,16 +182,16 @@ bool CatchUpSlice(WatchSession& s) {
 
 void RunOn(WatchSession& s) {
     NoteNextFrame(s);
-    s.Shown = FrameCounter;
-    RunFrame();
+    s.Shown = s.View.FrameCounter;
+    RunFrame(s.View);
     s.AnyShown = true;
     CountShown(s);
 }
 
 void ShowFrameFromStart(WatchSession& s, uint16_t target) {
-    FrameCounter = RewindTo(s.Back, RootObject, target);
+    s.View.FrameCounter = RewindTo(s.Back, s.View.Scene.Root, target);
     s.FromStart = true;
-    while (FrameCounter != target) RunAhead(s);
+    while (s.View.FrameCounter != target) RunAhead(s);
     RunOn(s);
 }
 
@@ -230,7 +225,7 @@ std::vector<std::string> ReadoutLines(const WatchSession& s) {
     const char* stays = s.GoodFiles.empty() ? "nothing to show until the scene loads"
                                             : "the last good scene stays on the screen";
     const std::string catching = "catching up with frame " + std::to_string(s.CatchUpTo) + ": " +
-                                 std::to_string(FrameCounter * 100 / std::max(1, int(s.CatchUpTo))) + " %";
+                                 std::to_string(s.View.FrameCounter * 100 / std::max(1, int(s.CatchUpTo))) + " %";
     if (!s.Readout) {
         if (s.Failed) lines = {s.Result, stays};
         if (s.CatchingUp) lines.push_back(catching);
@@ -239,12 +234,12 @@ std::vector<std::string> ReadoutLines(const WatchSession& s) {
     if (s.CatchingUp) lines.push_back(catching);
     lines.push_back("frame " + std::to_string(s.Shown) + "  " +
                     (s.Paused ? std::string("paused") : "running, " + std::to_string(s.Rate) + " fps"));
-    lines.push_back(std::to_string(RootObject.Vertices.Count) + " vertices, " + std::to_string(RootObject.Faces.Count) +
-                    " faces");
+    const scene::SceneObject& root = s.View.Scene.Root;
+    lines.push_back(std::to_string(root.Vertices.Count) + " vertices, " + std::to_string(root.Faces.Count) + " faces");
     lines.push_back("scene " + plat::CurrentFolder());
     lines.push_back("last load: " + s.Result);
     if (s.Failed) lines.push_back(stays);
-    if (!LastNote().empty()) lines.push_back(LastNote());
+    if (const std::string note = LastNote(s.Window); !note.empty()) lines.push_back(note);
     lines.push_back("Space pause  Left/Right step (Shift: 10)  Home frame 0  F1 readout  Esc/Q quit");
     return lines;
 }
@@ -256,21 +251,21 @@ void EndWatch(WatchSession& s) {
 
 int WatchMain() {
     OpenDisplay();
-    SetRunningTitle(SceneTitle("--watch"));
     WatchSession s;
+    SetRunningTitle(s.Window, SceneTitle("--watch"));
     BeginWatch(s);
     Clock::time_point readoutAt{};
     bool title = false;  // the title says the viewer is catching up
     while (!s.Quit) {
-        for (display::ScreenEvent e = NextDisplayEvent(); e != display::ScreenEvent::None && !s.Quit;
-             e = NextDisplayEvent())
+        for (display::ScreenEvent e = NextDisplayEvent(s.Window, s.View.Palette);
+             e != display::ScreenEvent::None && !s.Quit; e = NextDisplayEvent(s.Window, s.View.Palette))
             HandleEvent(s, e);
         if (s.Quit) break;
         TakeChanges(s, s.Paused && !s.CatchingUp ? 15 : 0);
         CatchUpSlice(s);
         if (s.CatchingUp != title) {
             title = s.CatchingUp;
-            SetRunningTitle(title ? SceneTitle("--watch") + " (catching up)" : SceneTitle("--watch"));
+            SetRunningTitle(s.Window, title ? SceneTitle("--watch") + " (catching up)" : SceneTitle("--watch"));
         }
         if (!s.Paused && !s.CatchingUp) RunOn(s);
         // A running frame number changes too fast to read: the lines follow
@@ -283,8 +278,8 @@ int WatchMain() {
     }
     EndWatch(s);
     display::SetTextMode();
-    plat::WriteLine(std::to_string(RootObject.Vertices.Count));
-    plat::WriteLine(std::to_string(RootObject.Faces.Count));
+    plat::WriteLine(std::to_string(s.View.Scene.Root.Vertices.Count));
+    plat::WriteLine(std::to_string(s.View.Scene.Root.Faces.Count));
     return 0;
 }
 

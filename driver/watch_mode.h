@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "display/screen.h"
+#include "driver/driver.h"
 #include "driver/reload.h"
 #include "driver/replay.h"
 #include "platform/watch.h"
@@ -40,6 +41,8 @@ constexpr int SettleMs = 100;
 constexpr int64_t CatchUpWork = 4000000;
 
 struct WatchSession {
+    Viewer View;                       // the last good scene, the one shown
+    WindowState Window;
     std::FILE* Messages = stderr;      // the loads' reports and warnings; nullptr: none
     plat::Watch Watch;
     bool Watching = false;             // the kernel's descriptor is open

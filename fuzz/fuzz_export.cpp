@@ -18,6 +18,7 @@
 #include "fuzz/scratch.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "scene/loader.h"
 #include "tools/shpexport/gltf.h"
 #include "tools/shpexport/obj.h"
@@ -31,7 +32,6 @@ bool Setup() {
     static char tmpl[] = "/tmp/shpview-fuzz-export-XXXXXX";
     fuzz::EnterScratchDirectory(tmpl);
     display::InitDisplay();
-    plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
 }
 
@@ -73,16 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(FileName(parts[3], "SUB.SHP"), parts[1]);
     WriteFile(FileName(parts[4], "TEX.PCX"), parts[2]);
 
-    scene::SceneObject root;
+    // The input's own budget: what a stop halfway leaves charged goes with it.
+    scene::OwnedScene scene;
+    scene.Budget.Limit = uint64_t(512) << 20;
+    plat::BudgetScope charged(scene.Budget);
     try {
         image::Palette palette{};
         image::LoadPcxPalette(palette, "GRAPHICS\\HOUSE.PCX");
-        scene::LoadObject(root, "SCENE.SHP");
-        Export(root, palette, size ? data[size - 1] % 4 : 0);
+        scene::LoadObject(scene.Root, "SCENE.SHP");
+        Export(scene.Root, palette, size ? data[size - 1] % 4 : 0);
     } catch (const plat::RuntimeError&) {
     } catch (const plat::FatalError&) {
     }
-    scene::FreeObject(root);
-    plat::ReleaseMemory(plat::ChargedMemory());  // a stop halfway may leave charges behind
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "fuzz/scratch.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "scene/model.h"
 #include "scene/texture.h"
 
@@ -19,7 +20,6 @@ namespace {
 bool Setup() {
     static char tmpl[] = "/tmp/shpview-fuzz-pcx-XXXXXX";
     fuzz::EnterScratchDirectory(tmpl);
-    plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
 }
 
@@ -42,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     static scene::Texture* texture = new scene::Texture();
     uint32_t sum = 0;
+    // The input's own budget: what a stop halfway leaves charged goes with it.
+    plat::Budget budget{uint64_t(512) << 20, 0};
+    plat::BudgetScope charged(budget);
 
     image::PcxImage* image = nullptr;
     try {
@@ -80,6 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static volatile uint32_t sink;
     sink = sum;
     (void)sink;
-    plat::ReleaseMemory(plat::ChargedMemory());  // a stop halfway may leave charges behind
     return 0;
 }

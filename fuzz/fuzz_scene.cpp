@@ -11,6 +11,7 @@
 #include "display/framebuffer.h"
 #include "fuzz/scratch.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -24,7 +25,6 @@ bool Setup() {
     std::filesystem::create_directory("GRAPHICS");
     WriteFile("GRAPHICS/HOUSE.PCX", std::string(128 + 768, '\x20'));
     display::InitDisplay();
-    plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
 }
 
@@ -38,17 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile("SUB.SHP", parts[1]);
     WriteFile("TEX.PCX", parts[2]);
 
-    scene::SceneObject root;
+    // The input's own budget: what a stop halfway leaves charged goes with it.
+    scene::OwnedScene scene;
+    scene.Budget.Limit = uint64_t(512) << 20;
+    plat::BudgetScope charged(scene.Budget);
     try {
-        scene::LoadObject(root, "SCENE.SHP");
+        scene::LoadObject(scene.Root, "SCENE.SHP");
         for (int frame = 0; frame < 3; ++frame) {
-            render::RenderFrame(root, uint16_t(frame * 120));
+            render::RenderFrame(scene.Root, uint16_t(frame * 120));
             display::ClearFrame(display::FrameBuffer);
         }
     } catch (const plat::RuntimeError&) {
     } catch (const plat::FatalError&) {
     }
-    scene::FreeObject(root);
-    plat::ReleaseMemory(plat::ChargedMemory());  // a stop halfway may leave charges behind
     return 0;
 }

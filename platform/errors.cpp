@@ -196,23 +196,4 @@ int RunProgram(int (*body)(int, char**), int argc, char** argv) {
     return err.Code;
 }
 
-namespace {
-uint64_t Charged = 0;
-uint64_t Budget = MemoryBudget;
-}  // namespace
-
-void SetMemoryBudget(uint64_t bytes) { Budget = bytes; }
-
-void ChargeMemory(uint64_t bytes, const char* site) {
-    if (bytes > Budget || Charged > Budget - bytes)
-        RaiseRuntimeError(ErrOutOfMemory, site,
-                          "not enough memory: loading would take more than the " + std::to_string(Budget >> 20) +
-                              " MiB it may use");
-    Charged += bytes;
-}
-
-void ReleaseMemory(uint64_t bytes) { Charged = bytes > Charged ? 0 : Charged - bytes; }
-
-uint64_t ChargedMemory() { return Charged; }
-
 }  // namespace plat

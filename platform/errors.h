@@ -119,15 +119,4 @@ std::string ErrorDetail(const RuntimeError& e);
 constexpr int ExitInternalError = 70;
 int RunProgram(int (*body)(int, char**), int argc, char** argv);
 
-// Memory budget for everything that loading allocates.  ChargeMemory adds
-// bytes to the total and raises run-time error 203 when the total would pass
-// the budget, so a scene that asks for absurd amounts stops promptly instead
-// of driving the system into swap.  Check sizes before allocating.
-constexpr uint64_t MemoryBudget = uint64_t(4) << 30;
-void ChargeMemory(uint64_t bytes, const char* site);
-// A smaller budget for harnesses that run under a memory limit of their own.
-void SetMemoryBudget(uint64_t bytes);
-void ReleaseMemory(uint64_t bytes);
-uint64_t ChargedMemory();
-
 }  // namespace plat

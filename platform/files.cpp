@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/watch.h"
 
 namespace plat {

@@ -265,7 +265,8 @@ int RenderMain(int argc, char** argv) {
     display::SetFrameSink(WriteFrame, &writer);
 
     driver::StartUp();
-    driver::LoadScene();
+    driver::Viewer viewer;
+    driver::LoadScene(viewer);
     const uint64_t total = opt.Start + opt.Frames;
     plat::Progress progress;
     plat::StartProgress(progress, "frame", total, opt.Quiet);
@@ -274,9 +275,9 @@ int RenderMain(int argc, char** argv) {
     writer.Shown = opt.Start;
     for (uint64_t k = 0; k < total; ++k) {
         if (k < opt.Start)
-            driver::RunUnseenFrame();
+            driver::RunUnseenFrame(viewer);
         else
-            driver::RunFrame();
+            driver::RunFrame(viewer);
         plat::UpdateProgress(progress, k + 1);
     }
     display::SetFrameSink(nullptr, nullptr);
@@ -293,8 +294,8 @@ int RenderMain(int argc, char** argv) {
     }
     plat::EndProgress(progress);
     display::SetTextMode();
-    plat::WriteLine(std::to_string(driver::RootObject.Vertices.Count));
-    plat::WriteLine(std::to_string(driver::RootObject.Faces.Count));
+    plat::WriteLine(std::to_string(viewer.Scene.Root.Vertices.Count));
+    plat::WriteLine(std::to_string(viewer.Scene.Root.Faces.Count));
     return 0;
 }
 

@@ -17,7 +17,6 @@
 #include "display/framebuffer.h"
 #include "render/render.h"
 #include "tests/render/render_helpers.h"
-#include "tests/support/owned_scene.h"
 #include "tools/shpexport/gltf.h"
 #include "tools/shpexport/obj.h"
 #include "tools/shpexport/scene.h"
@@ -27,7 +26,7 @@ using rendertest::AddPoint;
 using rendertest::AddQuad;
 using rendertest::AddSubObject;
 using rendertest::AddTexture;
-using testsupport::OwnedScene;
+using scene::OwnedScene;
 using scene::Vec3;
 
 namespace {

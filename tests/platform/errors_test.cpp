@@ -89,21 +89,6 @@ TEST(RuntimeErrors, RunProgramEndsAnUnexpectedExceptionAsAnInternalError) {
     EXPECT_EQ(plat::ExitInternalError, 70);  // documented in the manual pages
 }
 
-TEST(MemoryBudget, RequestBeyondBudgetIsError203AndChargesNothing) {
-    uint64_t before = plat::ChargedMemory();
-    try {
-        plat::ChargeMemory(plat::MemoryBudget + 1, "Budget");
-        FAIL();
-    } catch (const plat::RuntimeError& e) {
-        EXPECT_EQ(e.Code, 203);
-    }
-    EXPECT_EQ(plat::ChargedMemory(), before);
-    plat::ChargeMemory(1000, "Budget");
-    EXPECT_EQ(plat::ChargedMemory(), before + 1000);
-    plat::ReleaseMemory(1000);
-    EXPECT_EQ(plat::ChargedMemory(), before);
-}
-
 }  // namespace
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "display/framebuffer.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/loader.h"
 #include "tests/render/render_helpers.h"
-#include "tests/support/owned_scene.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,9 +22,12 @@ using Build = std::function<void(scene::SceneObject&)>;
 
 // Frames k .. k+2 of the scene build makes after frames 0 .. k-1, drawn or not.
 std::vector<std::vector<uint8_t>> FramesAfter(const Build& build, uint16_t k, bool drawBefore) {
-    testsupport::OwnedScene s;
+    scene::OwnedScene s;
     plat::ResetRandom();  // the particles placed as in a run of its own
-    build(s.Root);
+    {
+        plat::BudgetScope charged(s.Budget);
+        build(s.Root);
+    }
     for (uint16_t f = 0; f < k; ++f) {
         if (drawBefore) {
             render::RenderFrame(s.Root, f);

@@ -194,11 +194,12 @@ int ExportMain(int argc, char** argv) {
     plat::EnterSceneDirectory(Program, opt.SceneDir);
 
     driver::StartUp();
-    driver::LoadScene();
+    driver::Viewer viewer;
+    driver::LoadScene(viewer);
     plat::Progress progress;
     plat::StartProgress(progress, "frame", uint64_t(opt.Export.Frame) + 1, opt.Quiet);
     opt.Export.Progress = &progress;
-    const shpexport::ExportScene scene = shpexport::BuildExport(driver::RootObject, driver::ScenePalette, opt.Export);
+    const shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
     WriteExport(scene, opt, outPath);
     plat::EndProgress(progress);
     Summarise(scene, opt);
