@@ -5,9 +5,9 @@
 // --start 200000 --frames 1.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/demo_scene.h"
 #include "display/framebuffer.h"
 #include "platform/memory.h"
 #include "platform/random.h"
@@ -20,11 +20,8 @@ namespace {
 // The demo loaded as a run of its own loads it; false, with the benchmark
 // skipped, when the demo has not been generated.
 bool LoadDemo(benchmark::State& state, scene::OwnedScene& s) {
-    const std::string dir = SHP_DEMO_SCENE_DIR;
-    if (!std::filesystem::exists(dir + "/SCENE.SHP")) {
-        state.SkipWithError("the demo scene has not been generated (build the demo_scene target)");
-        return false;
-    }
+    const std::string dir = benchsupport::DemoSceneDir(state);
+    if (dir.empty()) return false;
     testsupport::InDirectory in(dir);
     display::InitDisplay();
     plat::ResetRandom();
