@@ -1,11 +1,13 @@
 // screen_web.h — what the browser screen offers beyond display/screen.h:
 // the palette of the picture on the canvas now (for the page's own buttons
-// and its scripting interface), the painting of the canvas, and a sink for
-// the frames of runs the page does not show.  Defined by screen_web.cpp.
+// and its scripting interface), the painting of the canvas, the keys the
+// page passes on, and a sink for the frames of runs the page does not
+// show.  Defined by screen_web.cpp.
 #pragma once
 #include <cstdint>
 
 #include "display/framebuffer.h"
+#include "display/screen.h"
 
 namespace display {
 
@@ -17,6 +19,9 @@ const Palette& CanvasPalette();
 // yet (ShowFrame itself only keeps it): once per animation frame of the
 // browser, after the frames due in it.
 void PaintCanvas();
+
+// A key pressed in the page's canvas (Key or Enter), for PollEvent.
+void PushKey(ScreenEvent key);
 
 // With a sink set, ShowFrame hands each frame and the palette last uploaded
 // to it instead of the canvas.

@@ -19,8 +19,8 @@ picture_shown() { [ "$(lit 640x480+80+60)" -gt 1000 ] 2>/dev/null; }
 
 start_viewer "$TMP/scene"
 find_window
-within 10 is_geometry 640x480+80+60 || fail "the window is $(geometry), not 640x480+80+60"
-within 10 picture_shown || fail "the window shows no scene"
+within $WAIT is_geometry 640x480+80+60 || fail "the window is $(geometry), not 640x480+80+60"
+within $WAIT picture_shown || fail "the window shows no scene"
 [ "$(title)" = "shpview - scene" ] || fail "the title is '$(title)', not the scene folder's"
 [ "$(lit 80x600+0+0)" = 0 ] && [ "$(lit 80x600+720+0)" = 0 ] || fail "something is drawn outside the window"
 [ -n "${3:-}" ] && cp "$TMP/root.png" "$3"
