@@ -20,6 +20,7 @@
 #include "tools/shpexport/gltf.h"
 #include "tools/shpexport/obj.h"
 #include "tools/shpexport/scene.h"
+#include "tools/shpexport/sources.h"
 
 namespace {
 
@@ -199,7 +200,8 @@ int ExportMain(int argc, char** argv) {
     plat::Progress progress;
     plat::StartProgress(progress, "frame", uint64_t(opt.Export.Frame) + 1, opt.Quiet);
     opt.Export.Progress = &progress;
-    const shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
+    shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
+    if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(viewer.Scene.Root);
     WriteExport(scene, opt, outPath);
     plat::EndProgress(progress);
     Summarise(scene, opt);
