@@ -94,16 +94,32 @@ TEST(Shpimport, ASceneThatShpexportWroteComesBackCheckedAndDrawn) {
     EXPECT_NE(frame.find(char(77)), std::string::npos);  // the wall's entry, through the palette given
 }
 
-// A scene file as OUTDIR names its folder, as it does for the viewer.
-TEST(Shpimport, ASceneFileAsOutdirIsItsFolder) {
-    TempDir dir;
-    dir.Write("ok.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    fs::create_directory(dir.Path + "/empty");
-    ProgramResult r = RunTool("shpimport", {"ok.obj", "empty/SCENE.SHP"}, {.WorkDir = dir.Path});
-    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
-    EXPECT_NE(r.Stderr.find("shpimport: wrote empty from ok.obj\n"), std::string::npos) << r.Stderr;
-    EXPECT_TRUE(fs::is_regular_file(dir.Path + "/empty/SCENE.SHP"));
-    ExpectClean(dir.Path + "/empty");
+// An empty folder that exists receives the scene, also as the current one;
+// a scene file as OUTDIR names its folder, as it does for the viewer.
+TEST(Shpimport, AnEmptyFolderReceivesTheScene) {
+    const struct {
+        std::string WorkDir, Out, Wrote;
+    } cases[] = {
+        {"", "empty/SCENE.SHP", "empty"},
+        {"here", ".", "."},
+        {"", "empty/", "empty/"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("ok.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        fs::create_directory(dir.Path + "/empty");
+        fs::create_directory(dir.Path + "/here");
+        const std::string model = c.WorkDir.empty() ? "ok.obj" : "../ok.obj";
+        ProgramResult r = RunTool("shpimport", {model, c.Out}, {.WorkDir = dir.Path + "/" + c.WorkDir});
+        ASSERT_EQ(r.ExitCode, 0) << c.Out << ": " << r.Stderr;
+        EXPECT_NE(r.Stderr.find("shpimport: wrote " + c.Wrote + " from " + model + "\n"), std::string::npos) << r.Stderr;
+        const std::string scene = dir.Path + "/" + (c.WorkDir.empty() ? "empty" : c.WorkDir);
+        EXPECT_TRUE(fs::is_regular_file(scene + "/SCENE.SHP")) << c.Out;
+        EXPECT_TRUE(fs::is_regular_file(scene + "/GRAPHICS/HOUSE.PCX")) << c.Out;
+        for (const auto& f : fs::directory_iterator(scene))
+            EXPECT_NE(f.path().filename().string()[0], '.') << c.Out << ": left behind: " << f.path();
+        ExpectClean(scene);
+    }
 }
 
 TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {

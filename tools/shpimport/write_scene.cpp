@@ -52,15 +52,49 @@ std::vector<OutFile> SourceFiles(const std::vector<roundtrip::SourceFile>& files
     return out;
 }
 
+namespace {
+
+// Moves every entry of scratch into out, which was empty.  Each rename is
+// whole; when one fails (or its name was taken meanwhile) the ones already
+// moved go back, so out is left as it was.
+void MoveEntries(const std::string& scratch, const fs::path& out, const std::string& outDir) {
+    std::vector<fs::path> names;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(scratch, ec)) names.push_back(e.path().filename());
+    if (ec) throw ImportError{"cannot write " + outDir + ": " + ec.message()};
+    std::vector<fs::path> moved;
+    for (const fs::path& name : names) {
+        const fs::path target = out / name;
+        std::string reason;
+        if (fs::exists(fs::symlink_status(target, ec))) {
+            reason = name.string() + " appeared there meanwhile (nothing is replaced)";
+        } else {
+            fs::rename(fs::path(scratch) / name, target, ec);
+            if (ec) reason = ec.message();
+        }
+        if (!reason.empty()) {
+            for (const fs::path& back : moved) fs::rename(out / back, fs::path(scratch) / back, ec);
+            throw ImportError{"cannot write " + outDir + ": " + reason};
+        }
+        moved.push_back(name);
+    }
+}
+
+}  // namespace
+
 void WriteFolder(const std::vector<OutFile>& files, const std::string& outDir) {
     std::error_code ec;
     fs::path out = fs::path(outDir).lexically_normal();
     if (!out.has_filename()) out = out.parent_path();
+    // An empty folder that exists (the current one, say) cannot be renamed
+    // over: the scene is made inside it and its entries moved out.
+    bool into = false;
     if (fs::exists(out, ec)) {
         if (!fs::is_directory(out, ec)) throw ImportError{"cannot write " + outDir + ": it is a file"};
         if (!fs::is_empty(out, ec)) throw ImportError{"cannot write " + outDir + ": it exists and is not empty (nothing is replaced)"};
+        into = true;
     }
-    const std::string parent = out.has_parent_path() ? out.parent_path().string() : ".";
+    const std::string parent = into ? out.string() : out.has_parent_path() ? out.parent_path().string() : ".";
     int err = 0;
     Scratch scratch{plat::CreateScratchFolder(parent, ".shpimport-", err)};
     if (scratch.Path.empty()) throw ImportError{"cannot write " + outDir + ": " + plat::ReasonText(err)};
@@ -74,11 +108,14 @@ void WriteFolder(const std::vector<OutFile>& files, const std::string& outDir) {
         }
         Write(scratch.Path + "/" + path, f.Bytes, outDir + "/" + path);
     }
+    if (into) {
+        MoveEntries(scratch.Path, out, outDir);
+        return;  // the scratch folder, empty now, goes
+    }
     // The scratch folder is private to this user; the scene is not.
     fs::permissions(scratch.Path,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                         fs::perms::others_exec, ec);
-    if (fs::exists(out, ec)) fs::remove(out, ec);  // empty, as checked
     fs::rename(scratch.Path, out, ec);
     if (ec) throw ImportError{"cannot write " + outDir + ": " + ec.message()};
     scratch.Path.clear();

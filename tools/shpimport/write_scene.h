@@ -1,6 +1,7 @@
 // write_scene.h — a scene set onto the disk whole or not at all: every file
 // goes into a scratch folder beside OUTDIR, which is renamed into place
-// when all of them are complete.
+// when all of them are complete (inside OUTDIR when that is an empty folder
+// already, whose entries are then moved into it one by one).
 #pragma once
 #include <string>
 #include <vector>
