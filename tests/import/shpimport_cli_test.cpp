@@ -122,6 +122,31 @@ TEST(Shpimport, AnEmptyFolderReceivesTheScene) {
     }
 }
 
+// The textures are counted on a terminal, in one line that is cleared
+// before the summary; in a pipe or with --quiet only the summary.
+TEST(Shpimport, ProgressOnATerminalOnly) {
+    TempDir dir;
+    dir.Write("cube.obj", CubeObj("cube.mtl"));
+    dir.Write("cube.mtl", "newmtl red\nKd 1 1 1\nmap_Kd red.tga\n");
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 16; ++i) red.insert(red.end(), {200, 30, 20, 255});
+    dir.Write("red.tga", TgaPicture(4, 4, red));
+    const ProgramResult piped = RunTool("shpimport", {"cube.obj", "a"}, {.WorkDir = dir.Path});
+    ASSERT_EQ(piped.ExitCode, 0) << piped.Stderr;
+    ASSERT_EQ(piped.Stderr.rfind("shpimport: wrote a from cube.obj\n", 0), 0u) << piped.Stderr;
+    std::string summary;  // on the terminal its line ends are CR LF
+    for (char c : piped.Stderr.substr(piped.Stderr.find('\n') + 1))
+        summary += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const ProgramResult quiet = RunTool("shpimport", {"-q", "cube.obj", "b"}, {.WorkDir = dir.Path, .StderrOnTerminal = true});
+    EXPECT_EQ(quiet.Stderr, "shpimport: wrote b from cube.obj\r\n" + summary);
+    const ProgramResult shown = RunTool("shpimport", {"cube.obj", "c"}, {.WorkDir = dir.Path, .StderrOnTerminal = true});
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Stderr;
+    EXPECT_EQ(shown.Stderr.rfind("texture 0 of 1, 0 %", 0), 0u) << shown.Stderr;
+    const std::string end = "\r\033[Kshpimport: wrote c from cube.obj\r\n" + summary;
+    ASSERT_GT(shown.Stderr.size(), end.size());
+    EXPECT_EQ(shown.Stderr.substr(shown.Stderr.size() - end.size()), end) << shown.Stderr;
+}
+
 TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {
     TempDir dir;
     dir.Write("note.glb", "this is not a model\n");

@@ -346,9 +346,11 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
         else set.Files.push_back(std::move(f));
     }
     // Textures and the palette.
+    // The slow part: each texture read, scaled and mapped to the palette.
     std::vector<texture::RgbaPicture> pictures;
     std::vector<std::string> names;
     const Material plain;
+    if (options.Progress) plat::StartProgress(*options.Progress, "texture", textureOf.size(), options.Quiet);
     for (const auto& [material, name] : textureOf) {
         pictures.push_back(MaterialPicture(material >= 0 ? model.Materials[size_t(material)] : plain));
         names.push_back(name);
@@ -373,6 +375,7 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
         opaque += r.Pixels - r.Transparent;
         if (!r.Largest.empty()) largest = std::max(largest, r.Largest.front().Difference);
         set.Textures.push_back(std::move(t));
+        if (options.Progress) plat::UpdateProgress(*options.Progress, k + 1);
     }
     const uint64_t objectsCount = set.Files.size();
     report.Did.push_back(Count(objectsCount, "object", "objects") + ", " + Count(counts.Points, "point", "points") + ", " +

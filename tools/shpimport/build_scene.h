@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/progress.h"
 #include "tools/shpimport/model.h"
 #include "tools/texture/palette_map.h"
 
@@ -20,6 +21,8 @@ struct ImportOptions {
     std::optional<double> Scale;                 // model units (metres) per scene unit
     std::optional<int> Fit;                      // largest extent in scene units
     std::optional<texture::StoredPalette> Palette;
+    plat::Progress* Progress = nullptr;          // started on the textures when given
+    bool Quiet = false;                          // no progress line even on a terminal
 };
 
 struct SceneFile {

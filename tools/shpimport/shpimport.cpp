@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/options.h"
+#include "platform/progress.h"
 #include "tools/shpimport/build_scene.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"
@@ -39,6 +40,8 @@ const char* Usage =
     "                 which fills the viewer's picture as the demo does)\n"
     "  --frame K      the pose at frame K (70 a second) of the first animation\n"
     "                 (0..999999; default: the rest pose)\n"
+    "  -q, --quiet    no progress line (shown on standard error when that is a\n"
+    "                 terminal, cleared at the end)\n"
     "  -h, --help     this text\n"
     "  --version      the version\n"
     "Exit status: 0 when OUTDIR was written, 1 when the model cannot be read\n"
@@ -72,7 +75,7 @@ std::string OutFolder(const std::string& outDir) {
 int Main(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
-                                {{"palette", 0, true}, {"scale", 0, true}, {"fit", 0, true}, {"frame", 0, true}}, line))
+                                {{"palette", 0, true}, {"scale", 0, true}, {"fit", 0, true}, {"frame", 0, true}, {"quiet", 'q', false}}, line))
         return 0;
     shpimport::ImportOptions options;
     std::string palettePath;
@@ -89,6 +92,8 @@ int Main(int argc, char** argv) {
             options.Scale = s;
         } else if (o.Name == "fit") {
             options.Fit = int(plat::NumberValue(Program, o, 1, 16383));
+        } else if (o.Name == "quiet") {
+            options.Quiet = true;
         } else {
             frame = plat::NumberValue(Program, o, 0, 999999);
         }
@@ -130,8 +135,11 @@ int Main(int argc, char** argv) {
         if (frame && format == Format::Gltf && model.Animation.empty())
             std::fprintf(stderr, "shpimport: %s has no animation: --frame is not used\n", in.c_str());
         shpimport::ImportReport report;
+        plat::Progress progress;  // cleared also when an error ends the import
+        options.Progress = &progress;
         const shpimport::SceneSet set = shpimport::BuildScene(model, options, report);
         shpimport::WriteFolder(shpimport::SceneSetFiles(set), outDir);
+        plat::EndProgress(progress);
         std::fprintf(stderr, "shpimport: wrote %s from %s\n", outDir.c_str(), in.c_str());
         for (const std::string& s : report.Did) std::fprintf(stderr, "shpimport: %s\n", s.c_str());
         for (const std::string& s : report.Changed) std::fprintf(stderr, "shpimport: changed: %s\n", s.c_str());
