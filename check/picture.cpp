@@ -46,11 +46,22 @@ std::string FormEffect(const image::PcxHeader& h) {
 }
 
 // The colours other than 0 that the picture's decoded rows use, and how
-// many of them its own palette shows otherwise than scene.
+// many of them its own palette shows otherwise than scene; the pixels of
+// colour 0, and whether its own palette gives colour 0 another colour
+// than scene's (a picture made without the viewer's transparency in mind).
 struct PaletteUse {
     uint32_t Used = 0;
     uint32_t Differ = 0;
+    uint64_t Pixels = 0, Zero = 0;
+    bool ZeroVisible = false;
+    std::array<uint8_t, 3> OwnZero{};
 };
+
+bool SameOnScreen(const uint8_t* own, const image::Palette& scene, size_t c) {
+    for (size_t k = 0; k < 3; ++k)
+        if (uint8_t(own[3 * c + k] >> 2) != scene[3 * c + k]) return false;
+    return true;
+}
 
 PaletteUse ComparePalettes(const std::vector<uint8_t>& file, const image::Palette& scene) {
     PaletteUse u;
@@ -62,18 +73,20 @@ PaletteUse ComparePalettes(const std::vector<uint8_t>& file, const image::Palett
     }
     std::array<bool, 256> used{};
     const size_t pixels = size_t(picture->Rows) * picture->Width;
-    for (size_t i = 0; i < pixels; ++i) used[picture->Pixels[i]] = true;
+    for (size_t i = 0; i < pixels; ++i) {
+        used[picture->Pixels[i]] = true;
+        u.Zero += picture->Pixels[i] == 0;
+    }
+    u.Pixels = pixels;
     image::FreeImage(picture);
     const uint8_t* own = file.data() + file.size() - PaletteBytes;
     for (size_t c = 1; c < 256; ++c) {
         if (!used[c]) continue;
         ++u.Used;
-        for (size_t k = 0; k < 3; ++k)
-            if (uint8_t(own[3 * c + k] >> 2) != scene[3 * c + k]) {
-                ++u.Differ;
-                break;
-            }
+        u.Differ += !SameOnScreen(own, scene, c);
     }
+    u.ZeroVisible = !SameOnScreen(own, scene, 0);
+    u.OwnZero = {own[0], own[1], own[2]};
     return u;
 }
 
@@ -106,6 +119,13 @@ std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const
             out.push_back("its own palette differs from the scene's in " + in +
                           " it uses: the face shows the scene's colours, not its own");
         }
+        if (u.Zero > 0 && u.ZeroVisible)
+            out.push_back(std::to_string(u.Zero) + " of its " + std::to_string(u.Pixels) +
+                          (u.Pixels == 1 ? " pixel" : " pixels") +
+                          " will be transparent: they use colour 0, which the viewer leaves transparent, though its "
+                          "own palette gives colour 0 the colour (" +
+                          std::to_string(u.OwnZero[0]) + ", " + std::to_string(u.OwnZero[1]) + ", " +
+                          std::to_string(u.OwnZero[2]) + ")");
     }
     return out;
 }

@@ -19,7 +19,9 @@ namespace check {
 // before the last row, and, when scene is given, an own palette (at the
 // file's end) that differs from the scene's in colours the picture uses.
 // Colours are compared as the display shows them (6 bits a component);
-// colour 0, transparent in a texture, is left out.
+// colour 0, transparent in a texture, is left out of that, but pixels of
+// colour 0 are counted when its own palette gives colour 0 another colour
+// than the scene's (a visible colour the viewer leaves transparent).
 std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const image::Palette* scene);
 
 // The palette picture, of which the viewer takes the last 768 bytes: a file

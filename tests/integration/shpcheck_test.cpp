@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "image/pcx_writer.h"
@@ -273,14 +275,14 @@ std::string Reformed(int lineBytes, int rows, int width, int bits, int planes) {
 // What a file of another kind starts with, made long enough to be read.
 std::string Starting(const std::string& magic) { return magic + std::string(2000, '\x01'); }
 
-// A 64x64 picture whose left half is colour 0 and right half colour 1,
-// with red and blue as its own colours 0 and 1.
-std::string RedAndBlue() {
+// A 64x64 picture whose left half is colour left and right half colour
+// right, with zero and one as its own colours 0 and 1 (the rest black).
+std::string OwnPalette(uint8_t left, uint8_t right, std::array<uint8_t, 3> zero, std::array<uint8_t, 3> one) {
     std::vector<uint8_t> pixels(64 * 64);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i % 64 >= 32);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 64 < 32 ? left : right;
     std::vector<uint8_t> palette(768, 0);
-    palette[0] = 255;
-    palette[5] = 255;
+    std::copy(zero.begin(), zero.end(), palette.begin());
+    std::copy(one.begin(), one.end(), palette.begin() + 3);
     const std::vector<uint8_t> f = image::EncodePcx(64, 64, pixels.data(), palette.data());
     return std::string(f.begin(), f.end());
 }
@@ -355,10 +357,20 @@ TEST(Shpcheck, NamesWhatTheViewerShowsOtherwiseThanMeant) {
          std::string(Texture) + "the picture data ends at row 57 of 64: the rows from there on are blank or garbage\n" +
              BoxTree},
         {"a texture with its own palette", box, "BOX.PCX", "convert ppmtopcx",
-         "convert -size 32x64 xc:red xc:blue +append ppm:- | ppmtopcx -8bit > BOX.PCX", RedAndBlue(),
+         "convert -size 32x64 xc:red xc:blue +append ppm:- | ppmtopcx -8bit > BOX.PCX",
+         OwnPalette(1, 0, {0, 0, 255}, {255, 0, 0}),
          std::string(Texture) +
              "its own palette differs from the scene's in the one colour it uses: the face shows the scene's "
              "colours, not its own\n" +
+             Texture +
+             "2048 of its 4096 pixels will be transparent: they use colour 0, which the viewer leaves transparent, "
+             "though its own palette gives colour 0 the colour (0, 0, 255)\n" +
+             BoxTree},
+        {"a visible colour at colour 0", box, "BOX.PCX", "convert", "convert -size 64x64 xc:red -type palette PCX:BOX.PCX",
+         OwnPalette(0, 0, {255, 0, 0}, {0, 0, 0}),
+         std::string(Texture) +
+             "4096 of its 4096 pixels will be transparent: they use colour 0, which the viewer leaves transparent, "
+             "though its own palette gives colour 0 the colour (255, 0, 0)\n" +
              BoxTree},
         {"a 24-bit palette picture", "point 1 (0,0,0)\n", "GRAPHICS/HOUSE.PCX", "convert",
          "convert -size 64x64 gradient:red-blue -rotate 90 PCX:GRAPHICS/HOUSE.PCX", Reformed(192, 64, 64, 8, 3),
