@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/picture_io.h"
+#include "image/picture_scale.h"
 #include "display/screen_headless.h"
 #include "driver/driver.h"
 #include "platform/console.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/picture_io.h"
+#include "image/picture_scale.h"
 #include "display/screen_headless.h"
 
 using namespace display;
