@@ -1,10 +1,12 @@
 // screen_web.h — what the browser screen offers beyond display/screen.h:
 // the palette of the picture on the canvas now (for the page's own buttons
-// and its scripting interface), the painting of the canvas, and a sink for
-// the frames of runs the page does not show.  Defined by screen_web.cpp.
+// and its scripting interface), the painting of the canvas, and, with a
+// sink set (frame_sink.h), the frames of runs the page does not show go
+// there instead of to the canvas.  Defined by screen_web.cpp.
 #pragma once
 #include <cstdint>
 
+#include "display/frame_sink.h"
 #include "display/framebuffer.h"
 
 namespace display {
@@ -17,10 +19,5 @@ const Palette& CanvasPalette();
 // yet (ShowFrame itself only keeps it): once per animation frame of the
 // browser, after the frames due in it.
 void PaintCanvas();
-
-// With a sink set, ShowFrame hands each frame and the palette last uploaded
-// to it instead of the canvas.
-using FrameSink = void (*)(const uint8_t* frame, const Palette& palette, void* context);
-void SetFrameSink(FrameSink sink, void* context);
 
 }  // namespace display

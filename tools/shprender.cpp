@@ -12,7 +12,8 @@
 
 #include "image/picture_io.h"
 #include "image/picture_scale.h"
-#include "display/screen_headless.h"
+#include "display/frame_sink.h"
+#include "display/screen.h"
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"

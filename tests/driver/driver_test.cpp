@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/screen_headless.h"
+#include "display/frame_sink.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "check/check.h"
-#include "display/screen_headless.h"
+#include "display/frame_sink.h"
+#include "display/screen.h"
 #include "driver/driver.h"
 #include "platform/errors.h"
 #include "tests/support/temp_dir.h"
