@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/letter_case.h"
 #include "platform/watch.h"
 
 namespace plat {
@@ -43,17 +44,6 @@ std::optional<std::string> MatchInDirectory(const std::string& dir, const std::s
 }
 
 }  // namespace
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::optional<std::string> ResolveName(const std::string& name) {
     LogFileName(name);

@@ -18,9 +18,6 @@ namespace plat {
 // name with every "\" turned into "/".
 std::string Slashes(const std::string& name);
 
-// True when a and b are the same names but for the letter case of ASCII letters.
-bool SameIgnoringCase(const std::string& a, const std::string& b);
-
 // The path to open for name, or nothing when no such file or directory exists.
 std::optional<std::string> ResolveName(const std::string& name);
 

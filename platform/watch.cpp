@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 
 namespace plat {
 namespace {

@@ -15,6 +15,7 @@
 
 #include "driver/driver.h"
 #include "platform/errors.h"
+#include "platform/letter_case.h"
 #include "platform/options.h"
 #include "tools/shpexport_files.h"
 #include "tools/shpexport_gltf.h"
@@ -53,13 +54,7 @@ const plat::ProgramUsage Program{"shpexport", Usage};
 [[noreturn]] void BadUsage(const std::string& message) { plat::UsageError(Program, message); }
 
 bool EndsWith(const std::string& text, const std::string& ending) {
-    if (text.size() < ending.size()) return false;
-    for (size_t i = 0; i < ending.size(); ++i) {
-        char c = text[text.size() - ending.size() + i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != ending[i]) return false;
-    }
-    return true;
+    return plat::LowerAscii(text).ends_with(ending);
 }
 
 Format FormatOf(const std::string& out) {

@@ -7,12 +7,25 @@
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/letter_case.h"
 #include "tests/support/temp_dir.h"
 
 using testsupport::InDirectory;
 using testsupport::TempDir;
 
 namespace {
+
+TEST(LetterCase, OnlyAsciiLettersFold) {
+    EXPECT_EQ(plat::LowerAscii("SCENE.Shp @[`{ \xC9\xE9 Z"), "scene.shp @[`{ \xC9\xE9 z");
+    const struct {
+        const char *A, *B;
+        bool Same;
+    } cases[] = {
+        {"GRAPHICS", "graphics", true}, {"House.PCX", "hOUSE.pcx", true}, {"", "", true},
+        {"a[", "A{", false},            {"\xC9", "\xE9", false},        {"ab", "abc", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::SameIgnoringCase(c.A, c.B), c.Same) << c.A << " " << c.B;
+}
 
 TEST(FileNames, BackslashesAndCaseFolding) {
     TempDir dir;
