@@ -25,8 +25,8 @@ void LoadInto(const std::string& dir) {
     driver::StartUp();
     testsupport::InDirectory in(dir);
     scene::FreeObject(driver::RootObject);
-    scene::LoadObject(driver::RootObject, "SCENE.SHP");
-    image::LoadPcxPalette(driver::ScenePalette, "GRAPHICS\\HOUSE.PCX");
+    scene::LoadObject(driver::RootObject, scene::SceneFileName);
+    image::LoadPcxPalette(driver::ScenePalette, scene::PaletteFileName);
     driver::FrameCounter = 0;
 }
 

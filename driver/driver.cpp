@@ -50,8 +50,8 @@ void OpenDisplay() {
 
 void LoadScene() {
     OpenDisplay();
-    scene::LoadObject(RootObject, "SCENE.SHP");
-    image::LoadPcxPalette(ScenePalette, "GRAPHICS\\HOUSE.PCX");
+    scene::LoadObject(RootObject, scene::SceneFileName);
+    image::LoadPcxPalette(ScenePalette, scene::PaletteFileName);
 }
 
 void DrawFrame() { render::RenderFrame(RootObject, FrameCounter); }

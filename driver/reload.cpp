@@ -12,9 +12,6 @@
 namespace driver {
 namespace {
 
-const char* const SceneFile = "SCENE.SHP";
-const char* const PaletteFile = "GRAPHICS\\HOUSE.PCX";
-
 std::string Counted(int64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -22,8 +19,8 @@ std::string Counted(int64_t n, const char* one, const char* many) {
 // The scene and its palette; the reason when they cannot be loaded.
 std::string TryLoad(SceneSet& set) {
     try {
-        scene::LoadObject(set.Root, SceneFile);
-        image::LoadPcxPalette(set.Palette, PaletteFile);
+        scene::LoadObject(set.Root, scene::SceneFileName);
+        image::LoadPcxPalette(set.Palette, scene::PaletteFileName);
         return std::string();
     } catch (const plat::RuntimeError& e) {
         return check::StopReason(e);
@@ -50,8 +47,8 @@ LoadReport LoadSceneSet(SceneSet& set) {
         report.Vertices = set.Root.Vertices.Count;
         report.Faces = set.Root.Faces.Count;
         // The checker's findings, as shpcheck lists them.
-        check::Walk walk = check::WalkScene(SceneFile);
-        check::CheckBuiltInName(PaletteFile, walk.Findings);
+        check::Walk walk = check::WalkScene(scene::SceneFileName);
+        check::CheckBuiltInName(scene::PaletteFileName, walk.Findings);
         report.Findings = std::move(walk.Findings);
     } else {
         scene::FreeObject(set.Root);  // a half-loaded tree

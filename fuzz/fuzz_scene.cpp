@@ -12,6 +12,7 @@
 
 #include "display/framebuffer.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
@@ -30,7 +31,7 @@ bool Setup() {
         std::filesystem::remove_all(tmpl, ec);
     });
     std::filesystem::create_directory("GRAPHICS");
-    WriteFile("GRAPHICS/HOUSE.PCX", std::string(128 + 768, '\x20'));
+    WriteFile(plat::Slashes(scene::PaletteFileName), std::string(128 + 768, '\x20'));
     display::InitDisplay();
     plat::SetMemoryBudget(uint64_t(512) << 20);
     return true;
@@ -53,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             start = sep + 2;
         }
     }
-    WriteFile("SCENE.SHP", parts[0]);
+    WriteFile(scene::SceneFileName, parts[0]);
     WriteFile("SUB.SHP", parts[1]);
     WriteFile("TEX.PCX", parts[2]);
 
     scene::SceneObject root;
     try {
-        scene::LoadObject(root, "SCENE.SHP");
+        scene::LoadObject(root, scene::SceneFileName);
         for (int frame = 0; frame < 3; ++frame) {
             render::RenderFrame(root, uint16_t(frame * 120));
             display::ClearFrame(display::FrameBuffer);

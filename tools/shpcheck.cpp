@@ -14,9 +14,6 @@
 
 namespace {
 
-const char* const SceneFile = "SCENE.SHP";
-const char* const PaletteFile = "GRAPHICS\\HOUSE.PCX";
-
 const char* Usage =
     "usage: shpcheck [DIR]\n"
     "Loads the scene in DIR (default: the current directory) as shpview does and\n"
@@ -73,13 +70,13 @@ int CheckMain(int argc, char** argv) {
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
     plat::EnterSceneDirectory(usage, dir);
 
-    check::Walk walk = check::WalkScene(SceneFile);
+    check::Walk walk = check::WalkScene(scene::SceneFileName);
     std::string failure = walk.Failure;
     scene::SceneObject root;
     bool loaded = false;
     if (failure.empty()) {
         try {
-            scene::LoadObject(root, SceneFile);
+            scene::LoadObject(root, scene::SceneFileName);
             loaded = true;
         } catch (const plat::RuntimeError& e) {
             failure = check::StopReason(e);
@@ -88,10 +85,10 @@ int CheckMain(int argc, char** argv) {
         }
     }
     if (loaded) {
-        check::CheckBuiltInName(PaletteFile, walk.Findings);
+        check::CheckBuiltInName(scene::PaletteFileName, walk.Findings);
         try {
             display::Palette palette{};
-            image::LoadPcxPalette(palette, PaletteFile);
+            image::LoadPcxPalette(palette, scene::PaletteFileName);
         } catch (const plat::RuntimeError& e) {
             failure = std::string("the palette picture ") + check::StopReason(e);
         }
