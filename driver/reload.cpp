@@ -2,15 +2,37 @@
 
 #include <chrono>
 #include <new>
+#include <unordered_set>
 
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/random.h"
-#include "platform/watch.h"
 #include "scene/loader.h"
 
 namespace driver {
 namespace {
+
+// The names a load asks for, each once, in the order first asked.
+struct FileLog {
+    std::vector<std::string> Names;
+    std::unordered_set<std::string> Seen;
+};
+
+void NoteName(void* log, const std::string& name) {
+    FileLog& l = *static_cast<FileLog*>(log);
+    if (l.Seen.insert(name).second) l.Names.push_back(name);
+}
+
+// Notes every name ResolveName is given while it lives; the hook before it
+// is back on every path out.
+struct NotingNames {
+    plat::NameHook Before;
+    explicit NotingNames(FileLog& log) : Before(plat::SetNameHook({NoteName, &log})) {}
+    ~NotingNames() { plat::SetNameHook(Before); }
+    NotingNames(const NotingNames&) = delete;
+    NotingNames& operator=(const NotingNames&) = delete;
+};
 
 std::string Counted(int64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -39,9 +61,12 @@ LoadReport LoadSceneSet(SceneSet& set) {
     scene::FreeObject(set.Root);
     set.Palette = display::Palette{};
     plat::ResetRandom();
-    plat::BeginFileLog();
-    report.Error = TryLoad(set);
-    report.Files = plat::EndFileLog();
+    FileLog log;
+    {
+        NotingNames noting(log);
+        report.Error = TryLoad(set);
+    }
+    report.Files = std::move(log.Names);
     report.Ok = report.Error.empty();
     if (report.Ok) {
         report.Vertices = set.Root.Vertices.Count;
