@@ -2,6 +2,7 @@
 // the system holds texts, at most 255 characters: a longer one is cut first.
 #include "platform/letter_case.h"
 #include "textdoc/scan.h"
+#include "textdoc/text_helpers.h"
 
 namespace textdoc {
 

@@ -36,12 +36,8 @@ std::string_view NextTokenView(std::string_view& text);
 int32_t StrToIntView(std::string_view text);
 void ParseTripleView(Triple& target, std::string_view& text);
 
-std::string IntToStr(int32_t n);
-std::string IntToStrWidth(int32_t n, uint8_t width);
-uint8_t MismatchPos(const std::string& a, const std::string& b);
-std::string ChangeExt(const std::string& name, const std::string& ext);
-std::string ExtractDir(const std::string& path);
-std::string Quote(const std::string& text);
+// More helpers of the collection, which the viewer does not call, are in
+// text_helpers.h.
 
 // ---- keyword table --------------------------------------------------------
 enum LineKind : int32_t {
@@ -134,6 +130,9 @@ struct LineCursor {
 
 DocLine* FindFirstLine(LineCursor& cursor, const LineList& list, const std::string& pattern, bool numeric);
 DocLine* FindNextLine(LineCursor& cursor);
+
+// Editing a document in memory (SaveDocument writes it back).  The viewer
+// calls none of these, nor the numeric search.
 // The Rest of the first child of parent whose token is the key's first
 // token; found tells whether there is one (an empty result may be either).
 std::string GetValue(DocLine& parent, const std::string& key, bool& found);
