@@ -18,9 +18,9 @@
 #include "render/render.h"
 #include "tests/render/render_helpers.h"
 #include "tests/support/owned_scene.h"
-#include "tools/shpexport_gltf.h"
-#include "tools/shpexport_obj.h"
-#include "tools/shpexport_scene.h"
+#include "tools/shpexport/gltf.h"
+#include "tools/shpexport/obj.h"
+#include "tools/shpexport/scene.h"
 
 using namespace shpexport;
 using rendertest::AddPoint;

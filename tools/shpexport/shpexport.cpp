@@ -17,10 +17,10 @@
 #include "platform/errors.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
-#include "tools/shpexport_files.h"
-#include "tools/shpexport_gltf.h"
-#include "tools/shpexport_obj.h"
-#include "tools/shpexport_scene.h"
+#include "tools/shpexport/files.h"
+#include "tools/shpexport/gltf.h"
+#include "tools/shpexport/obj.h"
+#include "tools/shpexport/scene.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// shpexport_scene.h — a loaded scene as a file format sees it: nodes, meshes,
+// tools/shpexport/scene.h — a loaded scene as a file format sees it: nodes, meshes,
 // materials, pictures and the turn of the view, in the axes and units of the
 // export, independent of the format that is written from it.
 //

@@ -1,4 +1,4 @@
-#include "tools/shpexport_obj.h"
+#include "tools/shpexport/obj.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "tools/shpexport_files.h"
+#include "tools/shpexport/files.h"
 
 #include <png.h>
 

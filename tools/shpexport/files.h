@@ -1,4 +1,4 @@
-// shpexport_files.h — getting the export onto the disk whole or not at all.
+// tools/shpexport/files.h — getting the export onto the disk whole or not at all.
 //
 // Every file of an export is first written into a scratch directory that is
 // made beside OUT; only when all of them are complete are they renamed into
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/shpexport_scene.h"
+#include "tools/shpexport/scene.h"
 
 namespace shpexport {
 

@@ -1,4 +1,4 @@
-// shpexport_gltf.h — the export as glTF 2.0, written with tinygltf.
+// tools/shpexport/gltf.h — the export as glTF 2.0, written with tinygltf.
 //
 // Quads are textured triangles with unlit, single-sided materials whose
 // pictures are sampled nearest-neighbour and cut out where the texel is 0
@@ -8,8 +8,8 @@
 #pragma once
 #include <string>
 
-#include "tools/shpexport_files.h"
-#include "tools/shpexport_scene.h"
+#include "tools/shpexport/files.h"
+#include "tools/shpexport/scene.h"
 
 namespace tinygltf {
 class Model;

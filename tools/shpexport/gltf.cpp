@@ -1,4 +1,4 @@
-#include "tools/shpexport_gltf.h"
+#include "tools/shpexport/gltf.h"
 
 #include <tiny_gltf.h>
 
@@ -94,23 +94,19 @@ bool KeepImageUri(const std::string*, const std::string* filename, const tinyglt
     return true;
 }
 
-}  // namespace
-
-void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& stem, tinygltf::Model& model) {
-    model = tinygltf::Model{};
-    model.asset.version = "2.0";
-    model.asset.generator = std::string("shpexport ") + SHPVIEW_VERSION;
-    if (!scene.Materials.empty()) model.extensionsUsed = {"KHR_materials_unlit"};
-    model.buffers.resize(1);
-    ModelWriter w(model);
-
+// The sampler every texture uses: nearest texel, repeated.
+void AddSampler(tinygltf::Model& model) {
     tinygltf::Sampler sampler;
     sampler.magFilter = Nearest;
     sampler.minFilter = Nearest;
     sampler.wrapS = Repeat;
     sampler.wrapT = Repeat;
     model.samplers.push_back(sampler);
+}
 
+// One image and one texture per picture: in the buffer for a binary file,
+// beside it for a separate one.
+void AddPictures(const ExportScene& scene, GltfForm form, const std::string& stem, ModelWriter& w) {
     const std::vector<std::string> files = PictureFileNames(scene, stem);
     for (size_t i = 0; i < scene.Pictures.size(); ++i) {
         const Picture& pic = scene.Pictures[i];
@@ -123,13 +119,15 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
         } else {
             image.uri = files[i];
         }
-        model.images.push_back(image);
+        w.M.images.push_back(image);
         tinygltf::Texture texture;
         texture.source = int(i);
         texture.sampler = 0;
-        model.textures.push_back(texture);
+        w.M.textures.push_back(texture);
     }
+}
 
+void AddMaterials(const ExportScene& scene, tinygltf::Model& model) {
     for (const Material& mat : scene.Materials) {
         tinygltf::Material m;
         m.name = mat.Name;
@@ -147,7 +145,9 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
         m.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
         model.materials.push_back(m);
     }
+}
 
+void AddMeshes(const ExportScene& scene, ModelWriter& w) {
     for (const Mesh& mesh : scene.Meshes) {
         tinygltf::Mesh out;
         out.name = mesh.Name;
@@ -166,9 +166,12 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
             }
             out.primitives.push_back(prim);
         }
-        model.meshes.push_back(out);
+        w.M.meshes.push_back(out);
     }
+}
 
+// The node tree and the one scene that shows it from the tilt node down.
+void AddNodes(const ExportScene& scene, tinygltf::Model& model) {
     for (const Node& n : scene.Nodes) {
         tinygltf::Node out;
         out.name = n.Name;
@@ -179,32 +182,49 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
         if (!IsIdentity(n.Rotation)) out.rotation = ToVector(n.Rotation);
         model.nodes.push_back(out);
     }
-
     tinygltf::Scene top;
     top.name = "shpview scene";
     top.nodes = {scene.TiltNode};
     model.scenes.push_back(top);
     model.defaultScene = 0;
+}
 
-    if (!scene.TurnSamples.empty()) {
-        std::vector<float> rotations;
-        for (const Quaternion& q : scene.TurnSamples)
-            for (double c : ToVector(q)) rotations.push_back(float(c));
-        tinygltf::Animation anim;
-        anim.name = "shpview turn";
-        tinygltf::AnimationSampler s;
-        s.input = w.AddFloats(scene.SampleTimes, 1, TINYGLTF_TYPE_SCALAR, 0, true);
-        s.output = w.AddFloats(rotations, 4, TINYGLTF_TYPE_VEC4, 0, false);
-        s.interpolation = "LINEAR";
-        anim.samplers.push_back(s);
-        tinygltf::AnimationChannel c;
-        c.sampler = 0;
-        c.target_node = scene.TurnNode;
-        c.target_path = "rotation";
-        anim.channels.push_back(c);
-        model.animations.push_back(anim);
-    }
+// The turn of the view: one linear rotation channel on the turn node.
+void AddTurnAnimation(const ExportScene& scene, ModelWriter& w) {
+    if (scene.TurnSamples.empty()) return;
+    std::vector<float> rotations;
+    for (const Quaternion& q : scene.TurnSamples)
+        for (double c : ToVector(q)) rotations.push_back(float(c));
+    tinygltf::Animation anim;
+    anim.name = "shpview turn";
+    tinygltf::AnimationSampler s;
+    s.input = w.AddFloats(scene.SampleTimes, 1, TINYGLTF_TYPE_SCALAR, 0, true);
+    s.output = w.AddFloats(rotations, 4, TINYGLTF_TYPE_VEC4, 0, false);
+    s.interpolation = "LINEAR";
+    anim.samplers.push_back(s);
+    tinygltf::AnimationChannel c;
+    c.sampler = 0;
+    c.target_node = scene.TurnNode;
+    c.target_path = "rotation";
+    anim.channels.push_back(c);
+    w.M.animations.push_back(anim);
+}
 
+}  // namespace
+
+void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& stem, tinygltf::Model& model) {
+    model = tinygltf::Model{};
+    model.asset.version = "2.0";
+    model.asset.generator = std::string("shpexport ") + SHPVIEW_VERSION;
+    if (!scene.Materials.empty()) model.extensionsUsed = {"KHR_materials_unlit"};
+    model.buffers.resize(1);
+    ModelWriter w(model);
+    AddSampler(model);
+    AddPictures(scene, form, stem, w);
+    AddMaterials(scene, model);
+    AddMeshes(scene, w);
+    AddNodes(scene, model);
+    AddTurnAnimation(scene, w);
     model.buffers[0].name = "shpview scene data";
     if (form == GltfForm::Separate) model.buffers[0].uri = stem + ".bin";
 }

@@ -1,12 +1,12 @@
-// shpexport_obj.h — the export as Wavefront OBJ: the quads of the posed frame
+// tools/shpexport/obj.h — the export as Wavefront OBJ: the quads of the posed frame
 // in world positions (the view's tilt and turn applied), as triangles with
 // texture coordinates, one group per object and a material per picture in
 // the .mtl file beside it.  OBJ has no animation and no points.
 #pragma once
 #include <string>
 
-#include "tools/shpexport_files.h"
-#include "tools/shpexport_scene.h"
+#include "tools/shpexport/files.h"
+#include "tools/shpexport/scene.h"
 
 namespace shpexport {
 

@@ -1,4 +1,4 @@
-#include "tools/shpexport_scene.h"
+#include "tools/shpexport/scene.h"
 
 #include <cmath>
 #include <cstring>
