@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <unordered_map>
-#include <unordered_set>
 
+#include "check/picture.h"
+#include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/letter_case.h"
 #include "scene/fields.h"
+#include "scene/file_walk.h"
 #include "scene/loader.h"
 
 namespace check {
@@ -37,6 +39,7 @@ struct NameStatus {
     int Problem = 0;  // why it cannot be read, for the error-reason table
     bool CaseOnly = false;
     std::string Found;
+    bool PictureChecked = false;  // the picture's own findings are made once per document
 };
 
 NameStatus LookUp(const std::string& name) {
@@ -53,14 +56,27 @@ NameStatus LookUp(const std::string& name) {
     return s;
 }
 
-struct Checker {
+// A point line's first definition of an Id.
+struct PointAt {
+    int32_t Line;
+    scene::Vec3 Position;
+};
+
+// What the lines of one document have told so far, and its findings.
+struct DocumentCheck {
     const std::string& File;
+    std::vector<scene::NamedFile>& Children;
+    PictureChecks& Pictures;
     std::vector<Finding> Found;
     std::unordered_map<std::string, NameStatus> Names;
+    std::unordered_map<int32_t, PointAt> Points;           // Id -> its first definition
+    std::vector<std::pair<int32_t, int32_t>> SortedIds;    // (Id, line) of each first definition
+    std::vector<std::pair<int32_t, int32_t>> Particles;    // the Id ranges of the cylinders
+    std::unordered_map<int32_t, int32_t> AnchorLine;       // anchor Id -> line of its last sub-object
 
     void Add(int32_t line, std::string message) { Found.push_back(Finding{File, line, std::move(message)}); }
 
-    const NameStatus& Name(const std::string& name) {
+    NameStatus& Name(const std::string& name) {
         auto it = Names.find(name);
         if (it == Names.end()) it = Names.emplace(name, LookUp(name)).first;
         return it->second;
@@ -82,18 +98,23 @@ struct Checker {
             m += " (an unquoted name ends before the first \".\", \"\\\" or blank: write the whole name in double quotes)";
         Add(line, m);
     }
+
+    std::string Undefined(int32_t id) const {
+        std::string m = "vertex " + std::to_string(id) + " is not defined by any \"point\" line";
+        for (const auto& [first, last] : Particles)
+            if (id >= first && id <= last)
+                return m + " (particle vertices do not exist yet when faces and sub-objects are read)";
+        return m;
+    }
 };
 
-struct Range {
-    int64_t First, Last;
+// The block's own lines of each kind that the loader reads, in file order.
+struct KindLines {
+    std::vector<const textdoc::DocLine*> Points, Faces, SubObjects, Cylinders;
 };
 
-}  // namespace
-
-void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, std::vector<Finding>& findings,
-                   std::vector<ChildRef>& children) {
-    Checker c{file, {}, {}};
-
+// The document's top-level lines; returns the "#object" line the loader reads.
+const textdoc::DocLine* CheckTopLevel(DocumentCheck& c, const textdoc::TextDocument& doc) {
     const textdoc::DocLine* block = nullptr;
     for (const textdoc::DocLine* line = doc.Head; line; line = line->Next) {
         if (line->Kind == textdoc::LineEmpty) continue;
@@ -109,153 +130,202 @@ void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, st
         if (!variant.empty()) m += " (and keywords are case-sensitive: " + Quoted(variant) + ")";
         c.Add(line->Number, m);
     }
+    return block;
+}
 
+void CheckObjectLine(DocumentCheck& c, const textdoc::DocLine& block) {
+    if (!Blank(block.Rest)) c.Add(block.Number, "text after \"#object\" is ignored");
+    const textdoc::DocLine* last = block.Children.Tail;
+    if (!last || last->Kind != textdoc::LineEnd || last->Token != "#end")
+        c.Add(block.Number, "the \"#object\" block has no \"#end\": it runs to the end of the file");
+}
+
+void CheckNestedBlock(DocumentCheck& c, const textdoc::DocLine& line) {
+    std::string m = "nested " + Quoted(line.Token) + " block inside the object block is ignored with all its lines";
+    const textdoc::DocLine* end = line.Children.Tail;
+    if (!end || end->Kind != textdoc::LineEnd) m += "; it has no \"#end\", so it takes the rest of the file";
+    c.Add(line.Number, m);
+}
+
+void CheckUnknownKeyword(DocumentCheck& c, const textdoc::DocLine& line) {
+    std::string variant = CaseVariantOf(line.Token);
+    if (!variant.empty())
+        c.Add(line.Number, Quoted(line.Token) + " is not a keyword (keywords are case-sensitive: " + Quoted(variant) +
+                               "); the line is ignored");
+    else
+        c.Add(line.Number, "unknown keyword " + Quoted(line.Token) + "; the line is ignored");
+}
+
+// The block's own lines: the cuts of each, the lines the loader passes
+// over, and the rest sorted by kind.
+KindLines SortBlockLines(DocumentCheck& c, const textdoc::DocLine& block) {
+    KindLines kinds;
+    for (const textdoc::DocLine* line = block.Children.Head; line; line = line->Next) {
+        if (line->Kind == textdoc::LineEmpty) continue;
+        if (line->LineCut) c.Add(line->Number, "the line is longer than 255 characters and is cut there");
+        if (line->Kind == textdoc::LineBlock) {
+            CheckNestedBlock(c, *line);
+            continue;
+        }
+        if (line->Kind == textdoc::LineEnd) continue;
+        if (line->Kind != textdoc::LineNormal) {
+            CheckUnknownKeyword(c, *line);
+            continue;
+        }
+        if (line->RestCut) c.Add(line->Number, "the parameters are longer than 128 characters and are cut there");
+        if (line->Token == "point") kinds.Points.push_back(line);
+        else if (line->Token == "face") kinds.Faces.push_back(line);
+        else if (line->Token == "subobj") kinds.SubObjects.push_back(line);
+        else if (line->Token == "pixelcyl") kinds.Cylinders.push_back(line);
+    }
+    return kinds;
+}
+
+void CheckPointLine(DocumentCheck& c, const textdoc::DocLine& line) {
+    scene::FieldReadings readings;
+    scene::PointFields p = scene::ParsePoint(line.Rest, &readings);
+    c.Misread(line.Number, readings);
+    auto [it, fresh] = c.Points.emplace(p.Id, PointAt{line.Number, p.Position});
+    if (!fresh)
+        c.Add(line.Number, "point Id " + std::to_string(p.Id) + " is defined again (first at line " +
+                               std::to_string(it->second.Line) + "); every reference finds the first");
+    else
+        c.SortedIds.emplace_back(p.Id, line.Number);
+    c.Leftover(line.Number, p.Left, "position", "", true);
+}
+
+// The viewer tells the side a face shows from the turn of its first three
+// corners on the screen: with one vertex twice among them (or two at one
+// place) they never turn, and on one line in space only the rounding of
+// the projection makes them turn, one way or the other.
+void CheckFaceSide(DocumentCheck& c, int32_t line, const scene::FaceFields& f) {
+    const PointAt* p[3];
+    for (int k = 0; k < 3; ++k) {
+        auto it = c.Points.find(f.Corners[k]);
+        if (it == c.Points.end()) return;  // reported as a missing corner
+        p[k] = &it->second;
+    }
+    const std::string why = " (the viewer tells the side a face shows from its first three corners)";
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b) {
+            const std::string corners = "corners " + std::to_string(a) + " and " + std::to_string(b);
+            if (f.Corners[a] == f.Corners[b]) {
+                c.Add(line, "the face is never drawn: " + corners + " are both vertex " + std::to_string(f.Corners[a]) +
+                                why);
+                return;
+            }
+            const scene::Vec3 &u = p[a]->Position, &v = p[b]->Position;
+            if (u.X == v.X && u.Y == v.Y && u.Z == v.Z) {
+                c.Add(line, "the face is never drawn: " + corners + " (vertices " + std::to_string(f.Corners[a]) +
+                                " and " + std::to_string(f.Corners[b]) + ") are at one place" + why);
+                return;
+            }
+        }
+    const scene::Vec3 &a = p[0]->Position, &b = p[1]->Position, &d = p[2]->Position;
+    const int64_t ux = int64_t(b.X) - a.X, uy = int64_t(b.Y) - a.Y, uz = int64_t(b.Z) - a.Z;
+    const int64_t vx = int64_t(d.X) - a.X, vy = int64_t(d.Y) - a.Y, vz = int64_t(d.Z) - a.Z;
+    if (uy * vz - uz * vy == 0 && uz * vx - ux * vz == 0 && ux * vy - uy * vx == 0)
+        c.Add(line, "the face flickers on and off: its first three corners (vertices " + std::to_string(f.Corners[0]) +
+                        ", " + std::to_string(f.Corners[1]) + " and " + std::to_string(f.Corners[2]) +
+                        ") lie on one line, so the rounding on the screen decides from frame to frame whether it "
+                        "is drawn" +
+                        why);
+}
+
+void CheckFaceLine(DocumentCheck& c, const textdoc::DocLine& line) {
+    scene::FieldReadings readings;
+    scene::FaceFields f = scene::ParseFace(line.Rest, &readings);
+    c.Misread(line.Number, readings);
+    for (int k = 0; k < 4; ++k)
+        if (!c.Points.count(f.Corners[k]))
+            c.Add(line.Number, "face corner " + std::to_string(k) + ": " + c.Undefined(f.Corners[k]) +
+                                   "; the face has no such corner");
+    if (f.Texture.empty()) {
+        c.Add(line.Number, line.RestCut ? "the face has no texture name (it starts after the cut at 128 characters)"
+                                        : "the face has no texture name");
+    } else {
+        NameStatus& s = c.Name(f.Texture);
+        if (!s.Exists && s.Problem != ENOENT)
+            c.Add(line.Number, "texture file " + Quoted(f.Texture) + " cannot be read: " + plat::ReasonText(s.Problem) +
+                                   "; the face has no texture");
+        else if (!s.Exists)
+            c.Add(line.Number, "texture file " + Quoted(f.Texture) + " does not exist; the face has no texture");
+        else if (s.CaseOnly)
+            c.Add(line.Number, "texture file " + Quoted(f.Texture) + " is found only as " + Quoted(s.Found) +
+                                   " (letter case differs)");
+        if (s.Exists && !s.PictureChecked) {
+            s.PictureChecked = true;
+            for (const std::string& m : c.Pictures.Texture(s.Found))
+                c.Add(line.Number, "texture file " + Quoted(f.Texture) + ": " + m);
+        }
+    }
+    CheckFaceSide(c, line.Number, f);
+    c.Leftover(line.Number, f.Left, "texture name", f.Texture, f.Quoted);
+}
+
+void CheckSubObjectLine(DocumentCheck& c, const textdoc::DocLine& line) {
+    scene::FieldReadings readings;
+    scene::SubObjectFields s = scene::ParseSubObject(line.Rest, &readings);
+    c.Misread(line.Number, readings);
+    if (!c.Points.count(s.Anchor)) {
+        c.Add(line.Number, "sub-object anchor: " + c.Undefined(s.Anchor) + "; the sub-object is never placed");
+    } else {
+        auto [it, fresh] = c.AnchorLine.emplace(s.Anchor, line.Number);
+        if (!fresh) {
+            c.Add(it->second, "this sub-object is never placed: line " + std::to_string(line.Number) +
+                                  " hangs another sub-object on vertex " + std::to_string(s.Anchor));
+            it->second = line.Number;
+        }
+    }
+    if (!s.File.empty()) {
+        const NameStatus& st = c.Name(s.File);
+        if (st.Exists && st.CaseOnly)
+            c.Add(line.Number, "sub-object file " + Quoted(s.File) + " is found only as " + Quoted(st.Found) +
+                                   " (letter case differs)");
+    }
+    c.Leftover(line.Number, s.Left, "file name", s.File, s.Quoted);
+    c.Children.push_back(scene::NamedFile{s.File, line.Number});
+}
+
+void CheckCylinderLine(DocumentCheck& c, const textdoc::DocLine& line) {
+    scene::FieldReadings readings;
+    const scene::CylinderFields f = scene::ParseCylinder(line.Rest, &readings);
+    c.Misread(line.Number, readings);
+    if (f.LastId < f.FirstId) {
+        c.Add(line.Number, "the last particle Id " + std::to_string(f.LastId) + " is below the first, " +
+                               std::to_string(f.FirstId) + ": the cylinder has no particles");
+        return;
+    }
+    auto it = std::lower_bound(c.SortedIds.begin(), c.SortedIds.end(), std::make_pair(f.FirstId, INT32_MIN));
+    if (it != c.SortedIds.end() && it->first <= f.LastId)
+        c.Add(line.Number, "particle Ids " + std::to_string(f.FirstId) + " to " + std::to_string(f.LastId) +
+                               " include the point Id " + std::to_string(it->first) + " of line " +
+                               std::to_string(it->second));
+    c.Leftover(line.Number, f.Left, "last field", "", true);
+}
+
+}  // namespace
+
+void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, PictureChecks& pictures,
+                   std::vector<Finding>& findings, std::vector<scene::NamedFile>& children) {
+    DocumentCheck c{file, children, pictures, {}, {}, {}, {}, {}, {}};
+    const textdoc::DocLine* block = CheckTopLevel(c, doc);
     if (!block) {
         c.Add(1, "no \"#object\" block: the object is empty");
     } else {
-        if (!Blank(block->Rest)) c.Add(block->Number, "text after \"#object\" is ignored");
-        const textdoc::DocLine* last = block->Children.Tail;
-        if (!last || last->Kind != textdoc::LineEnd || last->Token != "#end")
-            c.Add(block->Number, "the \"#object\" block has no \"#end\": it runs to the end of the file");
-
-        std::vector<const textdoc::DocLine*> points, faces, subobjs, cylinders;
-        for (const textdoc::DocLine* line = block->Children.Head; line; line = line->Next) {
-            if (line->Kind == textdoc::LineEmpty) continue;
-            if (line->LineCut) c.Add(line->Number, "the line is longer than 255 characters and is cut there");
-            switch (line->Kind) {
-            case textdoc::LineBlock: {
-                std::string m = "nested " + Quoted(line->Token) + " block inside the object block is ignored with all its lines";
-                const textdoc::DocLine* end = line->Children.Tail;
-                if (!end || end->Kind != textdoc::LineEnd)
-                    m += "; it has no \"#end\", so it takes the rest of the file";
-                c.Add(line->Number, m);
-                continue;
-            }
-            case textdoc::LineEnd:
-                continue;
-            case textdoc::LineNormal:
-                break;
-            default: {
-                std::string variant = CaseVariantOf(line->Token);
-                if (!variant.empty())
-                    c.Add(line->Number, Quoted(line->Token) + " is not a keyword (keywords are case-sensitive: " +
-                                            Quoted(variant) + "); the line is ignored");
-                else
-                    c.Add(line->Number, "unknown keyword " + Quoted(line->Token) + "; the line is ignored");
-                continue;
-            }
-            }
-            if (line->RestCut) c.Add(line->Number, "the parameters are longer than 128 characters and are cut there");
-            if (line->Token == "point") points.push_back(line);
-            else if (line->Token == "face") faces.push_back(line);
-            else if (line->Token == "subobj") subobjs.push_back(line);
-            else if (line->Token == "pixelcyl") cylinders.push_back(line);
+        CheckObjectLine(c, *block);
+        const KindLines kinds = SortBlockLines(c, *block);
+        // In the loader's order: points, faces, sub-objects, cylinders.
+        for (const textdoc::DocLine* line : kinds.Points) CheckPointLine(c, *line);
+        std::sort(c.SortedIds.begin(), c.SortedIds.end());
+        for (const textdoc::DocLine* line : kinds.Cylinders) {
+            const scene::CylinderFields f = scene::ParseCylinder(line->Rest);
+            c.Particles.emplace_back(f.FirstId, f.LastId);
         }
-
-        // Points first, as the loader reads them.
-        std::unordered_map<int32_t, int32_t> pointLine;
-        std::vector<std::pair<int32_t, int32_t>> sortedIds;  // (Id, line) of each first definition
-        for (const textdoc::DocLine* line : points) {
-            scene::FieldReadings readings;
-            scene::PointFields p = scene::ParsePoint(line->Rest, &readings);
-            c.Misread(line->Number, readings);
-            auto [it, fresh] = pointLine.emplace(p.Id, line->Number);
-            if (!fresh)
-                c.Add(line->Number, "point Id " + std::to_string(p.Id) + " is defined again (first at line " +
-                                        std::to_string(it->second) + "); every reference finds the first");
-            else
-                sortedIds.emplace_back(p.Id, line->Number);
-            c.Leftover(line->Number, p.Left, "position", "", true);
-        }
-        std::sort(sortedIds.begin(), sortedIds.end());
-
-        std::vector<scene::CylinderFields> cyl;
-        std::vector<Range> ranges;
-        std::vector<scene::FieldReadings> cylReadings;
-        for (const textdoc::DocLine* line : cylinders) {
-            cylReadings.emplace_back();
-            cyl.push_back(scene::ParseCylinder(line->Rest, &cylReadings.back()));
-            ranges.push_back(Range{cyl.back().FirstId, cyl.back().LastId});
-        }
-        auto particleId = [&](int32_t id) {
-            for (const Range& r : ranges)
-                if (id >= r.First && id <= r.Last) return true;
-            return false;
-        };
-        auto undefined = [&](int32_t id) {
-            std::string m = "vertex " + std::to_string(id) + " is not defined by any \"point\" line";
-            if (particleId(id)) m += " (particle vertices do not exist yet when faces and sub-objects are read)";
-            return m;
-        };
-
-        for (const textdoc::DocLine* line : faces) {
-            scene::FieldReadings readings;
-            scene::FaceFields f = scene::ParseFace(line->Rest, &readings);
-            c.Misread(line->Number, readings);
-            for (int k = 0; k < 4; ++k)
-                if (!pointLine.count(f.Corners[k]))
-                    c.Add(line->Number, "face corner " + std::to_string(k) + ": " + undefined(f.Corners[k]) +
-                                            "; the face has no such corner");
-            if (f.Texture.empty()) {
-                c.Add(line->Number, line->RestCut ? "the face has no texture name (it starts after the cut at 128 characters)"
-                                                  : "the face has no texture name");
-            } else {
-                const NameStatus& s = c.Name(f.Texture);
-                if (!s.Exists && s.Problem != ENOENT)
-                    c.Add(line->Number, "texture file " + Quoted(f.Texture) + " cannot be read: " +
-                                            plat::ReasonText(s.Problem) + "; the face has no texture");
-                else if (!s.Exists)
-                    c.Add(line->Number, "texture file " + Quoted(f.Texture) + " does not exist; the face has no texture");
-                else if (s.CaseOnly)
-                    c.Add(line->Number, "texture file " + Quoted(f.Texture) + " is found only as " + Quoted(s.Found) +
-                                            " (letter case differs)");
-            }
-            c.Leftover(line->Number, f.Left, "texture name", f.Texture, f.Quoted);
-        }
-
-        std::unordered_map<int32_t, int32_t> anchorLine;
-        for (const textdoc::DocLine* line : subobjs) {
-            scene::FieldReadings readings;
-            scene::SubObjectFields s = scene::ParseSubObject(line->Rest, &readings);
-            c.Misread(line->Number, readings);
-            if (!pointLine.count(s.Anchor)) {
-                c.Add(line->Number, "sub-object anchor: " + undefined(s.Anchor) + "; the sub-object is never placed");
-            } else {
-                auto [it, fresh] = anchorLine.emplace(s.Anchor, line->Number);
-                if (!fresh) {
-                    c.Add(it->second, "this sub-object is never placed: line " + std::to_string(line->Number) +
-                                          " hangs another sub-object on vertex " + std::to_string(s.Anchor));
-                    it->second = line->Number;
-                }
-            }
-            if (!s.File.empty()) {
-                const NameStatus& st = c.Name(s.File);
-                if (st.Exists && st.CaseOnly)
-                    c.Add(line->Number, "sub-object file " + Quoted(s.File) + " is found only as " + Quoted(st.Found) +
-                                            " (letter case differs)");
-            }
-            c.Leftover(line->Number, s.Left, "file name", s.File, s.Quoted);
-            children.push_back(ChildRef{s.File, line->Number});
-        }
-
-        for (size_t i = 0; i < cylinders.size(); ++i) {
-            const textdoc::DocLine* line = cylinders[i];
-            const scene::CylinderFields& f = cyl[i];
-            c.Misread(line->Number, cylReadings[i]);
-            if (f.LastId < f.FirstId) {
-                c.Add(line->Number, "the last particle Id " + std::to_string(f.LastId) + " is below the first, " +
-                                        std::to_string(f.FirstId) + ": the cylinder has no particles");
-                continue;
-            }
-            auto it = std::lower_bound(sortedIds.begin(), sortedIds.end(), std::make_pair(f.FirstId, INT32_MIN));
-            if (it != sortedIds.end() && it->first <= f.LastId)
-                c.Add(line->Number, "particle Ids " + std::to_string(f.FirstId) + " to " + std::to_string(f.LastId) +
-                                        " include the point Id " + std::to_string(it->first) + " of line " +
-                                        std::to_string(it->second));
-            c.Leftover(line->Number, f.Left, "last field", "", true);
-        }
+        for (const textdoc::DocLine* line : kinds.Faces) CheckFaceLine(c, *line);
+        for (const textdoc::DocLine* line : kinds.SubObjects) CheckSubObjectLine(c, *line);
+        for (const textdoc::DocLine* line : kinds.Cylinders) CheckCylinderLine(c, *line);
     }
-
     std::stable_sort(c.Found.begin(), c.Found.end(), [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
     findings.insert(findings.end(), c.Found.begin(), c.Found.end());
 }
@@ -282,76 +352,103 @@ std::string StopReason(const plat::FatalError& e) {
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings) {
     NameStatus s = LookUp(name);
     if (s.Exists && s.CaseOnly)
-        findings.push_back(Finding{name, 1, "the file is found only as " + Quoted(s.Found) + " (letter case differs)"});
+        findings.push_back(Finding{name, 0, "the file is found only as " + Quoted(s.Found) + " (letter case differs)"});
 }
 
-Walk WalkScene(const std::string& rootFile) {
-    Walk w;
-    CheckBuiltInName(rootFile, w.Findings);
+namespace {
 
-    struct Pending {
-        std::string File;
-        size_t Depth;
-        std::string NamedBy;  // "FILE:LINE" of the naming line, empty for the scene file
-    };
-    std::vector<Pending> todo{{rootFile, 0, ""}};
-    std::vector<std::string> pathNames, pathKeys;
-    std::unordered_set<std::string> onPath;
-    std::unordered_map<std::string, std::vector<ChildRef>> examined;
+// Examines the files in the loader's order, each file once however often
+// it is named; stops where the loader would stop.
+struct SceneCheck {
+    Walk& Out;
+    PictureChecks& Pictures;
+    std::unordered_map<std::string, std::vector<scene::NamedFile>> Examined;  // by file key
 
-    while (!todo.empty()) {
-        Pending p = std::move(todo.back());
-        todo.pop_back();
-        while (pathKeys.size() > p.Depth) {
-            onPath.erase(pathKeys.back());
-            pathKeys.pop_back();
-            pathNames.pop_back();
+    static std::string Where(const scene::SceneFileStep& step) {
+        return step.NamedIn.empty() ? std::string() : step.NamedIn + ":" + std::to_string(step.Line) + ": ";
+    }
+
+    bool Enter(const scene::SceneFileStep& step, std::vector<scene::NamedFile>& children) {
+        const std::string where = Where(step);
+        if (step.Name.empty()) {
+            Out.Failure = where + "the sub-object line names no file (run-time error 2)";
+            return false;
         }
-        std::string where = p.NamedBy.empty() ? std::string() : p.NamedBy + ": ";
-        if (p.File.empty()) {
-            w.Failure = where + "the sub-object line names no file (run-time error 2)";
-            return w;
-        }
-        // The loader's order: the cycle test, then the file's reading.
-        std::string key = plat::FileKey(p.File);
-        if (!key.empty() && onPath.count(key)) {
-            std::string chain;
-            for (const std::string& n : pathNames) chain += n + " -> ";
-            w.Failure = where + "sub-object files name each other in a circle: " + chain + p.File;
-            return w;
-        }
-        if (int problem = plat::OpenProblem(p.File)) {
+        if (int problem = plat::OpenProblem(step.Name)) {
             plat::ErrorReason r = plat::ReasonFor(problem);
-            w.Failure = where + "scene file " + Quoted(p.File) +
-                        (problem == ENOENT ? std::string(" does not exist") : " cannot be read: " + r.Text) +
-                        " (run-time error " + std::to_string(r.Code) + ")";
-            return w;
+            Out.Failure = where + "scene file " + Quoted(step.Name) +
+                          (problem == ENOENT ? std::string(" does not exist") : " cannot be read: " + r.Text) +
+                          " (run-time error " + std::to_string(r.Code) + ")";
+            return false;
         }
-        pathNames.push_back(p.File);
-        pathKeys.push_back(key);
-        onPath.insert(key);
-        w.Objects.push_back(ObjectEntry{p.File, p.Depth});
-
-        auto it = examined.find(key);
-        if (it == examined.end()) {
+        Out.Objects.push_back(ObjectEntry{step.Name, step.Depth});
+        auto it = Examined.find(step.Key);
+        if (it == Examined.end()) {
             textdoc::TextDocument doc;
             try {
-                scene::LoadSceneDocument(doc, p.File);
+                scene::LoadSceneDocument(doc, step.Name);
             } catch (const plat::RuntimeError& e) {
-                w.Failure = where + "scene file " + Quoted(p.File) + " cannot be read: " + e.Reason + " (" +
-                            plat::RuntimeErrorLine(e) + ")";
-                return w;
+                Out.Failure = where + "scene file " + Quoted(step.Name) + " cannot be read: " + e.Reason + " (" +
+                              plat::RuntimeErrorLine(e) + ")";
+                return false;
             }
-            std::vector<ChildRef> children;
-            CheckDocument(p.File, doc, w.Findings, children);
+            std::vector<scene::NamedFile> named;
+            CheckDocument(step.Name, doc, Pictures, Out.Findings, named);
             textdoc::FreeLines(doc);
-            it = examined.emplace(key, std::move(children)).first;
+            it = Examined.emplace(step.Key, std::move(named)).first;
         }
-        const std::vector<ChildRef>& children = it->second;
-        for (size_t i = children.size(); i-- > 0;)
-            todo.push_back(Pending{children[i].File, p.Depth + 1, p.File + ":" + std::to_string(children[i].Line)});
+        children = it->second;
+        return true;
     }
+
+    void Leave(const scene::SceneFileStep&) {}
+
+    void Circle(const scene::SceneFileStep& step, const std::string& chain) {
+        Out.Failure = Where(step) + "sub-object files name each other in a circle: " + chain;
+    }
+};
+
+}  // namespace
+
+const std::vector<std::string>& PictureChecks::Texture(const std::string& path) {
+    auto it = ByPath.find(path);
+    if (it != ByPath.end()) return it->second;
+    std::vector<std::string> found;
+    try {
+        found = TextureProblems(plat::ReadWholeFile(path, "LoadPcx.open"), HasScene ? &Scene : nullptr);
+    } catch (const plat::RuntimeError&) {
+        // A file that cannot be read stops the load, which says why.
+    }
+    return ByPath.emplace(path, std::move(found)).first->second;
+}
+
+Walk WalkScene(const std::string& rootFile, const std::string& paletteFile) {
+    Walk w;
+    CheckBuiltInName(rootFile, w.Findings);
+    PictureChecks pictures;
+    std::vector<uint8_t> palettePicture;
+    try {
+        palettePicture = plat::ReadWholeFile(paletteFile, "LoadPcxPalette.open");
+        image::DecodePcxPalette(palettePicture.data(), palettePicture.size(), pictures.Scene);
+        pictures.HasScene = true;
+    } catch (const plat::RuntimeError&) {
+        // The scene cannot be shown without it; the load says why.
+    }
+    // A palette picture that is wrong itself says so; its colours are then
+    // no measure of the textures'.
+    const std::vector<std::string> paletteProblems =
+        pictures.HasScene ? PalettePictureProblems(palettePicture) : std::vector<std::string>();
+    if (!paletteProblems.empty()) pictures.HasScene = false;
+    SceneCheck check{w, pictures, {}};
+    scene::WalkSceneFiles(rootFile, check);
+    if (!w.Failure.empty()) return w;
+    CheckBuiltInName(paletteFile, w.Findings);
+    for (const std::string& m : paletteProblems) w.Findings.push_back(Finding{paletteFile, 0, m});
     return w;
+}
+
+std::string FindingLine(const Finding& f) {
+    return f.File + (f.Line > 0 ? ":" + std::to_string(f.Line) : std::string()) + ": " + f.Message;
 }
 
 }  // namespace check

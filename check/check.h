@@ -2,26 +2,30 @@
 // shpcheck prints its findings; the viewer's watch mode reports them after
 // every reload.
 //
-// WalkScene reads the scene file and every sub-object file it names, in the
-// order the loader reads them (depth first, in line order), and collects a
-// Finding for everything the loader would absorb without a word.  Each file
-// is examined once, however often it is named.  The walk keeps its pending
-// files on a heap stack, so any nesting depth is fine.  When the scene
+// WalkScene reads the scene file and every sub-object file it names, on the
+// loader's own walk (scene/file_walk.h: depth first, in line order), and
+// collects a Finding for everything the loader would absorb without a word.
+// Each file is examined once, however often it is named.  When the scene
 // cannot be loaded (a missing or unreadable scene file, a cycle of
-// sub-object files) the walk stops and Failure says why.
+// sub-object files) the walk stops and Failure says why.  Texture pictures
+// and the palette picture are examined too (check/picture.h), and faces
+// that can never be drawn.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "image/picture.h"
 #include "platform/errors.h"
+#include "scene/file_walk.h"
 #include "textdoc/textdoc.h"
 
 namespace check {
 
 struct Finding {
     std::string File;  // as written where it was named
-    int32_t Line;
+    int32_t Line;      // 0: the finding is of the whole file
     std::string Message;
 };
 
@@ -36,18 +40,27 @@ struct Walk {
     std::string Failure;
 };
 
-// A sub-object file named by a "subobj" line.
-struct ChildRef {
-    std::string File;
-    int32_t Line;
+// What the texture pictures of a scene say (check/picture.h), each file
+// read once: the messages by the path ResolveName gave.
+struct PictureChecks {
+    image::Palette Scene{};  // the scene's colours, as the display shows them
+    bool HasScene = false;
+    std::unordered_map<std::string, std::vector<std::string>> ByPath;
+
+    const std::vector<std::string>& Texture(const std::string& path);
 };
 
 // The findings of one loaded scene document, in line order; children gets
 // the sub-object files it names, in load order.
-void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, std::vector<Finding>& findings,
-                   std::vector<ChildRef>& children);
+void CheckDocument(const std::string& file, const textdoc::TextDocument& doc, PictureChecks& pictures,
+                   std::vector<Finding>& findings, std::vector<scene::NamedFile>& children);
 
-Walk WalkScene(const std::string& rootFile);
+// The findings of the scene, then (when nothing stopped the walk) those of
+// the palette picture, whose findings have Line 0.
+Walk WalkScene(const std::string& rootFile, const std::string& paletteFile);
+
+// "FILE:LINE: message", or "FILE: message" for a finding of a whole file.
+std::string FindingLine(const Finding& f);
 
 // What stopped the loader, in the checker's words: 'SCENE.SHP:6:
 // "SHORT.PCX": the file is 50 bytes, ... (Runtime error 100 at 0x...)'.
@@ -57,7 +70,8 @@ std::string StopReason(const plat::RuntimeError& e);
 // circle: SCENE.SHP -> A.SHP -> SCENE.SHP'.
 std::string StopReason(const plat::FatalError& e);
 
-// Findings for a file named by the program itself (the scene, the palette).
+// Findings for a file named by the program itself (the scene, the palette),
+// of the whole file (Line 0).
 void CheckBuiltInName(const std::string& name, std::vector<Finding>& findings);
 
 }  // namespace check

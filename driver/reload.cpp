@@ -72,8 +72,7 @@ LoadReport LoadSceneSet(SceneSet& set) {
         report.Vertices = set.Root.Vertices.Count;
         report.Faces = set.Root.Faces.Count;
         // The checker's findings, as shpcheck lists them.
-        check::Walk walk = check::WalkScene(scene::SceneFileName);
-        check::CheckBuiltInName(scene::PaletteFileName, walk.Findings);
+        check::Walk walk = check::WalkScene(scene::SceneFileName, scene::PaletteFileName);
         report.Findings = std::move(walk.Findings);
     } else {
         scene::FreeObject(set.Root);  // a half-loaded tree
@@ -98,7 +97,7 @@ std::vector<std::string> ReportLines(const LoadReport& report, const char* word)
         return lines;
     }
     for (const check::Finding& f : report.Findings)
-        lines.push_back(f.File + ":" + std::to_string(f.Line) + ": " + f.Message);
+        lines.push_back(check::FindingLine(f));
     lines.push_back(ResultLine(report, word));
     return lines;
 }

@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <memory>
-#include <unordered_set>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "scene/cylinder.h"
 #include "scene/fields.h"
+#include "scene/file_walk.h"
 #include "scene/texture.h"
 #include "textdoc/line_scan.h"
 
@@ -166,47 +167,40 @@ struct BlockSink {
 };
 
 // One file being loaded: its object, the lines its cylinders are read from
-// (after its sub-objects) and the children still to load.
+// (after its sub-objects) and its sub-object faces, whose children the walk
+// loads in this order.
 struct LoadFrame {
     SceneObject* Obj = nullptr;
-    std::string Name;  // as written where it was named
-    std::string Key;   // the resolved file, for the cycle test
     std::vector<KeptLine> Cylinders;
-    std::vector<PendingChild> Children;
-    size_t NextChild = 0;
+    std::vector<Face*> SubObjects;
 };
 
+// Loads the files in the walk's order: each file up to and including its
+// sub-object faces on entering it, its cylinders and arrays on leaving it.
 struct Loader {
+    SceneObject& Root;
     std::vector<LoadFrame> Stack;
-    std::unordered_set<std::string> Open;  // keys of the files on the stack
     textdoc::KeywordIndex Keywords;
-    plat::FileKeyCache Keys;
     // The piece of the file being read, and the lines of it not yet read.
     static constexpr size_t BufferBytes = 256 * 1024;
     std::vector<uint8_t> Buffer;
 
-    Loader() { textdoc::BuildKeywordIndex(Keywords, SceneKeywords()); }
+    explicit Loader(SceneObject& root) : Root(root) { textdoc::BuildKeywordIndex(Keywords, SceneKeywords()); }
 
-    // Reads the file into obj up to and including its sub-object faces.
-    void Begin(SceneObject& obj, const std::string& name) {
+    // Reads the file into its object up to and including its sub-object faces.
+    bool Enter(const SceneFileStep& step, std::vector<NamedFile>& children) {
+        std::optional<plat::LineScope> namedBy;
+        if (step.Depth > 0) namedBy.emplace(step.NamedIn, step.Line);
+        const std::string& name = step.Name;
         plat::FileScope opening(name);
-        const std::optional<std::string> path = plat::ResolveName(name);
-        std::string key = path ? plat::FileKeyOfPath(*path, Keys) : std::string();
-        // Entered before the file is opened: a failure to open it ends the load.
-        if (!key.empty() && !Open.insert(key).second) {
-            std::string chain;
-            for (const LoadFrame& f : Stack) chain += f.Name + " -> ";
-            plat::RaiseFatal(1, chain + name, true, "sub-object files name each other in a circle");
-        }
+        SceneObject& obj = step.Depth == 0 ? Root : *Stack.back().SubObjects[step.Index]->Child;
         Stack.emplace_back();
         LoadFrame& frame = Stack.back();
         frame.Obj = &obj;
-        frame.Name = name;
-        frame.Key = std::move(key);
 
         plat::FileReader file;
-        if (path) {
-            plat::OpenReader(file, name, *path, "LoadDocument");
+        if (step.Path) {
+            plat::OpenReader(file, name, *step.Path, "LoadDocument");
         } else {
             plat::FileScope missing(name);
             plat::RaiseFileError(ENOENT, "LoadDocument");
@@ -223,11 +217,23 @@ struct Loader {
         ScanFile(file, name, sink);
         plat::LineScope reading(name, 0);
         ReadQuads(obj, lines);
+        std::vector<PendingChild> pending;
         for (const KeptLine& line : lines.SubObjects) {
             plat::LineScope at(line.Number);  // a failure names this line
-            AddSubObject(obj, line.Rest, line.Number, frame.Children);
+            AddSubObject(obj, line.Rest, line.Number, pending);
+        }
+        for (PendingChild& p : pending) {
+            frame.SubObjects.push_back(p.F);
+            children.push_back(NamedFile{std::move(p.File), p.F->Line});
         }
         frame.Cylinders = std::move(lines.Cylinders);
+        return true;
+    }
+
+    [[noreturn]] static void Circle(const SceneFileStep& step, const std::string& chain) {
+        plat::LineScope namedBy(step.NamedIn, step.Line);
+        plat::FileScope opening(step.Name);
+        plat::RaiseFatal(1, chain, true, "sub-object files name each other in a circle");
     }
 
     // Reads the file a buffer at a time, the lines of each buffer as they
@@ -262,10 +268,10 @@ struct Loader {
         quads = PendingQuads{};
     }
 
-    // The rest of the top file once all its children are loaded.
-    void Finish() {
+    // The rest of the file once all its children are loaded.
+    void Leave(const SceneFileStep& step) {
         LoadFrame& frame = Stack.back();
-        plat::LineScope reading(frame.Name, 0);
+        plat::LineScope reading(step.Name, 0);
         SceneObject& obj = *frame.Obj;
         for (const KeptLine& line : frame.Cylinders) {
             plat::LineScope at(line.Number);
@@ -273,26 +279,11 @@ struct Loader {
         }
         DropVertexIndex(obj);
         BuildObjectArrays(obj);
-        if (!frame.Key.empty()) Open.erase(frame.Key);
         Stack.pop_back();
         if (Stack.empty()) return;
-        Face* f = Stack.back().Children[Stack.back().NextChild - 1].F;
+        Face* f = Stack.back().SubObjects[step.Index];
         if (f->Anchor) f->Anchor->Child = f->Child;
         f->Child->Angles = f->ChildAngles;
-    }
-
-    void Run(SceneObject& root, const std::string& name) {
-        Begin(root, name);
-        while (!Stack.empty()) {
-            LoadFrame& top = Stack.back();
-            if (top.NextChild < top.Children.size()) {
-                const PendingChild child = top.Children[top.NextChild++];
-                plat::LineScope namedBy(top.Name, child.F->Line);
-                Begin(*child.F->Child, child.File);
-            } else {
-                Finish();
-            }
-        }
     }
 };
 
@@ -318,8 +309,8 @@ void ReadSubObjects(const textdoc::DocLine& block, SceneObject& obj, std::vector
 
 void LoadObject(SceneObject& obj, const std::string& name) {
     FreeObject(obj);
-    Loader loader;
-    loader.Run(obj, name);
+    Loader loader(obj);
+    WalkSceneFiles(name, loader);
 }
 
 }  // namespace scene

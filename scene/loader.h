@@ -6,8 +6,8 @@
 // quads, "subobj" lines sub-objects (each loaded from its own scene file),
 // "pixelcyl" lines pixel cylinders.  A file without a top-level "#object"
 // gives an empty object.  Sub-objects are loaded depth first in line order,
-// before the parent's cylinders; the load keeps its pending files on a heap
-// stack, so the depth of nesting costs no call stack.  Files that name each
+// before the parent's cylinders, on the walk of scene/file_walk.h, so the
+// depth of nesting costs no call stack.  Files that name each
 // other in a cycle (compared after name resolution) stop the program with
 // the chain of names, as written, on standard output and exit code 1.
 // Missing scene files are run-time error 2; memory beyond the budget 203.

@@ -5,7 +5,7 @@
 # cross compiler, qemu-user and the arm64 libraries through multiarch.
 PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libpng-dev libgif-dev \
 libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth man-db \
-dpkg-dev file xdotool x11-utils imagemagick libx11-dev libtinygltf-dev assimp-utils lintian"
+dpkg-dev file xdotool x11-utils imagemagick netpbm libx11-dev libtinygltf-dev assimp-utils lintian"
 ARM_PACKAGES=""
 if [ "$(uname -m)" = x86_64 ]; then
     ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 libgif-dev:arm64 \

@@ -1,12 +1,16 @@
 // pcxinfo — reads PCX pictures as the viewer does and prints, per file, its
 // name, the fifteen header lines and the decoded size; or, with --png,
-// writes one decoded picture as an indexed PNG with the file's palette.
+// writes one decoded picture as an indexed PNG with the file's palette; or,
+// with --palette, lists a file's 256 colours (and with --png draws them).
 // What the viewer shows other than meant gets a warning line on stderr.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "display/overlay_text.h"
+#include "image/file_kind.h"
 #include "image/pcx.h"
 #include "image/picture_io.h"
 #include "platform/errors.h"
@@ -18,6 +22,7 @@ namespace {
 const char* Usage =
     "usage: pcxinfo FILE...\n"
     "       pcxinfo --png OUT.png FILE\n"
+    "       pcxinfo --palette [--png SWATCH.png] FILE\n"
     "Reads 256-colour PCX pictures as shpview reads its textures.  For each FILE\n"
     "prints its name, the fifteen header fields and the decoded width and height,\n"
     "and warns on standard error when the viewer cannot show the picture as meant\n"
@@ -25,17 +30,18 @@ const char* Usage =
     "  --png OUT.png  write the decoded FILE as an 8-bit indexed PNG picture; its\n"
     "                 palette is the file's own last 768 bytes as stored (8 bits\n"
     "                 per component, not reduced to the display's 6 bits)\n"
+    "  --palette      list the 256 colours of FILE's palette (its last 768 bytes,\n"
+    "                 as the viewer takes them), one line each: INDEX R G B, the\n"
+    "                 components 0-255 as the file stores them; with --png, also\n"
+    "                 draw them into SWATCH.png, 16x16 cells with their numbers\n"
     "  -h, --help     this text\n"
     "  --version      the version\n"
     "Exit status: 0 when every file was read, 1 for a file that is not a PCX\n"
     "file or when the PNG picture cannot be written, 2 for a missing file or a\n"
-    "bad option, 100 for a file shorter than its header (or, with --png, than\n"
-    "its palette).\n";
+    "bad option, 100 for a file shorter than its header (or, with --png or\n"
+    "--palette, than its palette).\n";
 
 const plat::ProgramUsage Program{"pcxinfo", Usage};
-
-constexpr uint8_t PcxManufacturer = 10;  // the first byte of every PCX file
-constexpr size_t PaletteSection = 769;   // the byte 12 and 768 palette bytes
 
 void ReportFailure(const std::string& name, const plat::RuntimeError& e) {
     std::fflush(stdout);
@@ -62,7 +68,7 @@ struct Picture {
 int Read(const std::string& name, Picture& pic) {
     try {
         pic.Data = plat::ReadWholeFile(name, "LoadPcx.open");
-        if (pic.Data.size() >= image::PcxHeaderBytes && pic.Data[0] != PcxManufacturer) {
+        if (pic.Data.size() >= image::PcxHeaderBytes && pic.Data[0] != image::PcxManufacturer) {
             Warn(name, "not a PCX file");
             return 1;
         }
@@ -79,9 +85,7 @@ int Read(const std::string& name, Picture& pic) {
                        " bits per pixel: each byte is read as one pixel, as the viewer reads it");
     // The decoder runs on into the palette section when the lines end
     // early; the lines proper end before it.
-    size_t encoded = pic.Data.size() - image::PcxHeaderBytes;
-    if (h.Version == 5 && encoded >= PaletteSection && pic.Data[pic.Data.size() - PaletteSection] == 12)
-        encoded -= PaletteSection;
+    const size_t encoded = image::PcxEncodedBytes(pic.Data.data(), pic.Data.size());
     const uint32_t rows = image::PcxCompleteLines(h, pic.Data.data() + image::PcxHeaderBytes, encoded);
     if (rows < image::PcxHeight(h))
         Warn(name, "data ends at row " + std::to_string(rows) + " of " + std::to_string(image::PcxHeight(h)));
@@ -125,18 +129,89 @@ int WritePng(const std::string& out, const std::string& name) {
     return 0;
 }
 
+// The swatch: 16 x 16 cells of Cell pixels, colour i at row i / 16, column
+// i % 16, its number in the top left corner in the palette's darkest or
+// brightest colour, whichever stands out more.
+constexpr int Cell = 24;
+
+std::vector<uint8_t> Swatch(const uint8_t* rgb) {
+    auto lightness = [&](int i) { return 299 * rgb[3 * i] + 587 * rgb[3 * i + 1] + 114 * rgb[3 * i + 2]; };
+    int darkest = 0, brightest = 0;
+    for (int i = 1; i < 256; ++i) {
+        if (lightness(i) < lightness(darkest)) darkest = i;
+        if (lightness(i) > lightness(brightest)) brightest = i;
+    }
+    const int side = 16 * Cell;
+    std::vector<uint8_t> pixels(size_t(side) * side);
+    for (int i = 0; i < 256; ++i) {
+        const int left = (i % 16) * Cell, top = (i / 16) * Cell;
+        for (int y = 0; y < Cell; ++y)
+            std::fill_n(pixels.begin() + (top + y) * side + left, Cell, uint8_t(i));
+        const int mid = (lightness(darkest) + lightness(brightest)) / 2;
+        const uint8_t ink = uint8_t(lightness(i) >= mid ? darkest : brightest);
+        for (const display::OverlayRect& r : display::OverlayRects({std::to_string(i)}, Cell, Cell)) {
+            if (!r.Lit) continue;
+            for (int y = 0; y < r.H; ++y)
+                std::fill_n(pixels.begin() + (top + r.Y + y) * side + left + r.X, r.W, ink);
+        }
+    }
+    return pixels;
+}
+
+// Lists the palette of name; with a swatch name, also draws it there.
+int ListPalette(const std::string& name, const std::string& swatch) {
+    std::vector<uint8_t> data;
+    try {
+        data = plat::ReadWholeFile(name, "LoadPcxPalette.open");
+        if (data.size() >= image::PcxHeaderBytes && data[0] != image::PcxManufacturer) {
+            Warn(name, "not a PCX file");
+            return 1;
+        }
+        if (data.size() < 768)
+            plat::RaiseRuntimeError(plat::ErrReadPastEnd, "pcxinfo.palette",
+                                    "the file is " + std::to_string(data.size()) +
+                                        " bytes, shorter than the 768-byte palette");
+    } catch (const plat::RuntimeError& e) {
+        ReportFailure(name, e);
+        return e.Code;
+    }
+    if (!image::PcxHasPalette(data.data(), data.size()))
+        Warn(name, "no 256-colour palette at its end: these are its last 768 bytes, which the viewer takes as one");
+    const uint8_t* rgb = data.data() + data.size() - 768;
+    for (int i = 0; i < 256; ++i)
+        std::printf("%d %u %u %u\n", i, unsigned(rgb[3 * i]), unsigned(rgb[3 * i + 1]), unsigned(rgb[3 * i + 2]));
+    std::fflush(stdout);
+    if (swatch.empty()) return 0;
+    std::string error;
+    const std::vector<uint8_t> pixels = Swatch(rgb);
+    if (!image::WriteIndexedPng(swatch, 16 * Cell, 16 * Cell, pixels.data(), std::vector<uint8_t>(rgb, rgb + 768),
+                                &error)) {
+        std::fprintf(stderr, "pcxinfo: cannot write %s: %s\n", swatch.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Main(int argc, char** argv) {
     plat::CommandLine line;
-    if (!plat::ParseCommandLine(Program, argc, argv, {{"png", 0, true}}, line)) return 0;
+    if (!plat::ParseCommandLine(Program, argc, argv, {{"png", 0, true}, {"palette", 0, false}}, line)) return 0;
     std::string png;
-    bool wantPng = false;
+    bool wantPng = false, wantPalette = false;
     for (const plat::GivenOption& o : line.Options) {
-        png = o.Value;  // --png, the only option: the last one counts
+        if (o.Name == "palette") {
+            wantPalette = true;
+            continue;
+        }
+        png = o.Value;  // --png: the last one counts
         if (png.empty()) plat::UsageError(Program, "--png needs a file name");
         wantPng = true;
     }
     const std::vector<std::string>& files = line.Operands;
     if (files.empty()) plat::UsageError(Program, "no FILE given");
+    if (wantPalette) {
+        if (files.size() != 1) plat::UsageError(Program, "--palette takes exactly one FILE");
+        return ListPalette(files[0], png);
+    }
     if (wantPng) {
         if (files.size() != 1) plat::UsageError(Program, "--png takes exactly one FILE");
         return WritePng(png, files[0]);

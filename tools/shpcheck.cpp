@@ -1,6 +1,7 @@
-// shpcheck — reports what the scene loader absorbs without a word, then the
-// object tree.  Exit code 0: nothing found; 1: something found; 2: the scene
-// cannot be loaded (the reason is the last line) or the command line is wrong.
+// shpcheck — reports what the scene loader absorbs without a word and what
+// the viewer shows otherwise than meant, then the object tree.  Exit code
+// 0: nothing found; 1: something found; 2: the scene cannot be loaded (the
+// reason is the last line) or the command line is wrong.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/options.h"
+#include "render/draw.h"
 #include "scene/loader.h"
 #include "check/check.h"
 
@@ -18,7 +20,10 @@ const char* Usage =
     "usage: shpcheck [DIR]\n"
     "Loads the scene in DIR (default: the current directory) as shpview does and\n"
     "reports, one line each as FILE:LINE: message, what the loader silently\n"
-    "absorbs; then prints the object tree (file, vertices, faces, textures).\n"
+    "absorbs and what the viewer shows otherwise than meant (pictures that are\n"
+    "not 256-colour PCX pictures, textures in colours of their own, faces that\n"
+    "are never drawn or flicker, sub-objects that are never placed); then\n"
+    "prints the object tree (file, vertices, faces, textures).\n"
     "Exit code 0: nothing found, 1: something found, 2: the scene cannot be\n"
     "loaded (the reason is printed last).\n"
     "  -h, --help  this text\n"
@@ -35,14 +40,16 @@ uint64_t TextureCount(const scene::SceneObject& obj) {
 }
 
 // One line per object, in load order, indented by depth (the indentation
-// stops growing at 32 levels; deeper lines carry their depth instead).
+// stops growing at 32 levels; deeper lines carry their depth instead); a
+// sub-object that the viewer never places says so.
 void PrintTree(const scene::SceneObject& root, const std::vector<check::ObjectEntry>& names) {
     constexpr size_t MaxIndent = 32;
     struct Item {
         const scene::SceneObject* Obj;
         size_t Depth;
+        bool Placed;
     };
-    std::vector<Item> todo{{&root, 0}};
+    std::vector<Item> todo{{&root, 0, true}};
     std::vector<const scene::Face*> subs;
     size_t k = 0;
     while (!todo.empty()) {
@@ -55,11 +62,13 @@ void PrintTree(const scene::SceneObject& root, const std::vector<check::ObjectEn
         line += ": " + Counted(uint64_t(it.Obj->Vertices.Count), "vertex", "vertices") + ", " +
                 Counted(uint64_t(it.Obj->Faces.Count), "face", "faces") + ", " +
                 Counted(TextureCount(*it.Obj), "texture", "textures");
+        if (!it.Placed) line += " (never placed)";
         std::printf("%s\n", line.c_str());
         subs.clear();
         for (const scene::Face* f = it.Obj->Faces.Head; f; f = f->Next)
             if (f->Kind == scene::FaceSubObject && f->Child) subs.push_back(f);
-        for (size_t i = subs.size(); i-- > 0;) todo.push_back(Item{subs[i]->Child, it.Depth + 1});
+        for (size_t i = subs.size(); i-- > 0;)
+            todo.push_back(Item{subs[i]->Child, it.Depth + 1, render::SubObjectPlaced(*subs[i])});
     }
 }
 
@@ -70,7 +79,7 @@ int CheckMain(int argc, char** argv) {
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
     plat::EnterSceneDirectory(usage, dir);
 
-    check::Walk walk = check::WalkScene(scene::SceneFileName);
+    check::Walk walk = check::WalkScene(scene::SceneFileName, scene::PaletteFileName);
     std::string failure = walk.Failure;
     scene::SceneObject root;
     bool loaded = false;
@@ -85,7 +94,6 @@ int CheckMain(int argc, char** argv) {
         }
     }
     if (loaded) {
-        check::CheckBuiltInName(scene::PaletteFileName, walk.Findings);
         try {
             display::Palette palette{};
             image::LoadPcxPalette(palette, scene::PaletteFileName);
@@ -95,7 +103,7 @@ int CheckMain(int argc, char** argv) {
     }
 
     for (const check::Finding& f : walk.Findings)
-        std::printf("%s:%d: %s\n", f.File.c_str(), int(f.Line), f.Message.c_str());
+        std::printf("%s\n", check::FindingLine(f).c_str());
     if (loaded) PrintTree(root, walk.Objects);
     scene::FreeObject(root);
     if (!failure.empty()) {

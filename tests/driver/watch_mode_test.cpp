@@ -115,7 +115,7 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     EXPECT_EQ(r.Faces, set.Root.Faces.Count);
 
     // The checker's own findings, word for word as shpcheck lists them.
-    check::Walk walk = check::WalkScene("SCENE.SHP");
+    check::Walk walk = check::WalkScene("SCENE.SHP", "GRAPHICS\\HOUSE.PCX");
     ASSERT_EQ(r.Findings.size(), 1u);
     EXPECT_EQ(r.Findings[0].Message, walk.Findings[0].Message);
     std::vector<std::string> lines = driver::ReportLines(r, "reloaded");

@@ -149,6 +149,69 @@ TEST(Pcxinfo, WritesAnIndexedPngWithTheFilesPalette) {
     EXPECT_EQ(RunTool("pcxinfo", {"--png", "x.png", "missing.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true}).ExitCode, 2);
 }
 
+// The colours as the file stores them, and a swatch of 16x16 cells of 24
+// pixels, each in its colour with its number in it.
+TEST(Pcxinfo, ListsAndDrawsThePalette) {
+    TempDir dir;
+    dir.Write("small.pcx", SmallPicture());
+    ProgramResult r = RunTool("pcxinfo", {"--palette", "--png", "swatch.png", "small.pcx"},
+                              {.WorkDir = dir.Path, .KeepStdinOpen = true});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+    std::string listed;
+    for (int i = 0; i < 256; ++i)
+        listed += std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(255 - i) + " " +
+                  std::to_string(i / 2) + "\n";
+    EXPECT_EQ(r.Stdout, listed);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir.Path + "/swatch.png").c_str())) << image.message;
+    ASSERT_EQ(image.width, 384u);
+    ASSERT_EQ(image.height, 384u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    for (int i : {0, 1, 17, 128, 200, 255}) {
+        SCOPED_TRACE(i);
+        const int left = (i % 16) * 24, top = (i / 16) * 24;
+        auto at = [&](int x, int y) { return &rgb[(size_t(top + y) * 384 + size_t(left + x)) * 3]; };
+        const uint8_t* corner = at(23, 23);  // below the number
+        EXPECT_EQ(corner[0], i);
+        EXPECT_EQ(corner[1], 255 - i);
+        EXPECT_EQ(corner[2], i / 2);
+        int ink = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x) ink += at(x, y)[0] != i;
+        EXPECT_GT(ink, 5) << "the number is drawn";
+    }
+
+    // Any file's last 768 bytes are what the viewer takes: listed, with a warning.
+    dir.Write("plain.pcx", Header(0, 0, 2) + std::string(1, '\x05') + Palette());
+    r = RunTool("pcxinfo", {"--palette", "plain.pcx"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout.substr(0, 20), "0 0 255 0\n1 1 254 0\n") << r.Stdout;
+    EXPECT_EQ(r.Stderr, "pcxinfo: plain.pcx: no 256-colour palette at its end: these are its last 768 bytes, which "
+                        "the viewer takes as one\n");
+
+    dir.Write("short.pcx", Header(0, 0, 2) + std::string(100, '\0'));
+    dir.Write("a.png", "\x89PNG\r\n\x1a\n" + std::string(1000, '\0'));
+    const struct {
+        std::vector<std::string> Args;
+        int Exit;
+    } failing[] = {{{"--palette", "short.pcx"}, 100},
+                   {{"--palette", "missing.pcx"}, 2},
+                   {{"--palette", "a.png"}, 1},
+                   {{"--palette", "small.pcx", "small.pcx"}, 2},
+                   {{"--palette", "--png", "/no/such/dir/s.png", "small.pcx"}, 1}};
+    for (const auto& f : failing) {
+        SCOPED_TRACE(f.Args.back());
+        r = RunTool("pcxinfo", f.Args, {.WorkDir = dir.Path, .KeepStdinOpen = true});
+        EXPECT_EQ(r.ExitCode, f.Exit) << r.Stderr;
+        EXPECT_NE(r.Stderr, "");
+    }
+}
+
 TEST(Pcxinfo, OptionsAndUsage) {
     TempDir dir;
     ProgramResult help = RunTool("pcxinfo", {"--help"}, {.WorkDir = dir.Path, .KeepStdinOpen = true});

@@ -1,0 +1,128 @@
+#include "check/picture.h"
+
+#include <array>
+
+#include "image/file_kind.h"
+#include "image/pcx.h"
+#include "platform/errors.h"
+
+namespace check {
+
+namespace {
+
+constexpr size_t PaletteBytes = 768;
+
+// "a PNG picture, not a PCX picture", or empty for a PCX file.
+std::string NotPcx(const std::vector<uint8_t>& file) {
+    if (file.empty() || file[0] == image::PcxManufacturer) return std::string();
+    if (const char* kind = image::PictureKindOf(file.data(), file.size()))
+        return std::string("a ") + kind + " picture, not a PCX picture";
+    return "not a PCX picture (a PCX file starts with the byte 10)";
+}
+
+// The picture's form in words, or empty for 8 bits per pixel in one plane.
+std::string FormWords(const image::PcxHeader& h) {
+    const unsigned bits = h.BitsPerPixel, planes = h.NPlanes;
+    if (bits == 8 && planes == 1) return std::string();
+    if (bits == 8 && (planes == 3 || planes == 4))
+        return std::to_string(8 * planes) + "-bit colour in " + std::to_string(planes) + " planes";
+    std::string m = bits == 1 ? std::string("1 bit per pixel") : std::to_string(bits) + " bits per pixel";
+    if (planes != 1) m += " in " + std::to_string(planes) + " planes";
+    return m;
+}
+
+// How the viewer reads a texture of that form.
+std::string FormEffect(const image::PcxHeader& h) {
+    const unsigned bits = h.BitsPerPixel;
+    std::string m;
+    if (h.NPlanes != 1) m = "only the first plane is read";
+    if (bits != 8) {
+        const std::string each = bits == 1 || bits == 2 || bits == 4
+                                     ? "each byte of " + std::to_string(8 / bits) + " pixels is read as one pixel"
+                                     : "each byte is read as one pixel";
+        m += m.empty() ? each : ", and " + each;
+    }
+    return m;
+}
+
+// The colours other than 0 that the picture's decoded rows use, and how
+// many of them its own palette shows otherwise than scene.
+struct PaletteUse {
+    uint32_t Used = 0;
+    uint32_t Differ = 0;
+};
+
+PaletteUse ComparePalettes(const std::vector<uint8_t>& file, const image::Palette& scene) {
+    PaletteUse u;
+    image::PcxImage* picture = nullptr;
+    try {
+        image::DecodePcx(file.data(), file.size(), picture);
+    } catch (const plat::RuntimeError&) {
+        return u;  // the load reports it
+    }
+    std::array<bool, 256> used{};
+    const size_t pixels = size_t(picture->Rows) * picture->Width;
+    for (size_t i = 0; i < pixels; ++i) used[picture->Pixels[i]] = true;
+    image::FreeImage(picture);
+    const uint8_t* own = file.data() + file.size() - PaletteBytes;
+    for (size_t c = 1; c < 256; ++c) {
+        if (!used[c]) continue;
+        ++u.Used;
+        for (size_t k = 0; k < 3; ++k)
+            if (uint8_t(own[3 * c + k] >> 2) != scene[3 * c + k]) {
+                ++u.Differ;
+                break;
+            }
+    }
+    return u;
+}
+
+}  // namespace
+
+std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const image::Palette* scene) {
+    std::vector<std::string> out;
+    if (file.size() < image::PcxHeaderBytes) return out;  // the load stops there, with its own reason
+    if (std::string m = NotPcx(file); !m.empty()) {
+        out.push_back(m + ": the face shows whatever its bytes decode to");
+        return out;
+    }
+    const image::PcxHeader h = image::ParsePcxHeader(file.data());
+    const std::string form = FormWords(h);
+    if (!form.empty())
+        out.push_back(form + ": " + FormEffect(h) + " (the viewer reads 8 bits per pixel in one plane)");
+    const uint32_t height = image::PcxHeight(h);
+    const uint32_t rows = image::PcxCompleteLines(h, file.data() + image::PcxHeaderBytes,
+                                                  image::PcxEncodedBytes(file.data(), file.size()));
+    if (rows < height)
+        out.push_back("the picture data ends at row " + std::to_string(rows) + " of " + std::to_string(height) +
+                      ": the rows from there on are blank or garbage");
+    if (form.empty() && scene && image::PcxHasPalette(file.data(), file.size())) {
+        const PaletteUse u = ComparePalettes(file, *scene);
+        if (u.Differ > 0) {
+            const std::string in = u.Used == 1          ? std::string("the one colour")
+                                   : u.Differ == u.Used ? "all " + std::to_string(u.Used) + " colours"
+                                                        : std::to_string(u.Differ) + " of the " +
+                                                              std::to_string(u.Used) + " colours";
+            out.push_back("its own palette differs from the scene's in " + in +
+                          " it uses: the face shows the scene's colours, not its own");
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> PalettePictureProblems(const std::vector<uint8_t>& file) {
+    std::vector<std::string> out;
+    const std::string whatever = "the scene's colours are its last 768 bytes, whatever they hold";
+    if (file.size() < image::PcxHeaderBytes) return out;  // too short: the load stops with its own reason
+    if (std::string m = NotPcx(file); !m.empty()) {
+        out.push_back(m + ": " + whatever);
+        return out;
+    }
+    const std::string form = FormWords(image::ParsePcxHeader(file.data()));
+    if (!form.empty()) out.push_back(form + ", where the palette picture needs 8 bits per pixel in one plane");
+    if (!image::PcxHasPalette(file.data(), file.size()))
+        out.push_back("no 256-colour palette at its end: " + whatever);
+    return out;
+}
+
+}  // namespace check
