@@ -20,14 +20,12 @@
 
 namespace {
 
-// Loads the scene of dir into the driver's root object and palette.
-void LoadInto(const std::string& dir) {
+// Loads the scene of dir into a viewer value as the viewer does.
+void LoadInto(driver::Viewer& viewer, const std::string& dir) {
     driver::StartUp();
     testsupport::InDirectory in(dir);
-    scene::FreeObject(driver::RootObject);
-    scene::LoadObject(driver::RootObject, scene::SceneFileName);
-    image::LoadPcxPalette(driver::ScenePalette, scene::PaletteFileName);
-    driver::FrameCounter = 0;
+    scene::LoadObject(viewer.Scene.Root, scene::SceneFileName);
+    image::LoadPcxPalette(viewer.Palette, scene::PaletteFileName);
 }
 
 // Writes the generated scene of the benchmark's arguments (quads,
@@ -41,11 +39,10 @@ bool WriteGeneratedScene(benchmark::State& state, const std::string& dir) {
     return false;
 }
 
-void RunFrames(benchmark::State& state) {
-    for (auto _ : state) driver::RunFrame();
-    state.counters["vertices"] = driver::RootObject.Vertices.Count;
-    state.counters["faces"] = driver::RootObject.Faces.Count;
-    scene::FreeObject(driver::RootObject);
+void RunFrames(benchmark::State& state, driver::Viewer& viewer) {
+    for (auto _ : state) driver::RunFrame(viewer);
+    state.counters["vertices"] = viewer.Scene.Root.Vertices.Count;
+    state.counters["faces"] = viewer.Scene.Root.Faces.Count;
 }
 
 void BM_DemoSceneFrame(benchmark::State& state) {
@@ -54,16 +51,18 @@ void BM_DemoSceneFrame(benchmark::State& state) {
         state.SkipWithError("the demo scene has not been generated (build the demo_scene target)");
         return;
     }
-    LoadInto(dir);
-    RunFrames(state);
+    driver::Viewer viewer;
+    LoadInto(viewer, dir);
+    RunFrames(state, viewer);
 }
 BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond);
 
 void BM_GeneratedSceneFrame(benchmark::State& state) {
     testsupport::TempDir dir;
     if (!WriteGeneratedScene(state, dir.Path)) return;
-    LoadInto(dir.Path);
-    RunFrames(state);
+    driver::Viewer viewer;
+    LoadInto(viewer, dir.Path);
+    RunFrames(state, viewer);
 }
 BENCHMARK(BM_GeneratedSceneFrame)->Args({10000, 50000})->Args({10000, 0})->Args({0, 50000})->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/driver.h"
 #include "driver/watch_mode.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,17 +20,9 @@ bool BeginOnDemo(benchmark::State& state, driver::WatchSession& s) {
         return false;
     }
     driver::StartUp();
-    scene::FreeObject(driver::RootObject);
-    driver::FrameCounter = 0;
     s.Messages = nullptr;  // no load reports
     driver::BeginWatch(s);
     return true;
-}
-
-void End(driver::WatchSession& s) {
-    driver::EndWatch(s);
-    scene::FreeObject(driver::RootObject);
-    driver::FrameCounter = 0;
 }
 
 void BM_DemoStepBackAndForth(benchmark::State& state) {
@@ -45,7 +36,7 @@ void BM_DemoStepBackAndForth(benchmark::State& state) {
         driver::HandleEvent(s, display::ScreenEvent::Right);
     }
     state.counters["frame"] = s.Shown;
-    End(s);
+    driver::EndWatch(s);
 }
 BENCHMARK(BM_DemoStepBackAndForth)->Unit(benchmark::kMillisecond);
 
@@ -54,7 +45,7 @@ void BM_DemoReload(benchmark::State& state) {
     driver::WatchSession s;
     if (!BeginOnDemo(state, s)) return;
     for (auto _ : state) driver::Reload(s);
-    End(s);
+    driver::EndWatch(s);
 }
 BENCHMARK(BM_DemoReload)->Unit(benchmark::kMillisecond);
 

@@ -1,42 +1,16 @@
 #include "driver/driver.h"
 
-#include <cstdio>
 #include <string>
 
-#include "image/pcx.h"
 #include "display/screen.h"
-#include "driver/watch_mode.h"
-#include "driver/window_policy.h"
+#include "image/pcx.h"
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/options.h"
+#include "platform/memory.h"
 #include "render/render.h"
 #include "scene/loader.h"
 
 namespace driver {
-
-scene::SceneObject RootObject;
-uint16_t FrameCounter = 0;
-display::Palette ScenePalette{};
-
-namespace {
-enum class StopSource { None, Stdin, Display };
-StopSource Stopped = StopSource::None;
-DisplayStop DisplayKey = DisplayStop::None;
-
-bool KeystrokeWaiting() {
-    DisplayKey = TakeDisplayEvents();
-    if (DisplayKey != DisplayStop::None) {
-        Stopped = StopSource::Display;
-        return true;
-    }
-    if (plat::StdinKeyWaiting()) {
-        Stopped = StopSource::Stdin;
-        return true;
-    }
-    return false;
-}
-}  // namespace
 
 void StartUp() {
     plat::InitConsole();
@@ -48,71 +22,50 @@ void OpenDisplay() {
         plat::RaiseFatal(1, "shpview: " + why + " (shprender makes frames without one)", false);
 }
 
-void LoadScene() {
+void LoadScene(Viewer& v) {
     OpenDisplay();
-    scene::LoadObject(RootObject, scene::SceneFileName);
-    image::LoadPcxPalette(ScenePalette, scene::PaletteFileName);
+    plat::BudgetScope charged(v.Scene.Budget);
+    scene::LoadObject(v.Scene.Root, scene::SceneFileName);
+    image::LoadPcxPalette(v.Palette, scene::PaletteFileName);
 }
 
-void DrawFrame() { render::RenderFrame(RootObject, FrameCounter); }
+void DrawFrame(Viewer& v) { render::RenderFrame(v.Scene.Root, v.FrameCounter); }
 
-void RunUnseenFrame() {
-    DrawFrame();
+void RunUnseenFrame(Viewer& v) {
+    DrawFrame(v);
     display::ClearFrame(display::FrameBuffer);
-    FrameCounter = static_cast<uint16_t>(FrameCounter + 1);
+    v.FrameCounter = static_cast<uint16_t>(v.FrameCounter + 1);
 }
 
-void RunFrame() {
-    DrawFrame();
+void RunFrame(Viewer& v) {
+    DrawFrame(v);
     display::WaitVerticalRetrace();
-    display::UploadPalette(ScenePalette);
+    display::UploadPalette(v.Palette);
     display::ShowFrame(display::FrameBuffer);
     display::ClearFrame(display::FrameBuffer);
-    FrameCounter = static_cast<uint16_t>(FrameCounter + 1);
+    v.FrameCounter = static_cast<uint16_t>(v.FrameCounter + 1);
 }
 
-void FrameLoop() {
+LoopEnd FrameLoop(Viewer& v, WindowState& window) {
     plat::BeginKeyPolling();
-    while (!KeystrokeWaiting()) RunFrame();
+    for (;;) {
+        // A keystroke is waiting: at the display first, then on standard input.
+        if (DisplayStop key = TakeDisplayEvents(window, v.Palette); key != DisplayStop::None)
+            return LoopEnd{true, key};
+        if (plat::StdinKeyWaiting()) return LoopEnd{false, DisplayStop::None};
+        RunFrame(v);
+    }
 }
 
-void Shutdown() {
+void Shutdown(const Viewer& v, WindowState& window, LoopEnd end) {
     // Enter or closing the window ends at once; any other key, on either
     // side, waits for Enter on either side or for the window to close.
     plat::EndKeyPolling();
-    bool ended = Stopped == StopSource::Display && DisplayKey != DisplayStop::Key;
-    if (!ended) WaitForQuit();
+    bool ended = end.AtDisplay && end.Key != DisplayStop::Key;
+    if (!ended) WaitForQuit(window, v.Palette);
     display::SetTextMode();
-    plat::WriteLine(std::to_string(RootObject.Vertices.Count));
-    plat::WriteLine(std::to_string(RootObject.Faces.Count));
-}
-
-namespace {
-const char* Usage =
-    "usage: shpview [--watch] [DIR]\n"
-    "Shows the scene SCENE.SHP of DIR (default: the current directory), turning.\n"
-    "A key ends the loop; then Enter quits and the root's vertex and face counts\n"
-    "are printed.  F11 toggles full screen, F12 saves a screenshot.\n"
-    "  --watch     reload the scene whenever one of its files is saved; Space\n"
-    "              pauses, Left and Right step (Shift: 10 frames), Home goes to\n"
-    "              frame 0, F1 shows a readout, Escape or Q quits\n"
-    "  -h, --help  this text\n"
-    "  --version   the version\n";
-}
-
-int ViewerMain(int argc, char** argv) {
-    const plat::ProgramUsage usage{"shpview", Usage};
-    plat::CommandLine line;
-    if (!plat::ParseCommandLine(usage, argc, argv, {{"watch", 0, false}}, line)) return 0;
-    const bool watch = !line.Options.empty();
-    const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    plat::EnterSceneDirectory(usage, dir);
-    StartUp();
-    if (watch) return WatchMain();
-    LoadScene();
-    FrameLoop();
-    Shutdown();
-    return 0;
+    plat::WriteLine(std::to_string(v.Scene.Root.Vertices.Count));
+    plat::WriteLine(std::to_string(v.Scene.Root.Faces.Count));
 }
 
 }  // namespace driver

@@ -5,36 +5,46 @@
 #include <cstdint>
 
 #include "display/framebuffer.h"
+#include "driver/window_policy.h"
 #include "scene/model.h"
 
 namespace driver {
 
-extern scene::SceneObject RootObject;
-extern uint16_t FrameCounter;
-extern display::Palette ScenePalette;
+// What the viewer shows for one run: the scene as loaded (with the budget
+// its load charged), the number of the next frame and the palette.
+// Whoever runs the frames owns one; a second value is a second scene
+// beside it, with a budget of its own.
+struct Viewer {
+    scene::OwnedScene Scene;
+    uint16_t FrameCounter = 0;
+    display::Palette Palette{};
+};
 
 // Module start-up in order: console, display buffers.
 void StartUp();
 // Graphics mode; without a display, a stop with the reason.
 void OpenDisplay();
-// Graphics mode, "SCENE.SHP" into RootObject, the palette of
-// "GRAPHICS\HOUSE.PCX" into ScenePalette.
-void LoadScene();
+// Graphics mode, "SCENE.SHP" into the viewer's scene, the palette of
+// "GRAPHICS\HOUSE.PCX" into its palette; the scene's budget is charged.
+void LoadScene(Viewer& viewer);
 // One frame: transform, rotate by (30, FrameCounter, 0), draw, retrace wait,
 // palette upload, show, clear, counter + 1.
-void RunFrame();
+void RunFrame(Viewer& viewer);
 // The frame's drawing alone: transform, rotate, draw into the frame buffer.
-void DrawFrame();
+void DrawFrame(Viewer& viewer);
 // A frame that is drawn and not shown: the scene moves on as in RunFrame
 // (particles, face order, counter), without the wait for the display.
-void RunUnseenFrame();
-// Runs frames until a keystroke is waiting (tested before every frame).
-void FrameLoop();
-// Line read, text mode, the root's vertex and face counts on standard output.
-void Shutdown();
+void RunUnseenFrame(Viewer& viewer);
 
-// The viewer's whole run with its command line; returns the exit code.
-// Run-time errors propagate to the caller (plat::RunProgram).
-int ViewerMain(int argc, char** argv);
+// What ended the frame loop: a key on standard input, or what the display
+// reported.
+struct LoopEnd {
+    bool AtDisplay = false;
+    DisplayStop Key = DisplayStop::None;
+};
+// Runs frames until a keystroke is waiting (tested before every frame).
+LoopEnd FrameLoop(Viewer& viewer, WindowState& window);
+// Line read, text mode, the root's vertex and face counts on standard output.
+void Shutdown(const Viewer& viewer, WindowState& window, LoopEnd end);
 
 }  // namespace driver

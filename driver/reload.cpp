@@ -7,6 +7,7 @@
 #include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/loader.h"
 
@@ -39,10 +40,11 @@ std::string Counted(int64_t n, const char* one, const char* many) {
 }
 
 // The scene and its palette; the reason when they cannot be loaded.
-std::string TryLoad(SceneSet& set) {
+std::string TryLoad(Viewer& into) {
+    plat::BudgetScope charged(into.Scene.Budget);
     try {
-        scene::LoadObject(set.Root, scene::SceneFileName);
-        image::LoadPcxPalette(set.Palette, scene::PaletteFileName);
+        scene::LoadObject(into.Scene.Root, scene::SceneFileName);
+        image::LoadPcxPalette(into.Palette, scene::PaletteFileName);
         return std::string();
     } catch (const plat::RuntimeError& e) {
         return check::StopReason(e);
@@ -55,28 +57,27 @@ std::string TryLoad(SceneSet& set) {
 
 }  // namespace
 
-LoadReport LoadSceneSet(SceneSet& set) {
+LoadReport LoadSceneSet(Viewer& into) {
     const auto start = std::chrono::steady_clock::now();
     LoadReport report;
-    scene::FreeObject(set.Root);
-    set.Palette = display::Palette{};
+    Viewer next;
     plat::ResetRandom();
     FileLog log;
     {
         NotingNames noting(log);
-        report.Error = TryLoad(set);
+        report.Error = TryLoad(next);
     }
     report.Files = std::move(log.Names);
     report.Ok = report.Error.empty();
     if (report.Ok) {
-        report.Vertices = set.Root.Vertices.Count;
-        report.Faces = set.Root.Faces.Count;
+        report.Vertices = next.Scene.Root.Vertices.Count;
+        report.Faces = next.Scene.Root.Faces.Count;
         // The checker's findings, as shpcheck lists them.
         check::Walk walk = check::WalkScene(scene::SceneFileName, scene::PaletteFileName);
         report.Findings = std::move(walk.Findings);
-    } else {
-        scene::FreeObject(set.Root);  // a half-loaded tree
     }
+    // A half-loaded tree goes with next.
+    into = report.Ok ? std::move(next) : Viewer{};
     report.Milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                               .count();
     return report;

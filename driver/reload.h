@@ -1,7 +1,7 @@
 // reload.h — loading the scene from scratch while the viewer runs.
 //
 // LoadSceneSet does what start-up does, "SCENE.SHP" and the palette of
-// "GRAPHICS\HOUSE.PCX", into a scene of its own, catching what stops a load:
+// "GRAPHICS\HOUSE.PCX", into a viewer value of its own, catching what stops a load:
 // when the scene cannot be shown, the report says why and nothing of the
 // attempt stays (no memory, no budget charge).  It also gives the names the
 // load read or looked for, which are the files to watch, and what the
@@ -12,15 +12,9 @@
 #include <vector>
 
 #include "check/check.h"
-#include "display/framebuffer.h"
-#include "scene/model.h"
+#include "driver/driver.h"
 
 namespace driver {
-
-struct SceneSet {
-    scene::SceneObject Root;
-    display::Palette Palette{};
-};
 
 struct LoadReport {
     bool Ok = false;
@@ -33,10 +27,10 @@ struct LoadReport {
     int64_t Milliseconds = 0;              // the whole load with the check
 };
 
-// Loads the scene of the current directory into set (emptied first) as at
-// start-up: the particles are placed by the random generator from its
-// start state.  set is empty again when the report is not Ok.
-LoadReport LoadSceneSet(SceneSet& set);
+// Loads the scene of the current directory into a new viewer value as at
+// start-up (frame 0): the particles are placed by the random generator from
+// its start state.  The value is empty when the report is not Ok.
+LoadReport LoadSceneSet(Viewer& into);
 
 // What the report says, as the viewer writes it to standard error: the
 // findings as "FILE:LINE: message", then "reloaded: V vertices, F faces,

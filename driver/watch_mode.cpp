@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "driver/driver.h"
-#include "driver/window_policy.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -43,14 +41,14 @@ void CountShown(WatchSession& s) {
 // Before frame FrameCounter runs, shown or not: a checkpoint when one is
 // due, while the scene's state is still that of a run from frame 0.
 void NoteNextFrame(WatchSession& s) {
-    if (s.FromStart) NoteFrame(s.Back, RootObject, FrameCounter);
-    if (FrameCounter == UINT16_MAX) s.FromStart = false;  // the counter starts again, the scene does not
+    if (s.FromStart) NoteFrame(s.Back, s.View.Scene.Root, s.View.FrameCounter);
+    if (s.View.FrameCounter == UINT16_MAX) s.FromStart = false;  // the counter starts again, the scene does not
 }
 
 // The scene moves on by one frame that is not shown.
 void RunAhead(WatchSession& s) {
     NoteNextFrame(s);
-    RunUnseenFrame();
+    RunUnseenFrame(s.View);
 }
 
 void StepForward(WatchSession& s, int frames) {
@@ -82,7 +80,7 @@ void Reload(WatchSession& s) {
         }
     s.Changed.clear();
 
-    SceneSet next;
+    Viewer next;
     const char* word = s.Loads == 0 ? "loaded" : "reloaded";
     LoadReport report = LoadSceneSet(next);
     ++s.Loads;
@@ -94,18 +92,16 @@ void Reload(WatchSession& s) {
     // stopped the load may be fixed, and so may any the shown scene reads.
     std::vector<std::string> follow = report.Files;
     if (report.Ok) {
-        std::swap(RootObject, next.Root);
-        ScenePalette = next.Palette;
-        scene::FreeObject(next.Root);
+        // The counter goes on; the particles start as loaded.  A paused
+        // scene shows its frame number again, from the new files.
+        next.FrameCounter = s.Paused && s.AnyShown ? s.Shown : s.View.FrameCounter;
+        std::swap(s.View, next);   // the scene shown before goes with next
         s.GoodFiles = report.Files;
         s.Present.clear();
         for (const std::string& name : s.GoodFiles)
             if (plat::ResolveName(name)) s.Present.push_back(name);
-        BeginReplay(s.Back, RootObject);
-        // The counter goes on; the particles start as loaded.  A paused
-        // scene shows its frame number again, from the new files.
-        if (s.Paused && s.AnyShown) FrameCounter = s.Shown;
-        s.FromStart = FrameCounter == 0;
+        BeginReplay(s.Back, s.View.Scene.Root);
+        s.FromStart = s.View.FrameCounter == 0;
         if (s.Paused && s.AnyShown) RunOn(s);
     } else {
         for (const std::string& name : s.GoodFiles) AddOnce(follow, name);
@@ -137,16 +133,16 @@ bool TakeChanges(WatchSession& s, int waitMs) {
 
 void RunOn(WatchSession& s) {
     NoteNextFrame(s);
-    s.Shown = FrameCounter;
-    RunFrame();
+    s.Shown = s.View.FrameCounter;
+    RunFrame(s.View);
     s.AnyShown = true;
     CountShown(s);
 }
 
 void ShowFrameFromStart(WatchSession& s, uint16_t target) {
-    FrameCounter = RewindTo(s.Back, RootObject, target);
+    s.View.FrameCounter = RewindTo(s.Back, s.View.Scene.Root, target);
     s.FromStart = true;
-    while (FrameCounter != target) RunAhead(s);
+    while (s.View.FrameCounter != target) RunAhead(s);
     RunOn(s);
 }
 
@@ -180,12 +176,12 @@ std::vector<std::string> ReadoutLines(const WatchSession& s) {
     }
     lines.push_back("frame " + std::to_string(s.Shown) + "  " +
                     (s.Paused ? std::string("paused") : "running, " + std::to_string(s.Rate) + " fps"));
-    lines.push_back(std::to_string(RootObject.Vertices.Count) + " vertices, " + std::to_string(RootObject.Faces.Count) +
-                    " faces");
+    const scene::SceneObject& root = s.View.Scene.Root;
+    lines.push_back(std::to_string(root.Vertices.Count) + " vertices, " + std::to_string(root.Faces.Count) + " faces");
     lines.push_back("scene " + plat::CurrentFolder());
     lines.push_back("last load: " + s.Result);
     if (s.Failed) lines.push_back(stays);
-    if (!LastNote().empty()) lines.push_back(LastNote());
+    if (const std::string note = LastNote(s.Window); !note.empty()) lines.push_back(note);
     lines.push_back("Space pause  Left/Right step (Shift: 10)  Home frame 0  F1 readout  Esc/Q quit");
     return lines;
 }
@@ -197,13 +193,13 @@ void EndWatch(WatchSession& s) {
 
 int WatchMain() {
     OpenDisplay();
-    SetRunningTitle("shpview --watch");
     WatchSession s;
+    SetRunningTitle(s.Window, "shpview --watch");
     BeginWatch(s);
     Clock::time_point readoutAt{};
     while (!s.Quit) {
-        for (display::ScreenEvent e = NextDisplayEvent(); e != display::ScreenEvent::None && !s.Quit;
-             e = NextDisplayEvent())
+        for (display::ScreenEvent e = NextDisplayEvent(s.Window, s.View.Palette);
+             e != display::ScreenEvent::None && !s.Quit; e = NextDisplayEvent(s.Window, s.View.Palette))
             HandleEvent(s, e);
         if (s.Quit) break;
         TakeChanges(s, s.Paused ? 15 : 0);
@@ -218,8 +214,8 @@ int WatchMain() {
     }
     EndWatch(s);
     display::SetTextMode();
-    plat::WriteLine(std::to_string(RootObject.Vertices.Count));
-    plat::WriteLine(std::to_string(RootObject.Faces.Count));
+    plat::WriteLine(std::to_string(s.View.Scene.Root.Vertices.Count));
+    plat::WriteLine(std::to_string(s.View.Scene.Root.Faces.Count));
     return 0;
 }
 

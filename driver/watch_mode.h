@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "display/screen.h"
+#include "driver/driver.h"
 #include "driver/reload.h"
 #include "driver/replay.h"
 #include "platform/watch.h"
@@ -32,6 +33,8 @@ namespace driver {
 constexpr int SettleMs = 100;
 
 struct WatchSession {
+    Viewer View;                       // the last good scene, the one shown
+    WindowState Window;
     std::FILE* Messages = stderr;      // the loads' reports and warnings; nullptr: none
     plat::Watch Watch;
     bool Watching = false;             // the kernel's descriptor is open

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "display/screen.h"
-#include "driver/driver.h"
 #include "driver/screenshots.h"
 #include "platform/console.h"
 
@@ -14,83 +13,77 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const RunningTitle = "shpview";
 const char* const WaitingTitle = "shpview - press Enter or close the window to quit";
 
-std::string BaseTitle = RunningTitle;
-std::string WhileRunning = RunningTitle;
-std::string Note;                 // shown in the title for a while
-Clock::time_point NoteUntil{};
-bool FullScreen = false;
-
-void ShowTitle() {
-    display::SetTitle(LastNote().empty() ? BaseTitle : "shpview - " + Note);
+void ShowTitle(const WindowState& w) {
+    const std::string note = LastNote(w);
+    display::SetTitle(note.empty() ? w.BaseTitle : "shpview - " + note);
 }
 
-void TakeScreenshot() {
-    SavedScreenshot saved = SaveScreenshot(display::ShownFrame(), ScenePalette);
+void TakeScreenshot(WindowState& w, const display::Palette& palette) {
+    SavedScreenshot saved = SaveScreenshot(display::ShownFrame(), palette);
     if (saved.Path.empty()) {
         std::fprintf(stderr, "shpview: screenshot not saved: %s\n", saved.Error.c_str());
-        Note = "screenshot not saved: " + saved.Error;
+        w.Note = "screenshot not saved: " + saved.Error;
     } else {
         std::fprintf(stderr, "shpview: screenshot saved as %s\n", saved.Path.c_str());
-        Note = "saved " + saved.Path;
+        w.Note = "saved " + saved.Path;
     }
-    NoteUntil = Clock::now() + std::chrono::seconds(3);
+    w.NoteUntil = Clock::now() + std::chrono::seconds(3);
 }
 
 }  // namespace
 
-const std::string& LastNote() {
-    if (!Note.empty() && Clock::now() >= NoteUntil) Note.clear();
-    return Note;
+std::string LastNote(const WindowState& w) {
+    if (w.Note.empty() || Clock::now() >= w.NoteUntil) return std::string();
+    return w.Note;
 }
 
-display::ScreenEvent NextDisplayEvent() {
+display::ScreenEvent NextDisplayEvent(WindowState& w, const display::Palette& palette) {
     for (;;) {
         display::ScreenEvent event = display::PollEvent();
         switch (event) {
             case display::ScreenEvent::ToggleFullScreen:
-                FullScreen = !FullScreen;
-                display::SetFullScreen(FullScreen);
+                w.FullScreen = !w.FullScreen;
+                display::SetFullScreen(w.FullScreen);
                 break;
-            case display::ScreenEvent::Screenshot: TakeScreenshot(); break;
-            case display::ScreenEvent::None: ShowTitle(); return event;
+            case display::ScreenEvent::Screenshot: TakeScreenshot(w, palette); break;
+            case display::ScreenEvent::None: ShowTitle(w); return event;
             default: return event;
         }
     }
 }
 
-DisplayStop TakeDisplayEvents() {
+DisplayStop TakeDisplayEvents(WindowState& w, const display::Palette& palette) {
     DisplayStop stop = DisplayStop::None;
-    switch (NextDisplayEvent()) {
+    switch (NextDisplayEvent(w, palette)) {
         case display::ScreenEvent::None: return stop;
         case display::ScreenEvent::Enter: stop = DisplayStop::Enter; break;
         case display::ScreenEvent::Close: stop = DisplayStop::Close; break;
         default: stop = DisplayStop::Key; break;  // any other key
     }
-    ShowTitle();
+    ShowTitle(w);
     return stop;
 }
 
-void SetRunningTitle(const std::string& title) {
-    BaseTitle = WhileRunning = title;
-    ShowTitle();
+void SetRunningTitle(WindowState& w, const std::string& title) {
+    w.BaseTitle = w.WhileRunning = title;
+    ShowTitle(w);
 }
 
-void WaitForQuit() {
-    BaseTitle = WaitingTitle;   // what to do now counts more than a note
-    Note.clear();
-    ShowTitle();
+void WaitForQuit(WindowState& w, const display::Palette& palette) {
+    w.BaseTitle = WaitingTitle;   // what to do now counts more than a note
+    w.Note.clear();
+    ShowTitle(w);
     for (;;) {
         if (plat::StdinLineWithin(20)) {
             plat::StdinReadLine();
             break;
         }
-        DisplayStop stop = TakeDisplayEvents();
+        DisplayStop stop = TakeDisplayEvents(w, palette);
         if (stop == DisplayStop::Enter || stop == DisplayStop::Close) break;
     }
-    BaseTitle = WhileRunning;
+    w.BaseTitle = w.WhileRunning;
 }
 
 }  // namespace driver

@@ -3,8 +3,10 @@
 // F11 toggles full screen and F12 saves a screenshot at any time; the
 // title says what to do and what happened.
 #pragma once
+#include <chrono>
 #include <string>
 
+#include "display/framebuffer.h"
 #include "display/screen.h"
 
 namespace driver {
@@ -12,24 +14,34 @@ namespace driver {
 // What ended the frame loop at the display.
 enum class DisplayStop { None, Key, Enter, Close };
 
+// The window's side of one run: its titles, the note of the last
+// screenshot and whether it is full screen.
+struct WindowState {
+    std::string BaseTitle = "shpview";
+    std::string WhileRunning = "shpview";
+    std::string Note;   // shown in the title for a while
+    std::chrono::steady_clock::time_point NoteUntil{};
+    bool FullScreen = false;
+};
+
 // The next event of the display that the driver decides on, F11 and F12
-// handled on the way; None when no more are pending (the title is brought
-// up to date then).
-display::ScreenEvent NextDisplayEvent();
+// handled on the way (a screenshot of the frame shown, in palette); None
+// when no more are pending (the title is brought up to date then).
+display::ScreenEvent NextDisplayEvent(WindowState& window, const display::Palette& palette);
 
 // Handles the pending events of the display (full screen, screenshots) up
 // to the first that stops the loop, and returns that one.
-DisplayStop TakeDisplayEvents();
+DisplayStop TakeDisplayEvents(WindowState& window, const display::Palette& palette);
 
 // After the frame loop, with the last frame still shown: waits until a line
 // comes on standard input (then reads it), Enter is pressed in the window or
 // the window is closed, whichever comes first.  The title says so.
-void WaitForQuit();
+void WaitForQuit(WindowState& window, const display::Palette& palette);
 
 // The title while the viewer runs (a note of F12's outcome shows for a while
 // instead); "shpview" unless set.
-void SetRunningTitle(const std::string& title);
+void SetRunningTitle(WindowState& window, const std::string& title);
 // What the last screenshot note says while it is shown, else "".
-const std::string& LastNote();
+std::string LastNote(const WindowState& window);
 
 }  // namespace driver

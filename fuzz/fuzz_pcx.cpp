@@ -3,16 +3,15 @@
 // memory and from a file (as the loader does).
 // Pixels are read back at the corners of what the image claims to hold,
 // so a wrong size shows as a sanitizer report.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "display/framebuffer.h"
+#include "fuzz/scratch.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "scene/model.h"
 #include "scene/texture.h"
 
@@ -20,12 +19,7 @@ namespace {
 
 bool Setup() {
     static char tmpl[] = "/tmp/shpview-fuzz-pcx-XXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(tmpl, ec);
-    });
-    plat::SetMemoryBudget(uint64_t(512) << 20);
+    fuzz::EnterScratchDirectory(tmpl);
     return true;
 }
 
@@ -48,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     static scene::Texture* texture = new scene::Texture();
     uint32_t sum = 0;
+    // The input's own budget: what a stop halfway leaves charged goes with it.
+    plat::Budget budget{uint64_t(512) << 20, 0};
+    plat::BudgetScope charged(budget);
 
     image::PcxImage* image = nullptr;
     try {
@@ -75,10 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     try {
-        {
-            std::ofstream out("P.PCX", std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-        }
+        fuzz::WriteFile("P.PCX", std::string(reinterpret_cast<const char*>(data), size));
         scene::BuildTexture(*texture, "P.PCX");
         display::Palette palette;
         image::LoadPcxPalette(palette, "P.PCX");
@@ -89,6 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static volatile uint32_t sink;
     sink = sum;
     (void)sink;
-    plat::ReleaseMemory(plat::ChargedMemory());  // a stop halfway may leave charges behind
     return 0;
 }

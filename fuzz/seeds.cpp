@@ -1,5 +1,5 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds OUT_DIR creates
-// OUT_DIR/document, OUT_DIR/pcx and OUT_DIR/scene.
+// OUT_DIR/document, OUT_DIR/pcx, OUT_DIR/scene and OUT_DIR/export.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -76,5 +76,15 @@ int main(int argc, char** argv) {
         "pixelcyl r-1h1l2147483647 (32767,0,-32768) (360,-360,0) 10 40 0 300 (32767,-3,0) (-32768,0,0) "
         "(32767,-32768,32767) (0,0,0)\n#end\n" +
         sep + "#object\npoint 1 (0,0,0)\n#end\n" + sep + huge + "\xC1\x05");
+    // Exports start from the scene seeds; these name their files in bytes
+    // that are not UTF-8 (Latin-1, code page 437, a cut-short sequence).
+    Put(out / "export", "names",
+        "#object\npoint 1 (0,0,0)\npoint 2 (10,0,0)\npoint 3 (10,10,0)\npoint 4 (0,10,0)\n"
+        "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"CAF\xC9.PCX\"\n"
+        "face 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) \"\x82T\x82.PCX\"\n"
+        "subobj 1 (0,90,0) \"\xC9T\xC9.SHP\"\n#end\n" +
+            sep + Sub + sep + Picture(64, 64, 5) + sep + "\xC9T\xC9.SHP" + sep + "CAF\xC9.PCX");
+    Put(out / "export", "broken",
+        std::string(Scene) + sep + Sub + sep + Picture(32, 32, 6) + sep + "\xE2\x82.SHP" + sep + "TEX.PCX");
     return 0;
 }

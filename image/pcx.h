@@ -94,6 +94,25 @@ void CreateImage(PcxImage*& image, uint16_t width, uint16_t height);
 // Releases the block and sets the pointer to nullptr (nullptr: nothing).
 void FreeImage(PcxImage*& image);
 
+// The owner of an image: FreeImage when it goes; a move hands it over.
+struct OwnedImage {
+    PcxImage* Image = nullptr;
+
+    OwnedImage() = default;
+    OwnedImage(OwnedImage&& other) noexcept : Image(other.Image) { other.Image = nullptr; }
+    OwnedImage& operator=(OwnedImage&& other) noexcept {
+        if (this != &other) {
+            FreeImage(Image);
+            Image = other.Image;
+            other.Image = nullptr;
+        }
+        return *this;
+    }
+    OwnedImage(const OwnedImage&) = delete;
+    OwnedImage& operator=(const OwnedImage&) = delete;
+    ~OwnedImage() { FreeImage(Image); }
+};
+
 // Fills palette from the last 768 bytes of the file, each shifted right by 2.
 void LoadPcxPalette(Palette& palette, const std::string& name);
 void DecodePcxPalette(const uint8_t* data, size_t size, Palette& palette);

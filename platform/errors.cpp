@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "platform/letter_case.h"
@@ -155,6 +156,13 @@ std::string ProgramName(int argc, char** argv) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+int InternalError(int argc, char** argv, const char* what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: internal error: %s\n", ProgramName(argc, argv).c_str(), what);
+    std::fflush(stderr);
+    return ExitInternalError;
+}
+
 }  // namespace
 
 std::string ErrorDetail(const RuntimeError& e) {
@@ -176,6 +184,10 @@ int RunProgram(int (*body)(int, char**), int argc, char** argv) {
         if (f.ToStdout && !f.Reason.empty())
             std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv).c_str(), Detail(f.Place, f.Reason).c_str());
         return f.Code;
+    } catch (const std::exception& e) {
+        return InternalError(argc, argv, e.what());
+    } catch (...) {
+        return InternalError(argc, argv, "an exception of unknown type");
     }
     // Standard output first: the line there is the program's contract.
     std::printf("%s\n", RuntimeErrorLine(err).c_str());
@@ -184,24 +196,5 @@ int RunProgram(int (*body)(int, char**), int argc, char** argv) {
     std::fflush(stderr);
     return err.Code;
 }
-
-namespace {
-uint64_t Charged = 0;
-uint64_t Budget = MemoryBudget;
-}  // namespace
-
-void SetMemoryBudget(uint64_t bytes) { Budget = bytes; }
-
-void ChargeMemory(uint64_t bytes, const char* site) {
-    if (bytes > Budget || Charged > Budget - bytes)
-        RaiseRuntimeError(ErrOutOfMemory, site,
-                          "not enough memory: loading would take more than the " + std::to_string(Budget >> 20) +
-                              " MiB it may use");
-    Charged += bytes;
-}
-
-void ReleaseMemory(uint64_t bytes) { Charged = bytes > Charged ? 0 : Charged - bytes; }
-
-uint64_t ChargedMemory() { return Charged; }
 
 }  // namespace plat

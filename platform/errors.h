@@ -113,18 +113,10 @@ std::string ErrorDetail(const RuntimeError& e);
 // Runs body and turns what it raises into the program's exit code:
 // RuntimeError and std::bad_alloc print their line on standard output and
 // the detail, after the program's name, on standard error; FatalError its
-// message.  Returns body's result when nothing is raised.
+// message.  Returns body's result when nothing is raised.  Anything else it
+// raises is a fault of the program: "PROG: internal error: WHAT" on standard
+// error and ExitInternalError, never an abort.
+constexpr int ExitInternalError = 70;
 int RunProgram(int (*body)(int, char**), int argc, char** argv);
-
-// Memory budget for everything that loading allocates.  ChargeMemory adds
-// bytes to the total and raises run-time error 203 when the total would pass
-// the budget, so a scene that asks for absurd amounts stops promptly instead
-// of driving the system into swap.  Check sizes before allocating.
-constexpr uint64_t MemoryBudget = uint64_t(4) << 30;
-void ChargeMemory(uint64_t bytes, const char* site);
-// A smaller budget for harnesses that run under a memory limit of their own.
-void SetMemoryBudget(uint64_t bytes);
-void ReleaseMemory(uint64_t bytes);
-uint64_t ChargedMemory();
 
 }  // namespace plat

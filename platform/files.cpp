@@ -13,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/letter_case.h"
+#include "platform/memory.h"
 
 namespace plat {
 

@@ -2,9 +2,97 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <string>
+
+#include "platform/errors.h"
 
 namespace plat {
+namespace {
+
+Budget ProgramBudget;
+Budget* Current = &ProgramBudget;
+
+}  // namespace
+
+void Charge(Budget& budget, uint64_t bytes, const char* site) {
+    if (bytes > budget.Limit || budget.Charged > budget.Limit - bytes)
+        RaiseRuntimeError(ErrOutOfMemory, site,
+                          "not enough memory: loading would take more than the " + std::to_string(budget.Limit >> 20) +
+                              " MiB it may use");
+    budget.Charged += bytes;
+}
+
+void Release(Budget& budget, uint64_t bytes) { budget.Charged = bytes > budget.Charged ? 0 : budget.Charged - bytes; }
+
+Budget& CurrentBudget() { return *Current; }
+
+BudgetScope::BudgetScope(Budget& budget) : Before(Current) { Current = &budget; }
+
+BudgetScope::~BudgetScope() { Current = Before; }
+
+void ChargeMemory(uint64_t bytes, const char* site) { Charge(*Current, bytes, site); }
+
+void ReleaseMemory(uint64_t bytes) { Release(*Current, bytes); }
+
+uint64_t ChargedMemory() { return Current->Charged; }
+
+void SetMemoryBudget(uint64_t bytes) { Current->Limit = bytes; }
+
+struct alignas(std::max_align_t) ArenaBlock {
+    ArenaBlock* Next;   // the one made after this
+    size_t Bytes;       // of the block, header included
+};
+
+void* ArenaTake(Arena& a, size_t bytes, size_t align, const char* site) {
+    size_t skip = size_t(-reinterpret_cast<uintptr_t>(a.Free)) & (align - 1);
+    if (!a.Newest || skip + bytes > a.Left) {
+        const size_t room = std::max(bytes, a.Newest ? std::min(2 * a.LastBytes, a.LargestBytes) : a.FirstBytes);
+        const size_t total = sizeof(ArenaBlock) + room;
+        Charge(*Current, total, site);
+        auto* b = static_cast<ArenaBlock*>(::operator new(total, std::nothrow));
+        if (!b) {
+            Release(*Current, total);
+            throw std::bad_alloc();
+        }
+        *b = ArenaBlock{nullptr, total};
+        if (a.Newest) a.Newest->Next = b;
+        else a.Oldest = b;
+        a.Newest = b;
+        a.Free = reinterpret_cast<unsigned char*>(b + 1);
+        a.Left = room;
+        a.LastBytes = room;
+        a.Charged += total;
+        skip = 0;
+    }
+    void* at = a.Free + skip;
+    a.Free += skip + bytes;
+    a.Left -= skip + bytes;
+    return at;
+}
+
+void FreeOldestBlock(Arena& a) {
+    ArenaBlock* b = a.Oldest;
+    if (!b) return;
+    a.Oldest = b->Next;
+    a.Charged -= b->Bytes;
+    Release(*Current, b->Bytes);
+    if (b == a.Newest) {
+        a.Newest = nullptr;
+        a.Free = nullptr;
+        a.Left = 0;
+        a.LastBytes = 0;
+    }
+    ::operator delete(b);
+}
+
+void FreeArena(Arena& a) {
+    while (a.Oldest) FreeOldestBlock(a);
+}
 
 void* AllocateZeroed(size_t bytes) {
     if (bytes < LargeBlockBytes) return std::calloc(1, bytes);

@@ -1,6 +1,7 @@
 #include "scene/cylinder.h"
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "platform/wrap.h"
 

@@ -1,11 +1,11 @@
 #include "scene/loader.h"
 
 #include <cerrno>
-#include <memory>
 #include <optional>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "scene/cylinder.h"
 #include "scene/fields.h"
 #include "scene/file_walk.h"
@@ -19,21 +19,12 @@ void RegisterSceneKeywords(textdoc::KeywordTable& table) {
     for (const char* rule : {"#object/#end", "point", "face", "subobj", "pixelcyl"}) textdoc::AddKeyword(table, rule);
 }
 
-namespace {
-
-// Owns its entries; the one instance frees them when the program ends.
-struct OwnedKeywordTable {
-    textdoc::KeywordTable Table;
-    OwnedKeywordTable() { RegisterSceneKeywords(Table); }
-    ~OwnedKeywordTable() { textdoc::FreeKeywordTable(Table); }
-    OwnedKeywordTable(const OwnedKeywordTable&) = delete;
-    OwnedKeywordTable& operator=(const OwnedKeywordTable&) = delete;
-};
-
-}  // namespace
-
 const textdoc::KeywordTable& SceneKeywords() {
-    static const OwnedKeywordTable table;
+    static const textdoc::OwnedKeywordTable table = [] {
+        textdoc::OwnedKeywordTable t;
+        RegisterSceneKeywords(t.Table);
+        return t;
+    }();
     return table.Table;
 }
 
@@ -100,15 +91,24 @@ struct KeptLine {
     int32_t Number;
 };
 
-// The faces waiting for the points, in blocks of a fixed size: no block is
-// ever copied to make room, and each goes as soon as its faces are made.
+// The faces waiting for the points, in arena blocks of a fixed size: no
+// block is ever copied to make room, and each goes as soon as its faces
+// are made.
 struct PendingQuads {
     static constexpr size_t BlockQuads = 16384;
-    std::vector<std::unique_ptr<PendingQuad[]>> Blocks;
+    plat::Arena Store{BlockQuads * sizeof(PendingQuad)};
+    std::vector<PendingQuad*> Blocks;
     size_t Count = 0;
 
+    PendingQuads() = default;
+    PendingQuads(const PendingQuads&) = delete;
+    PendingQuads& operator=(const PendingQuads&) = delete;
+    ~PendingQuads() { plat::FreeArena(Store); }
+
     PendingQuad& Add() {
-        if (Count % BlockQuads == 0) Blocks.emplace_back(new PendingQuad[BlockQuads]);
+        if (Count % BlockQuads == 0)
+            Blocks.push_back(static_cast<PendingQuad*>(
+                plat::ArenaTake(Store, BlockQuads * sizeof(PendingQuad), alignof(PendingQuad), "NewFace")));
         return Blocks.back()[Count++ % BlockQuads];
     }
 };
@@ -263,9 +263,11 @@ struct Loader {
                 asked = p.Name;
             }
             AddQuad(obj, p.Corners, p.TexCoords, texture, p.Line);
-            if ((i + 1) % PendingQuads::BlockQuads == 0) quads.Blocks[i / PendingQuads::BlockQuads].reset();
+            if ((i + 1) % PendingQuads::BlockQuads == 0) plat::FreeOldestBlock(quads.Store);
         }
-        quads = PendingQuads{};
+        plat::FreeArena(quads.Store);
+        quads.Blocks.clear();
+        quads.Count = 0;
     }
 
     // The rest of the file once all its children are loaded.

@@ -7,50 +7,15 @@
 
 #include "platform/errors.h"
 #include "platform/lists.h"
+#include "platform/memory.h"
 
 namespace scene {
 
-// A block of list elements; the elements follow the header.  The blocks of
-// a list are linked newest first.
-struct ElementBlock {
-    ElementBlock* Next;
-    uint32_t Used;
-    uint32_t Capacity;
-    uint64_t Bytes;   // on the memory budget
-};
-
 namespace {
 
-constexpr uint32_t FirstBlockElements = 1;   // small objects stay small
-constexpr uint32_t LargestBlockElements = 65536;
-
 template <typename T>
-T* TakeElement(ElementBlock*& blocks, const char* site) {
-    static_assert(alignof(T) <= alignof(ElementBlock));
-    ElementBlock* b = blocks;
-    if (!b || b->Used == b->Capacity) {
-        const uint32_t n = b ? std::min(2 * b->Capacity, LargestBlockElements) : FirstBlockElements;
-        const uint64_t bytes = sizeof(ElementBlock) + uint64_t(n) * sizeof(T);
-        plat::ChargeMemory(bytes, site);
-        b = static_cast<ElementBlock*>(::operator new(size_t(bytes)));
-        *b = ElementBlock{blocks, 0, n, bytes};
-        blocks = b;
-    }
-    T* items = reinterpret_cast<T*>(b + 1);
-    return new (items + b->Used++) T;
-}
-
-// Releases a list's blocks (its elements need no destructor); the bytes
-// they held on the budget.
-uint64_t FreeBlocks(ElementBlock* b) {
-    uint64_t bytes = 0;
-    while (b) {
-        ElementBlock* next = b->Next;
-        bytes += b->Bytes;
-        ::operator delete(b);
-        b = next;
-    }
-    return bytes;
+T* TakeElement(plat::Arena& store, const char* site) {
+    return new (plat::ArenaTake(store, sizeof(T), alignof(T), site)) T;
 }
 
 uint32_t SlotOf(int32_t id, uint32_t mask) {
@@ -77,14 +42,14 @@ void InitVertexList(VertexList& list) { list = VertexList{}; }
 void InitFaceList(FaceList& list) { list = FaceList{}; }
 
 Vertex* NewVertex(SceneObject& obj) {
-    Vertex* v = TakeElement<Vertex>(obj.Vertices.Blocks, "NewVertex");
+    Vertex* v = TakeElement<Vertex>(obj.Vertices.Store, "NewVertex");
     plat::AppendAtTail(obj.Vertices, v);
     ++obj.Vertices.Count;
     return v;
 }
 
 Face* NewFace(FaceList& list) {
-    Face* f = TakeElement<Face>(list.Blocks, "NewFace");
+    Face* f = TakeElement<Face>(list.Store, "NewFace");
     plat::AppendAtTail(list, f);
     ++list.Count;
     return f;
@@ -204,7 +169,7 @@ void BuildObjectArrays(SceneObject& obj) {
 
 void FreeObject(SceneObject& root) {
     // Objects still to release; children are taken from their faces first
-    // so that nothing ever recurses.  Vertices and faces go block by block;
+    // so that nothing ever recurses.  Vertices and faces go with their arenas;
     // only sub-objects and cylinders are looked up face by face.
     std::vector<SceneObject*> pending{&root};
     while (!pending.empty()) {
@@ -219,7 +184,8 @@ void FreeObject(SceneObject& root) {
                 delete c;
             }
         }
-        bytes += FreeBlocks(obj->Vertices.Blocks) + FreeBlocks(obj->Faces.Blocks);
+        plat::FreeArena(obj->Vertices.Store);
+        plat::FreeArena(obj->Faces.Store);
         for (Texture* t = obj->Textures.Head; t;) {
             Texture* next = t->Next;
             bytes += sizeof(Texture);
@@ -236,6 +202,11 @@ void FreeObject(SceneObject& root) {
             delete obj;
         }
     }
+}
+
+void FreeOwnedScene(OwnedScene& scene) {
+    plat::BudgetScope charged(scene.Budget);
+    FreeObject(scene.Root);
 }
 
 }  // namespace scene

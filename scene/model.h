@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "platform/memory.h"
 
 namespace scene {
 
@@ -98,22 +101,23 @@ struct Face {
     CylinderData* Cylinder = nullptr;
 };
 
-// Vertices and faces are taken from blocks that their list owns: a few
-// large allocations per object instead of one per element.
-struct ElementBlock;
+// Vertices and faces are taken from an arena that their list owns: a few
+// large allocations per object instead of one per element, the first for
+// one element (small objects stay small), at most 65536 elements each.
+constexpr size_t LargestBlockElements = 65536;
 
 struct VertexList {
     Vertex* Head = nullptr;
     Vertex* Tail = nullptr;
     int32_t Count = 0;
-    ElementBlock* Blocks = nullptr;
+    plat::Arena Store{LargestBlockElements * sizeof(Vertex)};
 };
 
 struct FaceList {
     Face* Head = nullptr;
     Face* Tail = nullptr;
     int32_t Count = 0;
-    ElementBlock* Blocks = nullptr;
+    plat::Arena Store{LargestBlockElements * sizeof(Face)};
 };
 
 // FindVertex's index, made when it is first needed and extended when
@@ -161,5 +165,34 @@ void DropVertexIndex(SceneObject& obj);
 // Releases everything obj owns, sub-objects included, without recursion,
 // and leaves obj empty.
 void FreeObject(SceneObject& obj);
+
+struct OwnedScene;
+// Frees the tree and gives its charge back to the scene's budget.
+void FreeOwnedScene(OwnedScene& scene);
+
+// The owner of a loaded tree and of the budget its load charged (load it
+// under a plat::BudgetScope of Budget): FreeObject when it goes, which gives
+// the charge back; a move hands tree and charge over and leaves the source
+// empty.
+struct OwnedScene {
+    SceneObject Root;
+    plat::Budget Budget;
+
+    OwnedScene() = default;
+    OwnedScene(OwnedScene&& other) noexcept
+        : Root(std::exchange(other.Root, SceneObject{})),
+          Budget(std::exchange(other.Budget, plat::Budget{other.Budget.Limit, 0})) {}
+    OwnedScene& operator=(OwnedScene&& other) noexcept {
+        if (this != &other) {
+            FreeOwnedScene(*this);
+            Root = std::exchange(other.Root, SceneObject{});
+            Budget = std::exchange(other.Budget, plat::Budget{other.Budget.Limit, 0});
+        }
+        return *this;
+    }
+    OwnedScene(const OwnedScene&) = delete;
+    OwnedScene& operator=(const OwnedScene&) = delete;
+    ~OwnedScene() { FreeOwnedScene(*this); }
+};
 
 }  // namespace scene

@@ -10,12 +10,6 @@ namespace {
 
 constexpr int Side = 256;
 
-// Frees the decoded picture however the build ends.
-struct ImageGuard {
-    image::PcxImage* Image = nullptr;
-    ~ImageGuard() { image::FreeImage(Image); }
-};
-
 // A 320x200 picture: columns 0-255 of rows 0-191 as they are, then the
 // top 192 rows of the 64-column strip on the right as three 64x64 blocks
 // side by side in rows 192-255.
@@ -60,7 +54,7 @@ void BuildTexture(Texture& texture, const image::PcxImage& image) {
 }
 
 void BuildTexture(Texture& texture, const std::string& name) {
-    ImageGuard picture;
+    image::OwnedImage picture;
     image::LoadPcx(picture.Image, name);
     BuildTexture(texture, *picture.Image);
 }
@@ -75,7 +69,7 @@ Texture* FindTexture(TextureList& list, const std::string& asked) {
     if (!FileExists(name)) return nullptr;
     // Decode before the record joins the list, so a file that fails to
     // load leaves the list as it was.
-    ImageGuard picture;
+    image::OwnedImage picture;
     image::LoadPcx(picture.Image, name);
     Texture* t = NewTexture(list, name);
     BuildTexture(*t, *picture.Image);

@@ -1,9 +1,10 @@
 // Line lists and the document reader.  A loaded document keeps the file's
 // bytes and its lines in one LineStore: the lines' texts are views into the
-// bytes, the lines sit in a few large blocks, and FreeLines gives the whole
-// store back at once.  The first block starts with the store's address, just
-// before the document's first line, so the lines need no pointer to it.
-// Lines made in memory are heap blocks of their own.
+// bytes, the lines sit in the store's arena, and FreeLines gives the whole
+// store back at once.  Every list of the document names the store, so that
+// lines and texts made in memory there are counted in it: while there are
+// none, the document is freed without a walk.  Lines made in memory are
+// heap blocks of their own.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/lists.h"
+#include "platform/memory.h"
 #include "textdoc/line_scan.h"
 #include "textdoc/scan.h"
 
@@ -19,11 +21,9 @@ namespace textdoc {
 
 struct LineStore {
     std::vector<uint8_t> Bytes;
-    std::vector<void*> Blocks;
-    DocLine* Free = nullptr;   // the next line of the last block
-    size_t Left = 0;           // lines left in the last block
-    size_t BlockLines = 0;     // lines of the last block
-    uint64_t Charged = 0;      // the bytes and the blocks, on the memory budget
+    plat::Arena Lines;
+    size_t Loose = 0;          // heap lines and texts in the document's lists
+    uint64_t Charged = 0;      // the bytes, on the memory budget
 };
 
 namespace {
@@ -33,51 +33,41 @@ constexpr size_t FirstBlockLines = 64;
 constexpr size_t LargestBlockLines = 16384;
 // Token, Rest and Comment of a line made or changed in memory.
 constexpr size_t TextsSize = MaxToken + 2 * MaxField;
-// Heap lines (NewLine) and line texts set in memory, of all documents:
-// while there are none, a loaded document is freed without a walk.
-size_t LooseBlocks = 0;
-// The store's address in front of the first block's lines.
-constexpr size_t StoreLink = alignof(DocLine) > sizeof(LineStore*) ? alignof(DocLine) : sizeof(LineStore*);
 
 void ReleaseStore(LineStore* store) {
-    for (void* block : store->Blocks) ::operator delete(block);
+    plat::FreeArena(store->Lines);
     plat::ReleaseMemory(store->Charged);
     delete store;
 }
 
-LineStore* StoreOf(const DocLine* first) {
-    LineStore* store;
-    std::memcpy(&store, reinterpret_cast<const char*>(first) - StoreLink, sizeof store);
-    return store;
-}
-
-void NewBlock(LineStore& s) {
-    const bool first = s.Blocks.empty();
-    const size_t lines = first ? FirstBlockLines : std::min(2 * s.BlockLines, LargestBlockLines);
-    const size_t bytes = (first ? StoreLink : 0) + lines * sizeof(DocLine);
-    plat::ChargeMemory(bytes, "LoadDocument");
-    s.Charged += bytes;
-    s.Blocks.reserve(s.Blocks.size() + 1);
-    char* block = static_cast<char*>(::operator new(bytes));
-    s.Blocks.push_back(block);
-    if (first) {
-        LineStore* self = &s;
-        std::memcpy(block, &self, sizeof self);
-        block += StoreLink;
+// The store of a document being loaded, released unless the document
+// takes it.
+struct HeldStore {
+    LineStore* Store;
+    explicit HeldStore(uint64_t bytes) {
+        plat::ChargeMemory(bytes, "LoadDocument");
+        Store = new (std::nothrow) LineStore;
+        if (!Store) {
+            plat::ReleaseMemory(bytes);
+            throw std::bad_alloc();
+        }
+        Store->Lines = plat::Arena{LargestBlockLines * sizeof(DocLine), FirstBlockLines * sizeof(DocLine)};
+        Store->Charged = bytes;
     }
-    s.Free = reinterpret_cast<DocLine*>(block);
-    s.Left = lines;
-    s.BlockLines = lines;
-}
+    ~HeldStore() {
+        if (Store) ReleaseStore(Store);
+    }
+    HeldStore(const HeldStore&) = delete;
+    HeldStore& operator=(const HeldStore&) = delete;
+};
 
 DocLine* NewStoredLine(LineStore& s) {
-    if (s.Left == 0) NewBlock(s);
-    --s.Left;
     // Cleared first, so that the first touch of a fresh page is a write (a
     // read-modify-write of the flags would fault on it twice).
-    void* at = s.Free++;
+    void* at = plat::ArenaTake(s.Lines, sizeof(DocLine), alignof(DocLine), "LoadDocument");
     DocLine* line = new (std::memset(at, 0, sizeof(DocLine))) DocLine;
     line->InStore = true;
+    line->Children.Store = &s;
     return line;
 }
 
@@ -104,30 +94,20 @@ struct DocumentSink {
     }
 };
 
-// Reads the store's bytes into doc; the document owns the store from here
-// on (a document without lines needs none).
-void LoadStore(TextDocument& doc, const KeywordTable& table, LineStore* store) {
+// Reads the store's bytes into doc, which owns the store from then on (a
+// document without lines needs none).  A stop halfway leaves the lines
+// read so far in the store, which goes with them.
+void LoadStore(TextDocument& doc, const KeywordTable& table, HeldStore& held) {
     LineList top;
-    try {
-        KeywordIndex index;
-        BuildKeywordIndex(index, table);
-        DocumentSink sink{store, &top};
-        ScanLines(index, store->Bytes.data(), store->Bytes.size(), sink);
-    } catch (...) {
-        FreeLines(top);
-        ReleaseStore(store);
-        throw;
-    }
-    if (top.Head) top.Head->HeadsStore = true;
-    else ReleaseStore(store);
+    top.Store = held.Store;
+    KeywordIndex index;
+    BuildKeywordIndex(index, table);
+    DocumentSink sink{held.Store, &top};
+    ScanLines(index, held.Store->Bytes.data(), held.Store->Bytes.size(), sink);
+    if (!top.Head) return;
+    top.Head->HeadsStore = true;
+    held.Store = nullptr;
     doc = top;
-}
-
-LineStore* NewStore(uint64_t bytes) {
-    plat::ChargeMemory(bytes, "LoadDocument");
-    LineStore* store = new LineStore;
-    store->Charged = bytes;
-    return store;
 }
 
 }  // namespace
@@ -148,20 +128,20 @@ void SplitLine(const KeywordIndex& index, std::string_view text, size_t slash, S
 
 void InitLineList(LineList& list) { list = LineList{}; }
 
-DocLine* NewLine() {
+DocLine* NewLine(const LineList& into) {
     plat::ChargeMemory(sizeof(DocLine), "AppendLine");
-    try {
-        DocLine* line = new DocLine;
-        ++LooseBlocks;
-        return line;
-    } catch (...) {
+    DocLine* line = new (std::nothrow) DocLine;
+    if (!line) {
         plat::ReleaseMemory(sizeof(DocLine));
-        throw;
+        throw std::bad_alloc();
     }
+    line->Children.Store = into.Store;
+    if (into.Store) ++into.Store->Loose;
+    return line;
 }
 
 DocLine* AppendLine(LineList& list) {
-    DocLine* line = NewLine();
+    DocLine* line = NewLine(list);
     plat::AppendAtTail(list, line);
     return line;
 }
@@ -174,14 +154,12 @@ namespace {
 char* TextsOf(DocLine& line) {
     if (line.OwnTexts) return const_cast<char*>(line.Token.data());
     plat::ChargeMemory(TextsSize, "AppendLine");
-    char* texts;
-    try {
-        texts = new char[TextsSize];
-        ++LooseBlocks;
-    } catch (...) {
+    char* texts = new (std::nothrow) char[TextsSize];
+    if (!texts) {
         plat::ReleaseMemory(TextsSize);
-        throw;
+        throw std::bad_alloc();
     }
+    if (LineStore* store = line.Children.Store) ++store->Loose;
     auto keep = [texts](std::string_view& field, size_t part) {
         if (!field.empty()) std::memcpy(texts + part, field.data(), field.size());
         field = std::string_view(texts + part, field.size());
@@ -216,12 +194,13 @@ void SetComment(DocLine& line, std::string_view comment) {
 void FreeLines(LineList& list) {
     // Each line's children are spliced in front of its successors before the
     // line goes, so the walk needs no stack at any depth.  Lines of a store
-    // go with the store.
-    LineStore* store = list.Head && list.Head->HeadsStore ? StoreOf(list.Head) : nullptr;
-    if (store && LooseBlocks == 0) {
-        // No line and no text of any document is a heap block of its own:
+    // go with the store, which the document's top-level list owns.
+    LineStore* const owned = list.Head && list.Head->HeadsStore ? list.Store : nullptr;
+    LineStore* const named = list.Store;
+    if (owned && owned->Loose == 0) {
+        // No line and no text of the document is a heap block of its own:
         // every line here is the store's.
-        ReleaseStore(store);
+        ReleaseStore(owned);
         list = LineList{};
         return;
     }
@@ -235,40 +214,37 @@ void FreeLines(LineList& list) {
             last->Next = next;
             next = p->Children.Head;
         }
+        LineStore* store = p->Children.Store;
         if (p->OwnTexts) {
             delete[] p->Token.data();
-            --LooseBlocks;
+            if (store) --store->Loose;
             plat::ReleaseMemory(TextsSize);
         }
         if (!p->InStore) {
             delete p;
-            --LooseBlocks;
+            if (store) --store->Loose;
             plat::ReleaseMemory(sizeof(DocLine));
         }
         p = next;
     }
-    if (store) ReleaseStore(store);
-    list = LineList{};
+    if (owned) ReleaseStore(owned);
+    // A list inside a document stays one of its lists.
+    list = LineList{nullptr, nullptr, owned ? nullptr : named};
 }
 
 void LoadDocumentFromBytes(TextDocument& doc, const KeywordTable& table, const uint8_t* data, size_t size) {
     InitLineList(doc);
-    LineStore* store = NewStore(size);
-    try {
-        store->Bytes.assign(data, data + size);
-    } catch (...) {
-        ReleaseStore(store);
-        throw;
-    }
-    LoadStore(doc, table, store);
+    HeldStore held(size);
+    held.Store->Bytes.assign(data, data + size);
+    LoadStore(doc, table, held);
 }
 
 void LoadDocument(TextDocument& doc, const KeywordTable& table, const std::string& name) {
     InitLineList(doc);
     std::vector<uint8_t> data = plat::ReadWholeFile(name, "LoadDocument");
-    LineStore* store = NewStore(data.size());
-    store->Bytes = std::move(data);
-    LoadStore(doc, table, store);
+    HeldStore held(data.size());
+    held.Store->Bytes = std::move(data);
+    LoadStore(doc, table, held);
 }
 
 }  // namespace textdoc

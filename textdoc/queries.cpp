@@ -83,7 +83,7 @@ bool SetValue(DocLine& parent, const std::string& key, const std::string& value,
 }
 
 void InsertLine(DocLine& parent, const std::string& token, const std::string& rest, const std::string& comment) {
-    DocLine* line = NewLine();
+    DocLine* line = NewLine(parent.Children);
     line->Indent = static_cast<uint8_t>(parent.Indent + 4);
     SetToken(*line, token);
     SetRest(*line, CutView(rest, MaxText));

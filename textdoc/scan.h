@@ -47,8 +47,9 @@ LineKind ClassifyView(const KeywordTable& table, std::string_view token, const K
 // StrToInt on a view; ok tells whether the text was a number.
 int32_t ParseInt(std::string_view text, bool& ok);
 
-// A new line with the fields of a fresh DocLine; the memory budget is
-// charged for it and released by FreeLines.
-DocLine* NewLine();
+// A new line with the fields of a fresh DocLine, to go into the list into
+// (not put there); the memory budget is charged for it and released by
+// FreeLines.
+DocLine* NewLine(const LineList& into);
 
 }  // namespace textdoc

@@ -9,8 +9,10 @@
 // limited by memory only.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace textdoc {
 
@@ -71,10 +73,14 @@ LineKind ClassifyToken(const KeywordTable& table, const std::string& token, std:
 
 // ---- documents ------------------------------------------------------------
 struct DocLine;
+struct LineStore;
 
+// Every list of a loaded document names the document's store (lines made
+// in memory into such a list are counted there); other lists none.
 struct LineList {
     DocLine* Head = nullptr;
     DocLine* Tail = nullptr;
+    LineStore* Store = nullptr;
 };
 
 // The texts are views: into the document's copy of the file for loaded
@@ -82,7 +88,7 @@ struct LineList {
 // (SetToken, SetRest, SetComment keep the cuts of 64 and 128).  A loaded
 // document keeps the file's bytes and its lines in one store, which its
 // first line leads (HeadsStore): FreeLines of the document's top-level list
-// releases it in one piece.  80 bytes a line.
+// releases it in one piece.  88 bytes a line.
 struct DocLine {
     DocLine* Next = nullptr;
     std::string_view Token;     // at most 64
@@ -97,7 +103,7 @@ struct DocLine {
     bool LineCut : 1 = false;     // the physical line was longer than 255 characters
     bool RestCut : 1 = false;     // Rest was longer than 128 characters
     bool InStore : 1 = false;     // held by a document's store, not a heap block of its own
-    bool HeadsStore : 1 = false;  // the first line of a loaded document: the store is found from it
+    bool HeadsStore : 1 = false;  // the first line of a loaded document: its list owns the store
     bool OwnTexts : 1 = false;    // Token, Rest and Comment are in the line's own block (at Token)
 };
 
@@ -114,6 +120,48 @@ void FreeLines(LineList& list);     // iterative, any depth
 void LoadDocument(TextDocument& doc, const KeywordTable& table, const std::string& name);
 // The same rules on bytes in memory (tests, fuzzing).
 void LoadDocumentFromBytes(TextDocument& doc, const KeywordTable& table, const uint8_t* data, size_t size);
+
+// ---- owners ---------------------------------------------------------------
+// A keyword table and a document that free themselves (FreeKeywordTable,
+// FreeLines) when they go; a move hands the value over and leaves the
+// source empty.
+struct OwnedKeywordTable {
+    KeywordTable Table;
+
+    OwnedKeywordTable() = default;
+    // The table of these rules, in this order.
+    OwnedKeywordTable(std::initializer_list<const char*> rules) {
+        for (const char* rule : rules) AddKeyword(Table, rule);
+    }
+    OwnedKeywordTable(OwnedKeywordTable&& other) noexcept : Table(std::exchange(other.Table, KeywordTable{})) {}
+    OwnedKeywordTable& operator=(OwnedKeywordTable&& other) noexcept {
+        if (this != &other) {
+            FreeKeywordTable(Table);
+            Table = std::exchange(other.Table, KeywordTable{});
+        }
+        return *this;
+    }
+    OwnedKeywordTable(const OwnedKeywordTable&) = delete;
+    OwnedKeywordTable& operator=(const OwnedKeywordTable&) = delete;
+    ~OwnedKeywordTable() { FreeKeywordTable(Table); }
+};
+
+struct OwnedDocument {
+    TextDocument Doc;
+
+    OwnedDocument() = default;
+    OwnedDocument(OwnedDocument&& other) noexcept : Doc(std::exchange(other.Doc, TextDocument{})) {}
+    OwnedDocument& operator=(OwnedDocument&& other) noexcept {
+        if (this != &other) {
+            FreeLines(Doc);
+            Doc = std::exchange(other.Doc, TextDocument{});
+        }
+        return *this;
+    }
+    OwnedDocument(const OwnedDocument&) = delete;
+    OwnedDocument& operator=(const OwnedDocument&) = delete;
+    ~OwnedDocument() { FreeLines(Doc); }
+};
 
 // ---- line queries ---------------------------------------------------------
 // A search of one line list (never of the Children) by first token, and

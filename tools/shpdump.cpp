@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/options.h"
 #include "scene/loader.h"
 #include "textdoc/textdoc.h"
@@ -173,35 +174,30 @@ int Main(int argc, char** argv) {
 
     const bool fromStdin = o.File == "-";
     const std::string shownName = fromStdin ? std::string("standard input") : o.File;
-    textdoc::TextDocument doc;
-    textdoc::KeywordTable table;
-    textdoc::InitKeywordTable(table);
-    for (const std::string& k : o.Keywords) textdoc::AddKeyword(table, k);
+    textdoc::OwnedDocument doc;
+    textdoc::OwnedKeywordTable table;
+    for (const std::string& k : o.Keywords) textdoc::AddKeyword(table.Table, k);
     try {
         if (fromStdin) {
             const std::vector<uint8_t> data = ReadStandardInput();
-            textdoc::LoadDocumentFromBytes(doc, o.Keywords.empty() ? scene::SceneKeywords() : table, data.data(),
-                                           data.size());
+            textdoc::LoadDocumentFromBytes(doc.Doc, o.Keywords.empty() ? scene::SceneKeywords() : table.Table,
+                                           data.data(), data.size());
         } else if (o.Keywords.empty()) {
-            scene::LoadSceneDocument(doc, o.File);
+            scene::LoadSceneDocument(doc.Doc, o.File);
         } else {
-            textdoc::LoadDocument(doc, table, o.File);
+            textdoc::LoadDocument(doc.Doc, table.Table, o.File);
         }
     } catch (const plat::RuntimeError& e) {
-        textdoc::FreeKeywordTable(table);
         FileFailed("read", shownName, fromStdin ? e.Reason : Reason(o.File, e), e);
     }
-    textdoc::FreeKeywordTable(table);
 
     try {
-        if (o.Save) textdoc::SaveDocument(doc, o.SavePath);
-        else PrintDocument(doc);
+        if (o.Save) textdoc::SaveDocument(doc.Doc, o.SavePath);
+        else PrintDocument(doc.Doc);
     } catch (const plat::RuntimeError& e) {
-        textdoc::FreeLines(doc);
         const std::string target = o.Save ? o.SavePath : std::string("standard output");
         FileFailed("write", target, e.Reason, e);
     }
-    textdoc::FreeLines(doc);
     return 0;
 }
 

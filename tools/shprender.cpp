@@ -225,9 +225,10 @@ int RenderMain(int argc, char** argv) {
     display::SetFrameSink(WriteFrame, &writer);
 
     driver::StartUp();
-    driver::LoadScene();
+    driver::Viewer viewer;
+    driver::LoadScene(viewer);
     const uint64_t total = opt.Start + opt.Frames;
-    for (uint64_t k = 0; k < total; ++k) driver::RunFrame();
+    for (uint64_t k = 0; k < total; ++k) driver::RunFrame(viewer);
     display::SetFrameSink(nullptr, nullptr);
 
     if (writer.Gif) {
@@ -237,8 +238,8 @@ int RenderMain(int argc, char** argv) {
         if (!image::CloseGif(gif, &why)) OutputFailed(opt.GifPath, why);
     }
     display::SetTextMode();
-    plat::WriteLine(std::to_string(driver::RootObject.Vertices.Count));
-    plat::WriteLine(std::to_string(driver::RootObject.Faces.Count));
+    plat::WriteLine(std::to_string(viewer.Scene.Root.Vertices.Count));
+    plat::WriteLine(std::to_string(viewer.Scene.Root.Faces.Count));
     return 0;
 }
 

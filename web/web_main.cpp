@@ -28,6 +28,7 @@
 #include "image/picture_scale.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/model.h"
 
@@ -51,27 +52,17 @@ uint64_t Shown = 0;      // frames shown since the scene started
 double StartTime = -1;   // time stamp of frame 0 (ms), -1: at the next tick
 constexpr int MaxCatchUp = 4;
 
+// A viewer value whose loads may charge the page's budget.
+driver::Viewer PageViewer() {
+    driver::Viewer viewer;
+    viewer.Scene.Budget.Limit = PageMemoryBudget;
+    return viewer;
+}
+
+// The page's scene, and the palette and counts of the last render call.
+driver::Viewer Live = PageViewer();
 display::Palette RenderPalette{};
 int32_t RenderCounts[2] = {0, 0};
-
-// Saved driver state while a render call uses the driver.
-struct DriverState {
-    scene::SceneObject Root;
-    uint16_t Counter = 0;
-    display::Palette Colors{};
-};
-
-void SwapDriverState(DriverState& other) {
-    std::swap(driver::RootObject, other.Root);
-    std::swap(driver::FrameCounter, other.Counter);
-    std::swap(driver::ScenePalette, other.Colors);
-}
-
-// Releases the driver's scene and every charge of the memory budget.
-void ReleaseScene() {
-    scene::FreeObject(driver::RootObject);
-    plat::ReleaseMemory(plat::ChargedMemory());
-}
 
 // Runs body; a stop is turned into LastExit and LastLine as the native
 // programs report it.
@@ -95,14 +86,13 @@ bool Guarded(Body body) {
     return false;
 }
 
-// Start-up and loading of the scene in folder, as the native programs do
-// them from that directory.
-void StartScene(const char* folder) {
+// Start-up and loading of the scene in folder into viewer, as the native
+// programs do them from that directory.
+void StartScene(driver::Viewer& viewer, const char* folder) {
     if (!plat::ChangeDirectory(folder)) plat::RaiseRuntimeError(plat::ErrFileNotFound, "WebScene.chdir");
     plat::ResetRandom();
-    driver::FrameCounter = 0;
     driver::StartUp();
-    driver::LoadScene();
+    driver::LoadScene(viewer);
 }
 
 EM_JS(void, PageStatus, (int running, int exitCode), {
@@ -135,9 +125,9 @@ void Stop(int exitCode) {
 int OpenPageScene() {
     Running = false;
     Loaded = false;
-    ReleaseScene();
-    Loaded = Guarded([] { StartScene(SceneFolders[0]); });
-    if (!Loaded) ReleaseScene();
+    Live = PageViewer();
+    Loaded = Guarded([] { StartScene(Live, SceneFolders[0]); });
+    if (!Loaded) Live = PageViewer();
     Shown = 0;
     StartTime = -1;
     while (display::PollEvent() != display::ScreenEvent::None) {
@@ -166,7 +156,7 @@ EM_BOOL Tick(double now, void*) {
     }
     if (!Guarded([&] {
             while (Shown < due) {
-                driver::RunFrame();
+                driver::RunFrame(Live);
                 ++Shown;
             }
         })) {
@@ -236,27 +226,21 @@ EMSCRIPTEN_KEEPALIVE int shpview_open() { return OpenPageScene(); }
 // Runs the scene of folder 1 from frame 0 as shprender --raw --start start
 // --frames count does; the frames from start on go to Module.collected,
 // the palette and the root's counts to shpview_render_palette and
-// shpview_render_counts.  The page's scene is kept aside meanwhile and goes
-// on afterwards.
+// shpview_render_counts.  The run has a viewer value of its own beside the
+// page's, which goes on afterwards.
 EMSCRIPTEN_KEEPALIVE int shpview_render(double start, double count) {
-    DriverState page;
-    const uint64_t pageCharge = plat::ChargedMemory();
-    plat::ReleaseMemory(pageCharge);
-    SwapDriverState(page);
+    driver::Viewer run = PageViewer();
     std::pair<uint64_t, uint64_t> seen{0, uint64_t(start)};
     display::SetFrameSink(CollectSink, &seen);
     const uint64_t total = uint64_t(start) + uint64_t(count);
     Guarded([&] {
-        StartScene(SceneFolders[1]);
-        for (uint64_t k = 0; k < total; ++k) driver::RunFrame();
+        StartScene(run, SceneFolders[1]);
+        for (uint64_t k = 0; k < total; ++k) driver::RunFrame(run);
     });
     display::SetFrameSink(nullptr, nullptr);
-    RenderPalette = driver::ScenePalette;
-    RenderCounts[0] = driver::RootObject.Vertices.Count;
-    RenderCounts[1] = driver::RootObject.Faces.Count;
-    ReleaseScene();
-    SwapDriverState(page);
-    plat::ChargeMemory(pageCharge, "WebRender.restore");
+    RenderPalette = run.Palette;
+    RenderCounts[0] = run.Scene.Root.Vertices.Count;
+    RenderCounts[1] = run.Scene.Root.Faces.Count;
     return LastExit;
 }
 
@@ -265,8 +249,8 @@ EMSCRIPTEN_KEEPALIVE const int32_t* shpview_render_counts() { return RenderCount
 // The root's vertex and face counts of the page's scene.
 EMSCRIPTEN_KEEPALIVE const int32_t* shpview_counts() {
     static int32_t counts[2];
-    counts[0] = driver::RootObject.Vertices.Count;
-    counts[1] = driver::RootObject.Faces.Count;
+    counts[0] = Live.Scene.Root.Vertices.Count;
+    counts[1] = Live.Scene.Root.Faces.Count;
     return counts;
 }
 

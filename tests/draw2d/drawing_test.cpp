@@ -20,13 +20,13 @@ namespace {
 uint8_t Mark(int x, int y) { return uint8_t((x * 7 + y * 13) % 251 + 1); }
 
 struct Image {
-    PcxImage* Ptr = nullptr;
+    OwnedImage Owned;
+    PcxImage*& Ptr = Owned.Image;
     Image(int w, int h) {
         CreateImage(Ptr, uint16_t(w), uint16_t(h));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) Ptr->Pixels[y * w + x] = Mark(x, y);
     }
-    ~Image() { FreeImage(Ptr); }
     const PcxImage& operator*() const { return *Ptr; }
 };
 

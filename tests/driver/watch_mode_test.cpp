@@ -16,6 +16,7 @@
 #include "driver/driver.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -59,21 +60,15 @@ struct HouseScene {
     }
 };
 
-// Session runs with the globals of the driver reset around them.
+// A watch session from its first load to its end.
 struct Session {
     driver::WatchSession S;
     explicit Session(std::FILE* messages = stderr) {
         S.Messages = messages;
         driver::StartUp();
-        scene::FreeObject(driver::RootObject);
-        driver::FrameCounter = 0;
         driver::BeginWatch(S);
     }
-    ~Session() {
-        driver::EndWatch(S);
-        scene::FreeObject(driver::RootObject);
-        driver::FrameCounter = 0;
-    }
+    ~Session() { driver::EndWatch(S); }
     // Waits (at most 5 s) for the changes to settle into a load.
     bool Reloaded() {
         for (int i = 0; i < 100; ++i)
@@ -99,7 +94,7 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     HouseScene house;
     house.Dir.Write("SCENE.SHP", SceneText(house.Path("SCENE.SHP")) + "point 99 (0, 0, 0)\n");
     InDirectory in(house.Dir.Path);
-    driver::SceneSet set;
+    driver::Viewer set;
     driver::LoadReport r = driver::LoadSceneSet(set);
     ASSERT_TRUE(r.Ok) << r.Error;
     for (const char* name : {"SCENE.SHP", "WALL.PCX", "PARTS\\ROOF.SHP", "PARTS\\ROOF.PCX", "GRAPHICS\\HOUSE.PCX"})
@@ -111,8 +106,8 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     EXPECT_EQ(r.Files.back(), "GRAPHICS\\HOUSE.PCX");
     // Nothing asked for after the load is noted any more.
     EXPECT_EQ(plat::SetNameHook({}).Told, nullptr);
-    EXPECT_EQ(r.Vertices, set.Root.Vertices.Count);
-    EXPECT_EQ(r.Faces, set.Root.Faces.Count);
+    EXPECT_EQ(r.Vertices, set.Scene.Root.Vertices.Count);
+    EXPECT_EQ(r.Faces, set.Scene.Root.Faces.Count);
 
     // The checker's own findings, word for word as shpcheck lists them.
     check::Walk walk = check::WalkScene("SCENE.SHP", "GRAPHICS\\HOUSE.PCX");
@@ -124,7 +119,6 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     const std::string counts = "reloaded: 18 vertices, 8 faces, 1 finding (";
     EXPECT_EQ(lines[1].substr(0, counts.size()), counts);
     EXPECT_EQ(lines[1].substr(lines[1].size() - 4), " ms)");
-    scene::FreeObject(set.Root);
 }
 
 TEST(WatchMode, ALoadThatFailsLeavesNothingAndSaysWhereItStopped) {
@@ -150,13 +144,14 @@ TEST(WatchMode, ALoadThatFailsLeavesNothingAndSaysWhereItStopped) {
             house.Dir.Write(c.File, c.Content);
         InDirectory in(house.Dir.Path);
         const uint64_t charged = plat::ChargedMemory();
-        driver::SceneSet set;
+        driver::Viewer set;
         driver::LoadReport r = driver::LoadSceneSet(set);
         EXPECT_FALSE(r.Ok) << c.What;
         EXPECT_EQ(r.Error.find(c.Says), 0u) << c.What << ": " << r.Error;
         EXPECT_EQ(plat::ChargedMemory(), charged) << c.What;
-        EXPECT_EQ(set.Root.Vertices.Head, nullptr) << c.What;
-        EXPECT_EQ(set.Root.Faces.Head, nullptr) << c.What;
+        EXPECT_EQ(set.Scene.Budget.Charged, 0u) << c.What;
+        EXPECT_EQ(set.Scene.Root.Vertices.Head, nullptr) << c.What;
+        EXPECT_EQ(set.Scene.Root.Faces.Head, nullptr) << c.What;
         EXPECT_TRUE(plat::CurrentPlace().File.empty() && plat::CurrentPlace().NamedIn.empty()) << c.What;
         // The file that stopped the load is among those to watch.
         std::string asked = c.File;
@@ -172,7 +167,7 @@ TEST(WatchMode, SavesBringTheNewSceneAndBrokenOnesKeepTheLastGood) {
     Session session;
     driver::WatchSession& s = session.S;
     ASSERT_FALSE(s.Failed) << s.Result;
-    EXPECT_EQ(driver::RootObject.Vertices.Count, 18);
+    EXPECT_EQ(s.View.Scene.Root.Vertices.Count, 18);
     for (int i = 0; i < 5; ++i) driver::RunOn(s);
     EXPECT_EQ(s.Shown, 4);
     driver::HandleEvent(s, display::ScreenEvent::Space);
@@ -202,11 +197,11 @@ TEST(WatchMode, SavesBringTheNewSceneAndBrokenOnesKeepTheLastGood) {
         ASSERT_TRUE(session.Reloaded()) << save.What;
         EXPECT_FALSE(s.Failed) << save.What << ": " << s.Result;
         EXPECT_EQ(s.Result.rfind("reloaded: ", 0), 0u) << save.What;
-        EXPECT_EQ(driver::RootObject.Vertices.Count, save.Vertices) << save.What;
+        EXPECT_EQ(s.View.Scene.Root.Vertices.Count, save.Vertices) << save.What;
         EXPECT_EQ(s.Shown, 4) << save.What;
         EXPECT_EQ(sink.Shown.Count, shownBefore + 1) << save.What;
     }
-    EXPECT_EQ(driver::RootObject.Faces.Head->Next->Next->Next->Next->Next->Next->Child->Vertices.Count, 1);
+    EXPECT_EQ(s.View.Scene.Root.Faces.Head->Next->Next->Next->Next->Next->Next->Child->Vertices.Count, 1);
 
     // A broken save: the scene shown stays, the reason names file and line.
     const Frame before = sink.Shown.Pixels;
@@ -217,7 +212,7 @@ TEST(WatchMode, SavesBringTheNewSceneAndBrokenOnesKeepTheLastGood) {
     EXPECT_TRUE(s.Failed);
     EXPECT_EQ(s.Result, "the scene cannot be shown: PARTS\\ROOF.SHP:2: \"GONE.SHP\": no such file (Runtime error 2 at 0x" +
                             s.Result.substr(s.Result.size() - 9));
-    EXPECT_EQ(driver::RootObject.Vertices.Count, 18);
+    EXPECT_EQ(s.View.Scene.Root.Vertices.Count, 18);
     EXPECT_EQ(sink.Shown.Pixels, before);
     std::vector<std::string> readout = driver::ReadoutLines(s);
     ASSERT_EQ(readout.size(), 2u);  // shown without F1
@@ -245,7 +240,7 @@ TEST(WatchMode, ADeletedFileIsReportedOnceAndWhatTheCheckerSaysFollows) {
         fs::remove(house.Path("SCENE.SHP"));
         ASSERT_TRUE(session.Reloaded());
         EXPECT_TRUE(session.S.Failed);
-        EXPECT_EQ(driver::RootObject.Vertices.Count, 18);  // the last good scene
+        EXPECT_EQ(session.S.View.Scene.Root.Vertices.Count, 18);  // the last good scene
     }
     const std::string text = Written(messages);
     std::fclose(messages);
@@ -269,7 +264,7 @@ TEST(WatchMode, AStartOnABrokenSceneWaitsForAGoodSave) {
     Session session;
     driver::WatchSession& s = session.S;
     EXPECT_TRUE(s.Failed);
-    EXPECT_EQ(driver::RootObject.Faces.Head, nullptr);
+    EXPECT_EQ(s.View.Scene.Root.Faces.Head, nullptr);
     driver::RunOn(s);  // frames go on, empty
     EXPECT_EQ(sink.Shown.Pixels, Frame(display::FrameBytes, 0));
     std::vector<std::string> readout = driver::ReadoutLines(s);
@@ -278,7 +273,7 @@ TEST(WatchMode, AStartOnABrokenSceneWaitsForAGoodSave) {
     house.Dir.Write("PARTS/ROOF.SHP", "#object\n#end\n");
     ASSERT_TRUE(session.Reloaded());
     EXPECT_FALSE(s.Failed) << s.Result;
-    EXPECT_EQ(driver::RootObject.Vertices.Count, 18);
+    EXPECT_EQ(s.View.Scene.Root.Vertices.Count, 18);
     EXPECT_EQ(s.Result.rfind("reloaded: 18 vertices, 8 faces, ", 0), 0u) << s.Result;
 }
 

@@ -17,7 +17,6 @@
 #include "display/framebuffer.h"
 #include "render/render.h"
 #include "tests/render/render_helpers.h"
-#include "tests/support/owned_scene.h"
 #include "tools/shpexport/gltf.h"
 #include "tools/shpexport/obj.h"
 #include "tools/shpexport/scene.h"
@@ -27,7 +26,7 @@ using rendertest::AddPoint;
 using rendertest::AddQuad;
 using rendertest::AddSubObject;
 using rendertest::AddTexture;
-using testsupport::OwnedScene;
+using scene::OwnedScene;
 using scene::Vec3;
 
 namespace {
@@ -142,7 +141,8 @@ struct ExportTest : ::testing::Test {
 struct Cube {
     OwnedScene S;
     std::vector<scene::Face*> Faces;
-    explicit Cube(int16_t h = 20) {
+    // names, when given, name the six pictures.
+    explicit Cube(int16_t h = 20, const std::vector<std::string>& names = {}) {
         // The faces are the front square turned about y and x by quarter
         // turns: turns keep the outer side outside.
         const Vec3 turns[6] = {{0, 0, 0}, {0, 90, 0}, {0, 180, 0}, {0, 270, 0}, {90, 0, 0}, {270, 0, 0}};
@@ -155,7 +155,8 @@ struct Cube {
                 corners[size_t(c)] = AddPoint(S.Root, id++, p.X, p.Y, p.Z);
             }
             const uint8_t colour = uint8_t(10 + k);
-            scene::Texture* t = AddTexture(S.Root, "TEX\\FACE" + std::to_string(k) + ".PCX",
+            const std::string name = names.empty() ? "TEX\\FACE" + std::to_string(k) + ".PCX" : names[size_t(k)];
+            scene::Texture* t = AddTexture(S.Root, name,
                                            [colour](int, int v) { return v >= 240 ? uint8_t(0) : colour; });
             Faces.push_back(AddQuad(S.Root, corners, {{{0, 0}, {255, 0}, {255, 255}, {0, 255}}}, t));
         }
@@ -284,6 +285,74 @@ double Rounding(int level) { return 4.0 * (1 + level); }
 // The viewer's world position of corner c of the quad of obj (after the
 // frame's transformation), in export axes.
 V3 ViewerCorner(const scene::SceneObject& obj, int c) { return ExportAxes(*obj.Faces.Head->Corners[c]->Work); }
+
+// Scene sets name their pictures in bytes of any code page.  The glTF
+// JSON must be UTF-8 (the writer refuses anything else), so the names read
+// as code page 437 where they are not UTF-8; the pictures' files get names
+// that any system takes, and their URIs are percent-encoded.
+TEST_F(ExportTest, PictureNamesInAnyBytesGiveValidUtf8AndSafeFiles) {
+    const struct {
+        std::string Name, Json, File;
+    } cases[] = {
+        {"TEX\\CAF\xC9.PCX", "TEX\\CAF\xE2\x95\x94.PCX", "my café #1-CAF.png"},   // Latin-1
+        {"TEX\\\x82T\x82.PCX", "TEX\\\xC3\xA9T\xC3\xA9.PCX", "my café #1-T.png"},  // code page 437
+        {"TEX\\CAF\xC3(.PCX", "TEX\\CAF\xE2\x94\x9C(.PCX", "my café #1-CAF-2.png"},   // broken UTF-8
+        {"TEX\\CAF\xC3\x89" + std::string(70, 'E') + ".PCX", "TEX\\CAF\xC3\x89" + std::string(70, 'E') + ".PCX",
+         "my café #1-CAF" + std::string(61, 'E') + ".png"},   // UTF-8 stays; the file name is cut at 64
+        {"A\\wall.pcx", "A\\wall.pcx", "my café #1-wall.png"},
+        {"B\\WALL.PCX", "B\\WALL.PCX", "my café #1-WALL-2.png"},   // the same name where case is ignored
+    };
+    std::vector<std::string> names;
+    for (const auto& c : cases) names.push_back(c.Name);
+    Cube cube(20, names);
+    const ExportScene scene = BuildExport(cube.S.Root, Palette, ExportOptions{});
+    ASSERT_EQ(scene.Pictures.size(), std::size(cases));
+
+    const std::string stem = "my café #1";
+    const std::vector<std::string> files = PictureFileNames(scene, stem);
+    tinygltf::Model separate;
+    BuildGltfModel(scene, GltfForm::Separate, stem, separate);
+    EXPECT_EQ(separate.buffers.at(0).uri, "my%20caf%C3%A9%20%231.bin");
+    const tinygltf::Model binary = ReadBack(scene);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(files[i], cases[i].File);
+        EXPECT_EQ(separate.images.at(i).name, cases[i].Json) << i;
+        EXPECT_EQ(binary.images.at(i).name, cases[i].Json) << i;
+        EXPECT_EQ(binary.materials.at(i).name, cases[i].Json) << i;
+        std::string uri = "my%20caf%C3%A9%20%231-" + files[i].substr(stem.size() + 1);
+        EXPECT_EQ(separate.images.at(i).uri, uri) << i;
+    }
+    // OBJ keeps its bytes; its material names are the pictures' file names.
+    const std::string mtl = MtlText(scene, stem);
+    EXPECT_NE(mtl.find("newmtl CAF-2\nKa"), std::string::npos) << mtl;
+    EXPECT_NE(mtl.find("map_Kd my café #1-WALL-2.png\n"), std::string::npos) << mtl;
+}
+
+// Lit materials are the unlit ones without the extension: the same
+// pictures, cut-out and sides, and nothing that names the extension.
+TEST_F(ExportTest, LitMaterialsLeaveOnlyTheUnlitExtensionOut) {
+    Cube cube;
+    const ExportScene scene = BuildExport(cube.S.Root, Palette, ExportOptions{});
+    tinygltf::Model unlit, lit;
+    BuildGltfModel(scene, GltfForm::Binary, "", unlit, GltfMaterials::Unlit);
+    BuildGltfModel(scene, GltfForm::Binary, "", lit, GltfMaterials::Lit);
+    EXPECT_EQ(unlit.extensionsUsed, std::vector<std::string>{"KHR_materials_unlit"});
+    EXPECT_TRUE(lit.extensionsUsed.empty());
+    ASSERT_EQ(lit.materials.size(), 6u);
+    ASSERT_EQ(unlit.materials.size(), 6u);
+    for (size_t i = 0; i < lit.materials.size(); ++i) {
+        const tinygltf::Material &l = lit.materials[i], &u = unlit.materials[i];
+        EXPECT_TRUE(u.extensions.count("KHR_materials_unlit")) << i;
+        EXPECT_TRUE(l.extensions.empty()) << i;
+        EXPECT_EQ(l.alphaMode, u.alphaMode) << i;
+        EXPECT_EQ(l.doubleSided, u.doubleSided) << i;
+        EXPECT_EQ(l.pbrMetallicRoughness.baseColorTexture.index, u.pbrMetallicRoughness.baseColorTexture.index);
+        EXPECT_EQ(l.pbrMetallicRoughness.baseColorFactor, u.pbrMetallicRoughness.baseColorFactor) << i;
+        EXPECT_DOUBLE_EQ(l.pbrMetallicRoughness.metallicFactor, 0.0);
+        EXPECT_DOUBLE_EQ(l.pbrMetallicRoughness.roughnessFactor, 1.0);
+    }
+    EXPECT_EQ(GlbBytes(scene, GltfMaterials::Lit).find("KHR_materials_unlit"), std::string::npos);
+}
 
 TEST_F(ExportTest, AThreeLevelChainHangsWhereTheViewerHangsIt) {
     Chain chain;

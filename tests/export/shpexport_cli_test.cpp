@@ -45,14 +45,18 @@ std::set<std::string> Entries(const std::string& dir) {
 TEST(ShpexportTest, EachFormatWritesItsFilesAndNothingElse) {
     TempDir scene;
     WriteSquareScene(scene);
+    // One of most things: the counts say so in the singular.
+    const std::string glTF = ": 4 nodes, 2 meshes, 2 triangles drawn, 2 materials, 1 texture, 1 particle, "
+                             "one turn animated\n";
     const struct {
         std::string Out;
         std::set<std::string> Files;
+        std::string Summary;
     } cases[] = {
-        {"square.glb", {"square.glb"}},
-        {"square.gltf", {"square.gltf", "square.bin", "square-SQUARE.png"}},
-        {"square.obj", {"square.obj", "square.mtl", "square-SQUARE.png"}},
-        {"SQUARE.GLB", {"SQUARE.GLB"}},
+        {"square.glb", {"square.glb"}, glTF},
+        {"square.gltf", {"square.gltf", "square.bin", "square-SQUARE.png"}, glTF},
+        {"square.obj", {"square.obj", "square.mtl", "square-SQUARE.png"}, ": frame 0, 2 triangles, 1 texture\n"},
+        {"SQUARE.GLB", {"SQUARE.GLB"}, glTF},
     };
     for (const auto& c : cases) {
         TempDir out;
@@ -61,8 +65,10 @@ TEST(ShpexportTest, EachFormatWritesItsFilesAndNothingElse) {
             ProgramResult r = RunTool("shpexport", {scene.Path, c.Out}, {.WorkDir = out.Path});
             EXPECT_EQ(r.ExitCode, 0) << c.Out << ": " << r.Stderr;
             EXPECT_EQ(r.Stdout, "") << c.Out;
-            EXPECT_NE(r.Stderr.find("wrote " + c.Out), std::string::npos) << r.Stderr;
-            EXPECT_NE(r.Stderr.find("left out what the viewer never draws: 1 quads"), std::string::npos) << r.Stderr;
+            EXPECT_NE(r.Stderr.find("wrote " + c.Out + c.Summary), std::string::npos) << r.Stderr;
+            EXPECT_NE(r.Stderr.find("left out what the viewer never draws: 1 quad, 0 sub-objects\n"),
+                      std::string::npos)
+                << r.Stderr;
             EXPECT_EQ(Entries(out.Path), c.Files) << c.Out;
         }
     }

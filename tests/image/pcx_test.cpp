@@ -10,6 +10,7 @@
 #include "image/pcx_writer.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 
 using namespace image;
@@ -34,10 +35,10 @@ std::vector<uint8_t> Picture(int xmin, int xmax, int ymin, int ymax, int planes,
 
 // Decoded image, freed at the end of the scope.
 struct Decoded {
-    PcxImage* Image = nullptr;
+    OwnedImage Owned;
+    PcxImage*& Image = Owned.Image;
     PcxHeader Header;
     explicit Decoded(const std::vector<uint8_t>& file) : Header(DecodePcx(file.data(), file.size(), Image)) {}
-    ~Decoded() { FreeImage(Image); }
     std::vector<uint8_t> Row(int y) const {
         const uint8_t* p = Image->Pixels + size_t(y) * Image->Width;
         return std::vector<uint8_t>(p, p + Image->Width);

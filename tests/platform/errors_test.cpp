@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include "tests/support/text_match.h"
 
@@ -61,19 +63,30 @@ TEST(RuntimeErrors, RunProgramTurnsErrorsIntoExitCodes) {
     EXPECT_EQ(plat::RunProgram(Returns7, 0, nullptr), 7);
 }
 
-TEST(MemoryBudget, RequestBeyondBudgetIsError203AndChargesNothing) {
-    uint64_t before = plat::ChargedMemory();
-    try {
-        plat::ChargeMemory(plat::MemoryBudget + 1, "Budget");
-        FAIL();
-    } catch (const plat::RuntimeError& e) {
-        EXPECT_EQ(e.Code, 203);
+int RaisesLogicError(int, char**) { throw std::logic_error("[json.exception.type_error.316] invalid UTF-8 byte"); }
+int RaisesOutOfRange(int, char**) { return int(std::string("ab").at(5)); }
+int RaisesInt(int, char**) { throw 42; }
+
+TEST(RuntimeErrors, RunProgramEndsAnUnexpectedExceptionAsAnInternalError) {
+    char name[] = "/usr/bin/shpexport";
+    char* argv[] = {name, nullptr};
+    const struct {
+        int (*Body)(int, char**);
+        const char* Says;
+    } cases[] = {
+        {RaisesLogicError, "shpexport: internal error: [json.exception.type_error.316] invalid UTF-8 byte\n"},
+        {RaisesOutOfRange, "shpexport: internal error: basic_string::at: *\n"},
+        {RaisesInt, "shpexport: internal error: an exception of unknown type\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::RunProgram(c.Body, 1, argv), plat::ExitInternalError) << c.Says;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(testsupport::Matches(err, c.Says)) << err;
     }
-    EXPECT_EQ(plat::ChargedMemory(), before);
-    plat::ChargeMemory(1000, "Budget");
-    EXPECT_EQ(plat::ChargedMemory(), before + 1000);
-    plat::ReleaseMemory(1000);
-    EXPECT_EQ(plat::ChargedMemory(), before);
+    EXPECT_EQ(plat::ExitInternalError, 70);  // documented in the manual pages
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "render/projection.h"
 #include "render/transform.h"
 #include "tests/render/render_helpers.h"
-#include "tests/support/owned_scene.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ protected:
     void SetUp() override { rendertest::PrepareRenderer(); }
     void TearDown() override { display::ClearFrame(display::FrameBuffer); }
 
-    testsupport::OwnedScene S;
+    scene::OwnedScene S;
 
     scene::Texture* Solid(SceneObject& obj, uint8_t color) {
         return rendertest::AddTexture(obj, "solid", [color](int, int) { return color; });
@@ -162,7 +161,7 @@ TEST_F(Draw, SubObjectKeyIsItsAnchorsZ) {
 
 TEST_F(Draw, PixelCylinderKeyIsItsOffsetZ) {
     for (int16_t offsetZ : {int16_t(1441), int16_t(1439)}) {
-        testsupport::OwnedScene s;
+        scene::OwnedScene s;
         Face* quad = ScreenQuad(s.Root, {{{0, 0}, {30, 0}, {30, 30}, {0, 30}}}, Solid(s.Root, 1));
         Face* cyl = rendertest::AddCylinder(s.Root, 10, 12, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 7);
         cyl->Cylinder->Offset = Vec3{-32768, 0, offsetZ};

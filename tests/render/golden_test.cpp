@@ -11,7 +11,6 @@
 #include "display/frame_sink.h"
 #include "driver/driver.h"
 #include "tests/render/render_helpers.h"
-#include "tests/support/owned_scene.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -115,16 +114,15 @@ void Capture(const uint8_t* frame, const display::Palette&, void* context) {
 }
 
 // Runs the frames of the named fixture through driver::RunFrame on the
-// scene in driver::RootObject and compares each whole frame with the
-// expected bytes.
-void CompareFrames(const std::string& name) {
+// viewer's scene and compares each whole frame with the expected bytes.
+void CompareFrames(driver::Viewer& viewer, const std::string& name) {
     std::vector<uint8_t> shown;
     display::SetFrameSink(Capture, &shown);
     const std::vector<ExpectedFrame> frames = ReadFrames(name);
     ASSERT_FALSE(frames.empty());
     for (const ExpectedFrame& want : frames) {
-        driver::FrameCounter = want.Counter;
-        driver::RunFrame();
+        viewer.FrameCounter = want.Counter;
+        driver::RunFrame(viewer);
         ASSERT_EQ(shown.size(), 64000u);
         int wrong = 0, first = -1;
         for (int i = 0; i < 64000; ++i)
@@ -134,16 +132,13 @@ void CompareFrames(const std::string& name) {
                             << int(want.Pixels[size_t(std::max(first, 0))]);
     }
     display::SetFrameSink(nullptr, nullptr);
-    driver::FrameCounter = 0;
 }
 
 void CheckFrames(const std::string& name, void (*build)(SceneObject&)) {
     rendertest::PrepareRenderer();
-    testsupport::OwnedScene s;
-    build(s.Root);
-    std::swap(driver::RootObject, s.Root);
-    CompareFrames(name);
-    std::swap(driver::RootObject, s.Root);
+    driver::Viewer viewer;
+    build(viewer.Scene.Root);
+    CompareFrames(viewer, name);
 }
 
 TEST(GoldenFrames, TexturedQuadTurning) { CheckFrames("quad", QuadScene); }
@@ -154,12 +149,11 @@ TEST(GoldenFrames, CubeWithSubObjectsBackdropAndParticles) { CheckFrames("assemb
 void CheckSceneDirectory(const std::string& name, int32_t vertices, int32_t faces) {
     rendertest::PrepareRenderer();
     testsupport::InDirectory in(std::string(SHP_FIXTURES) + "/render/" + name);
-    scene::FreeObject(driver::RootObject);
-    driver::LoadScene();
-    EXPECT_EQ(driver::RootObject.Vertices.Count, vertices);
-    EXPECT_EQ(driver::RootObject.Faces.Count, faces);
-    CompareFrames(name);
-    scene::FreeObject(driver::RootObject);
+    driver::Viewer viewer;
+    driver::LoadScene(viewer);
+    EXPECT_EQ(viewer.Scene.Root.Vertices.Count, vertices);
+    EXPECT_EQ(viewer.Scene.Root.Faces.Count, faces);
+    CompareFrames(viewer, name);
 }
 
 // Textures folded, scaled and missing, a quad with a missing corner, two

@@ -9,7 +9,6 @@
 #include "render/draw.h"
 #include "render/projection.h"
 #include "tests/render/render_helpers.h"
-#include "tests/support/owned_scene.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ TEST_F(Transform, ProjectionAtAndBehindTheViewerMagnifies) {
 }
 
 TEST_F(Transform, ParticleVelocitiesMoveByWholeHundredths) {
-    testsupport::OwnedScene s;
+    scene::OwnedScene s;
     scene::Face* cyl = rendertest::AddCylinder(s.Root, 1, 1, {50, 10, 0}, {99, -150, 0}, {0, -100, 0},
                                                {1000, 100, 359}, 7);
     scene::BuildObjectArrays(s.Root);
@@ -98,7 +97,7 @@ TEST_F(Transform, ParticleVelocitiesMoveByWholeHundredths) {
 }
 
 TEST_F(Transform, ParticlePlacementTurnsThenOrientsThenOffsets) {
-    testsupport::OwnedScene s;
+    scene::OwnedScene s;
     scene::Face* cyl = rendertest::AddCylinder(s.Root, 1, 2, {100, 5, 90}, {0, 0, 0}, {0, 0, 0}, {1000, 100, 359}, 7);
     cyl->Cylinder->Particles[1] = {100, 5, 450};   // stored angles may exceed 359
     cyl->Cylinder->Offset = {1, 2, 3};
@@ -114,7 +113,7 @@ TEST_F(Transform, ParticlePlacementTurnsThenOrientsThenOffsets) {
 }
 
 TEST_F(Transform, ParticlesWrapAtTheirBounds) {
-    testsupport::OwnedScene s;
+    scene::OwnedScene s;
     // Radius bounds 10..20, height bounds -5..5, angle bounds 100..200.
     scene::Face* cyl = rendertest::AddCylinder(s.Root, 1, 3, {19, 0, 150}, {300, 0, 0}, {10, -5, 100},
                                                {20, 5, 200}, 7);
@@ -142,7 +141,7 @@ TEST_F(Transform, ParticlesWrapAtTheirBounds) {
 }
 
 TEST_F(Transform, CylinderWalkStopsAtTheEndOfTheVertexList) {
-    testsupport::OwnedScene s;
+    scene::OwnedScene s;
     scene::Face* cyl = rendertest::AddCylinder(s.Root, 1, 3, {10, 0, 0}, {0, 100, 0}, {0, 0, 0}, {100, 100, 359}, 7);
     cyl->Cylinder->FirstParticle = s.Root.Vertices.Head->Next;   // two vertices before the end
     cyl->Cylinder->LastParticle = nullptr;
@@ -159,7 +158,7 @@ TEST_F(Transform, CylinderWalkStopsAtTheEndOfTheVertexList) {
 }
 
 TEST_F(Transform, TwoLevelSubObjectMovesRigidly) {
-    testsupport::OwnedScene s;
+    scene::OwnedScene s;
     Vertex* a = AddPoint(s.Root, 1, 10, 0, 0);
     Vertex *b = nullptr, *p = nullptr;
     rendertest::AddSubObject(s.Root, a, {0, 90, 0}, [&](SceneObject& c) {
@@ -247,7 +246,7 @@ std::vector<Vec3> AllWork(SceneObject& root) {
 TEST_F(Transform, TreePlacementMatchesThePlainRecursion) {
     std::mt19937 rng(20240601);
     for (int round = 0; round < 40; ++round) {
-        testsupport::OwnedScene s;
+        scene::OwnedScene s;
         FillRandom(s.Root, rng, 5);
         scene::BuildObjectArrays(s.Root);
         const int16_t frame = int16_t(rng());
@@ -265,7 +264,7 @@ TEST_F(Transform, TreePlacementMatchesThePlainRecursion) {
 TEST_F(Transform, DeepChainOfSubObjects) {
     // 100000 levels, each object one vertex at (1, 0, 0) carrying the next.
     constexpr int Depth = 100000;
-    testsupport::OwnedScene s;
+    scene::OwnedScene s;
     SceneObject* obj = &s.Root;
     std::vector<Vertex*> chain;
     for (int level = 0; level <= Depth; ++level) {
@@ -296,13 +295,12 @@ TEST_F(Transform, DeepChainOfSubObjects) {
 }
 
 TEST_F(Transform, FrameCounterAnglesAt32767And32768) {
-    testsupport::OwnedScene s;
-    Vertex* v = AddPoint(s.Root, 1, 100, 40, -70);
-    scene::BuildObjectArrays(s.Root);
-    std::swap(driver::RootObject, s.Root);
+    driver::Viewer viewer;
+    Vertex* v = AddPoint(viewer.Scene.Root, 1, 100, 40, -70);
+    scene::BuildObjectArrays(viewer.Scene.Root);
     auto frameTurn = [&](uint16_t counter) {
-        driver::FrameCounter = counter;
-        driver::RunFrame();
+        viewer.FrameCounter = counter;
+        driver::RunFrame(viewer);
         return *v->Work;
     };
     auto expected = [](int b) {
@@ -312,8 +310,6 @@ TEST_F(Transform, FrameCounterAnglesAt32767And32768) {
     EXPECT_EQ(frameTurn(32767), expected(7));
     EXPECT_EQ(frameTurn(32768), expected(352));   // the angle -32768
     EXPECT_NE(expected(352), expected(8));
-    std::swap(driver::RootObject, s.Root);
-    driver::FrameCounter = 0;
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/random.h"
-#include "tests/support/owned_scene.h"
 
 using namespace scene;
 
@@ -41,7 +41,7 @@ std::vector<int> Angles(const Face& f) {
 
 TEST(PixelCylinder, EvenPlacementSequences) {
     plat::ResetRandom();
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     Face* r3 = AddPixelCylinder(g.Root, Cylinder("r3", 0, 4, {0, 0, 0}, {99, 0, 0}), 1);
     EXPECT_EQ(Radii(*r3), (std::vector<int>{25, 50, 75, 25, 50}));
     Face* h4 = AddPixelCylinder(g.Root, Cylinder("h4", 10, 14, {0, -10, 0}, {0, 9, 0}), 2);
@@ -66,7 +66,7 @@ TEST(PixelCylinder, RandomPlacementDrawsRadiusHeightAngleInIdOrder) {
     for (const char* mode : {"0", "random", "", "r-1h-1l-1", "R5H5L5"}) {
         SCOPED_TRACE(mode);
         plat::ResetRandom();
-        testsupport::OwnedScene g;
+        scene::OwnedScene g;
         Face* f = AddPixelCylinder(g.Root, Cylinder(mode, 1, 2, {0, 0, 0}, {99, 9, 0}), 1);
         EXPECT_EQ(f->Cylinder->MaxState.Angle, 359);
         ASSERT_EQ(f->Cylinder->Particles.size(), 2u);
@@ -78,7 +78,7 @@ TEST(PixelCylinder, RandomPlacementDrawsRadiusHeightAngleInIdOrder) {
 
 TEST(PixelCylinder, EvenAxesAndEmptySpansDrawNothing) {
     plat::ResetRandom();
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     // Radius even: each particle draws height, then angle.
     Face* f = AddPixelCylinder(g.Root, Cylinder("r3", 1, 2, {0, 0, 0}, {99, 9, 5}), 1);
     EXPECT_EQ(f->Cylinder->MaxState.Angle, 5);
@@ -95,7 +95,7 @@ TEST(PixelCylinder, EvenAxesAndEmptySpansDrawNothing) {
 
 TEST(PixelCylinder, OddCountsAndDivisors) {
     plat::ResetRandom();
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     // Height span -4 with two heights: the angle divisor -4 div 2 + 2 is 0,
     // so there is no extra turn.
     Face* f = AddPixelCylinder(g.Root, Cylinder("h2l1", 0, 2, {0, 0, 0}, {0, -5, 0}), 1);
@@ -110,7 +110,7 @@ TEST(PixelCylinder, OddCountsAndDivisors) {
 
 TEST(PixelCylinder, ParticlesAreTheCylindersOwnNewVertices) {
     plat::ResetRandom();
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     SceneObject& o = g.Root;
     for (int i = 0; i < 8; ++i) NewVertex(o)->Id = 100 + i % 2;  // Ids 100 and 101 already taken
     Vertex* lastPoint = o.Vertices.Tail;
@@ -130,7 +130,7 @@ TEST(PixelCylinder, ParticlesAreTheCylindersOwnNewVertices) {
 }
 
 TEST(PixelCylinder, IdRangeEdges) {
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     SceneObject& o = g.Root;
     Face* none = AddPixelCylinder(o, Cylinder("", 9, 5, {0, 0, 0}, {0, 0, 0}), 1);
     EXPECT_EQ(o.Faces.Count, 1);
@@ -147,7 +147,7 @@ TEST(PixelCylinder, IdRangeEdges) {
 
 TEST(PixelCylinder, AbsurdCountsMeetTheMemoryBudget) {
     for (auto [first, last] : {std::pair<int32_t, int32_t>{1, 2000000000}, {INT32_MIN, INT32_MAX}}) {
-        testsupport::OwnedScene g;
+        scene::OwnedScene g;
         uint64_t before = plat::ChargedMemory();
         try {
             AddPixelCylinder(g.Root, Cylinder("", first, last, {0, 0, 0}, {0, 0, 0}), 1);
@@ -161,7 +161,7 @@ TEST(PixelCylinder, AbsurdCountsMeetTheMemoryBudget) {
 }
 
 TEST(PixelCylinder, PlaceParticleReadsTheModeLikeTheLoader) {
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     Face* f = AddPixelCylinder(g.Root, Cylinder("r3", 0, 4, {0, 0, 0}, {99, 0, 0}), 1);
     PlaceParticle(*f, *g.Root.Vertices.Head, 0, "r1");
     EXPECT_EQ(f->Cylinder->Particles[0].Radius, 50);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/cylinder.h"
-#include "tests/support/owned_scene.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,7 +33,7 @@ std::vector<Face*> FaceList(const SceneObject& o) {
 
 int RuntimeErrorOf(const std::string& dir) {
     InDirectory in(dir);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     try {
         LoadObject(g.Root, "SCENE.SHP");
     } catch (const plat::RuntimeError& e) {
@@ -44,7 +44,7 @@ int RuntimeErrorOf(const std::string& dir) {
 
 std::string FatalMessageOf(const std::string& dir) {
     InDirectory in(dir);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     try {
         LoadObject(g.Root, "SCENE.SHP");
     } catch (const plat::FatalError& e) {
@@ -69,7 +69,7 @@ TEST(SceneLoader, PointFieldVariants) {
               "point x (4, 4, 4)\n"
               "#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     LoadObject(g.Root, "SCENE.SHP");
     struct Want {
         int32_t Id;
@@ -110,7 +110,7 @@ TEST(SceneLoader, OnlyTheFirstBlocksOwnLinesCount) {
               "  point 70 (0,0,0)\n"
               "#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     LoadObject(g.Root, "SCENE.SHP");
     std::vector<Vertex*> v = VertexList(g.Root);
     ASSERT_EQ(v.size(), 2u);
@@ -138,7 +138,7 @@ TEST(SceneLoader, FilesWithoutAnObjectBlockAreEmpty) {
         TempDir dir;
         dir.Write("SCENE.SHP", text);
         InDirectory in(dir.Path);
-        testsupport::OwnedScene g;
+        scene::OwnedScene g;
         LoadObject(g.Root, "SCENE.SHP");
         EXPECT_EQ(g.Root.Vertices.Count, 0);
         EXPECT_EQ(g.Root.Faces.Count, 0);
@@ -163,7 +163,7 @@ TEST(SceneLoader, TextureNames) {
                            "face " + corners + std::string("\"WALL") + '\0' + ".PCX\"\n" +
                            "#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     LoadObject(g.Root, "SCENE.SHP");
     std::vector<Face*> f = FaceList(g.Root);
     ASSERT_EQ(f.size(), 8u);
@@ -201,7 +201,7 @@ TEST(SceneLoader, SubObjectsLoadDepthFirstWithTheirAngles) {
                                "#end\n");
     dir.Write("HAND", "#object\npoint 1 (0,0,0)\npoint 2 (0,0,0)\n#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     LoadObject(g.Root, "SCENE.SHP");
     SceneObject& root = g.Root;
     EXPECT_EQ(root.Vertices.Count, 2);
@@ -267,11 +267,10 @@ std::string Describe(const SceneObject& o) {
 // the sub-objects' files loaded (with LoadObject) between the sub-object
 // pass and the cylinders, as LoadObject orders them.
 void LoadWithThePasses(SceneObject& obj, const std::string& name) {
-    textdoc::TextDocument doc;
-    textdoc::InitLineList(doc);
-    LoadSceneDocument(doc, name);
+    textdoc::OwnedDocument doc;
+    LoadSceneDocument(doc.Doc, name);
     textdoc::LineCursor cursor;
-    const textdoc::DocLine* block = textdoc::FindFirstLine(cursor, doc, "#object", false);
+    const textdoc::DocLine* block = textdoc::FindFirstLine(cursor, doc.Doc, "#object", false);
     ASSERT_NE(block, nullptr);
     ReadPoints(*block, obj);
     ReadFaces(*block, obj);
@@ -285,7 +284,6 @@ void LoadWithThePasses(SceneObject& obj, const std::string& name) {
     }
     ReadPixelCylinders(*block, obj);
     BuildObjectArrays(obj);
-    textdoc::FreeLines(doc);
 }
 
 TEST(SceneLoader, ThePassesOverADocumentBuildWhatLoadObjectBuilds) {
@@ -315,7 +313,7 @@ TEST(SceneLoader, ThePassesOverADocumentBuildWhatLoadObjectBuilds) {
               "face 1 (0,0) 1 (1,0) 1 (1,1) 1 (0,1) \"TEX.PCX\"\n"
               "#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene loaded, passes;
+    scene::OwnedScene loaded, passes;
     plat::ResetRandom();
     LoadObject(loaded.Root, "SCENE.SHP");
     plat::ResetRandom();
@@ -335,7 +333,7 @@ TEST(SceneLoader, RandomDrawsFollowTheLoadOrder) {
     dir.Write("SCENE.SHP", "#object\npoint 1 (0,0,0)\n" + cyl + cyl + "subobj 1 (0,0,0) CHILD\n#end\n");
     dir.Write("CHILD", "#object\n" + cyl + "#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     plat::ResetRandom();
     LoadObject(g.Root, "SCENE.SHP");
     std::vector<Face*> f = FaceList(g.Root);
@@ -360,7 +358,7 @@ TEST(SceneLoader, CountsWithCylinders) {
                            "pixelcyl r8 (0,0,0) (0,0,0) 3 2 0 15 (50,20,0) (10,-20,0) (0,0,0) (0,0,0)\n"
                            "#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     LoadObject(g.Root, "SCENE.SHP");
     EXPECT_EQ(g.Root.Vertices.Count, 12);
     EXPECT_EQ(g.Root.Faces.Count, 1);
@@ -386,7 +384,7 @@ TEST(SceneLoader, CylinderLineLayout) {
                            "pixelcyl r2 (1,2,3) (10,20,30) 5 6 77 300 (40,8,0) (20,-8,7) (3,-4,5) (9,9,9)\n"
                            "#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     LoadObject(g.Root, "SCENE.SHP");
     std::vector<Face*> f = FaceList(g.Root);
     ASSERT_EQ(f.size(), 1u);
@@ -450,7 +448,7 @@ TEST(SceneLoader, DeepChainsLoadWithoutRecursion) {
                   "#object\npoint 1 (0,0,0)\nsubobj 1 (0,0,7) \"F" + std::to_string(i + 1) + "\"\n#end\n");
     dir.Write("F" + std::to_string(Depth), "#object\npoint 1 (0,0,0)\n#end\n");
     InDirectory in(dir.Path);
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     LoadObject(g.Root, "SCENE.SHP");
     int depth = 0;
     for (SceneObject* o = &g.Root; o->Faces.Head; o = o->Faces.Head->Child) {
@@ -477,10 +475,9 @@ TEST(SceneLoader, MemoryBeyondTheBudgetIsRuntimeError203) {
         text += "face 1 (0,0) 1 (0,0) 1 (0,0) 1 (0,0) \"" + name + ".PCX\"\n";
     }
     textures.Write("SCENE.SHP", text + "#end\n");
-    plat::SetMemoryBudget(plat::ChargedMemory() + (uint64_t(8) << 20));
-    int code = RuntimeErrorOf(textures.Path);
-    plat::SetMemoryBudget(plat::MemoryBudget);
-    EXPECT_EQ(code, 203);
+    plat::Budget tight{uint64_t(8) << 20, 0};
+    plat::BudgetScope charged(tight);
+    EXPECT_EQ(RuntimeErrorOf(textures.Path), 203);
 }
 
 }  // namespace

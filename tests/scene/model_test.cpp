@@ -5,14 +5,13 @@
 #include <climits>
 #include <initializer_list>
 
-#include "tests/support/owned_scene.h"
 
 using namespace scene;
 
 namespace {
 
 TEST(SceneModel, AppendKeepsOrderCountAndTail) {
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     SceneObject& o = g.Root;
     Vertex* a = NewVertex(o);
     Vertex* b = NewVertex(o);
@@ -35,7 +34,7 @@ TEST(SceneModel, AppendKeepsOrderCountAndTail) {
 }
 
 TEST(SceneModel, FindVertexFindsTheFirstOfRepeatedIds) {
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     SceneObject& o = g.Root;
     EXPECT_EQ(FindVertex(o, 1), nullptr);
     Vertex* a = NewVertex(o);
@@ -54,7 +53,7 @@ TEST(SceneModel, FindVertexFindsTheFirstOfRepeatedIds) {
 // Dense Ids, then Ids far outside their range, then dense again after the
 // index is dropped: every lookup as a walk of the list would answer.
 TEST(SceneModel, FindVertexAgreesWithTheListWalkForDenseAndSparseIds) {
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     SceneObject& o = g.Root;
     auto walk = [&](int32_t id) -> Vertex* {
         for (Vertex* v = o.Vertices.Head; v; v = v->Next)
@@ -74,7 +73,7 @@ TEST(SceneModel, FindVertexAgreesWithTheListWalkForDenseAndSparseIds) {
 }
 
 TEST(SceneModel, BuildObjectArraysLinksWorkAndFaceOrder) {
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     SceneObject& o = g.Root;
     for (int i = 0; i < 5; ++i) NewVertex(o)->Id = i;
     Face* f0 = NewFace(o.Faces);
@@ -110,7 +109,7 @@ TEST(SceneModel, MillionElementListsAndDeepTreesFreeWithoutRecursion) {
 }
 
 TEST(SceneModel, TexturesAppendAndFreeWithTheirObject) {
-    testsupport::OwnedScene g;
+    scene::OwnedScene g;
     Texture* a = NewTexture(g.Root.Textures, "A.PCX");
     Texture* b = NewTexture(g.Root.Textures, std::string(300, 'x'));
     EXPECT_EQ(g.Root.Textures.Head, a);

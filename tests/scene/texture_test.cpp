@@ -10,7 +10,7 @@
 #include "image/pcx.h"
 #include "image/pcx_writer.h"
 #include "platform/errors.h"
-#include "tests/support/owned_scene.h"
+#include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 
 using namespace scene;
@@ -27,7 +27,7 @@ std::vector<uint8_t> PictureFile(int w, int h) {
     return image::EncodePcx(w, h, px.data(), nullptr);
 }
 
-struct Store : testsupport::OwnedScene {
+struct Store : scene::OwnedScene {
     int Count() const {
         int n = 0;
         for (Texture* t = Root.Textures.Head; t; t = t->Next) ++n;

@@ -8,17 +8,7 @@
 
 namespace textdoc_testing {
 
-// A keyword table that frees itself.
-struct Table {
-    textdoc::KeywordTable T;
-    explicit Table(std::initializer_list<const char*> rules) {
-        textdoc::InitKeywordTable(T);
-        for (const char* s : rules) textdoc::AddKeyword(T, s);
-    }
-    ~Table() { textdoc::FreeKeywordTable(T); }
-    Table(const Table&) = delete;
-    Table& operator=(const Table&) = delete;
-};
+using Table = textdoc::OwnedKeywordTable;
 
 // The five keywords of a scene file, in their order.
 inline Table& SceneTable() {
@@ -26,18 +16,11 @@ inline Table& SceneTable() {
     return t;
 }
 
-// A document that frees itself.
-struct Doc {
-    textdoc::TextDocument D;
-    Doc() { textdoc::InitLineList(D); }
-    ~Doc() { textdoc::FreeLines(D); }
-    Doc(const Doc&) = delete;
-    Doc& operator=(const Doc&) = delete;
-};
+using Doc = textdoc::OwnedDocument;
 
-inline void LoadText(Doc& doc, const std::string& text, const textdoc::KeywordTable& table = SceneTable().T) {
-    textdoc::FreeLines(doc.D);
-    textdoc::LoadDocumentFromBytes(doc.D, table, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+inline void LoadText(Doc& doc, const std::string& text, const textdoc::KeywordTable& table = SceneTable().Table) {
+    textdoc::FreeLines(doc.Doc);
+    textdoc::LoadDocumentFromBytes(doc.Doc, table, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 inline std::vector<textdoc::DocLine*> Lines(const textdoc::LineList& list) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 #include "tests/textdoc/doc_helpers.h"
 #include "tests/textdoc/scan_trace.h"
@@ -33,16 +34,16 @@ std::string Shape(const LineList& list) {
     return s;
 }
 
-std::string ShapeOf(const std::string& text, const KeywordTable& table = SceneTable().T) {
+std::string ShapeOf(const std::string& text, const KeywordTable& table = SceneTable().Table) {
     Doc d;
     LoadText(d, text, table);
-    return Shape(d.D);
+    return Shape(d.Doc);
 }
 
 TEST(LoadDocument, SixLineExample) {
     Doc d;
-    LoadDocument(d.D, SceneTable().T, std::string(SHP_FIXTURES) + "/textdoc/six_lines.shp");
-    auto top = Lines(d.D);
+    LoadDocument(d.Doc, SceneTable().Table, std::string(SHP_FIXTURES) + "/textdoc/six_lines.shp");
+    auto top = Lines(d.Doc);
     ASSERT_EQ(top.size(), 4u);
     EXPECT_EQ(top[0]->Kind, LineEmpty);
     EXPECT_EQ(top[0]->Comment, " test scene");
@@ -52,7 +53,7 @@ TEST(LoadDocument, SixLineExample) {
     EXPECT_EQ(top[2]->Kind, LineEmpty);
     EXPECT_EQ(top[3]->Kind, LineEnd);
     EXPECT_EQ(top[3]->Children.Head, nullptr);
-    EXPECT_EQ(d.D.Tail, top[3]);
+    EXPECT_EQ(d.Doc.Tail, top[3]);
     auto kids = Lines(top[1]->Children);
     ASSERT_EQ(kids.size(), 2u);
     EXPECT_EQ(kids[0]->Kind, LineNormal);
@@ -94,9 +95,9 @@ TEST(LoadDocument, SplittingALine) {
     };
     for (const Case& c : cases) {
         Doc d;
-        LoadText(d, c.Line, Table{"#object/#end", "point", "face"}.T);
-        ASSERT_NE(d.D.Head, nullptr) << c.Line;
-        const DocLine& l = *d.D.Head;
+        LoadText(d, c.Line, Table{"#object/#end", "point", "face"}.Table);
+        ASSERT_NE(d.Doc.Head, nullptr) << c.Line;
+        const DocLine& l = *d.Doc.Head;
         EXPECT_EQ(l.Indent, c.Indent) << c.Line;
         EXPECT_EQ(l.Token, c.Token) << c.Line;
         EXPECT_EQ(l.Rest, c.Rest) << c.Line;
@@ -126,12 +127,12 @@ TEST(LoadDocument, LineEndsAndEndOfFileByte) {
         {"a\n \x1a\nb", "a,_,b"},         // not at the start of its line
         {std::string("a\n\0b\n", 5), "a,b"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.Text, Table{}.T), c.Shape) << c.Text;
+    for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.Text, Table{}.Table), c.Shape) << c.Text;
 
     // Inside a line byte 26 is an ordinary character.
     Doc d;
     LoadText(d, "x \x1a y\n");
-    EXPECT_EQ(d.D.Head->Rest, "\x1a y");
+    EXPECT_EQ(d.Doc.Head->Rest, "\x1a y");
 }
 
 // The scan fed in pieces, as the scene loader reads a file, hands over the
@@ -144,7 +145,7 @@ TEST(LoadDocument, ScanInPiecesEqualsScanOfTheWhole) {
                              "begin\n x\nelse y // c\n  #object\n  #end\nend\r\n\r\n" +
                              longRest + "//late\n" + std::string(255, 's') + "/ /x\n#end\r" + "tail\x1a no\n\x1amore";
     Table middle{"begin/else/end", "#object/#end", "x"};
-    for (const KeywordTable* table : {&SceneTable().T, &middle.T}) {
+    for (const KeywordTable* table : {&SceneTable().Table, &middle.Table}) {
         KeywordIndex index;
         BuildKeywordIndex(index, *table);
         const auto* data = reinterpret_cast<const uint8_t*>(text.data());
@@ -167,7 +168,7 @@ TEST(LoadDocument, LongLinesAndFieldCuts) {
     std::string line3 = std::string(255, 'z');
     Doc d;
     LoadText(d, line1 + "\r\n" + line2 + "\n" + line3 + "\n#end");
-    auto top = Lines(d.D);
+    auto top = Lines(d.Doc);
     ASSERT_EQ(top.size(), 4u);
     EXPECT_TRUE(top[0]->LineCut);
     EXPECT_EQ(top[0]->Token, "point");
@@ -188,8 +189,8 @@ TEST(LoadDocument, LongLinesAndFieldCuts) {
     // Kinds come from the whole token, before it is cut to 64.
     std::string longKeyword(70, 'k');
     Table t{longKeyword.c_str()};
-    LoadText(d, longKeyword + " 1\n" + std::string(64, 'k') + " 2", t.T);
-    auto lines = Lines(d.D);
+    LoadText(d, longKeyword + " 1\n" + std::string(64, 'k') + " 2", t.Table);
+    auto lines = Lines(d.Doc);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]->Kind, LineNormal);
     EXPECT_EQ(lines[0]->Token, std::string(64, 'k'));
@@ -197,8 +198,8 @@ TEST(LoadDocument, LongLinesAndFieldCuts) {
 
     // The indentation keeps the low 8 bits of its width.
     LoadText(d, std::string(70, '\t') + "point");
-    EXPECT_EQ(d.D.Head->Indent, 280 - 256);
-    EXPECT_EQ(d.D.Head->Token, "point");
+    EXPECT_EQ(d.Doc.Head->Indent, 280 - 256);
+    EXPECT_EQ(d.Doc.Head->Token, "point");
 }
 
 TEST(LoadDocument, Blocks) {
@@ -232,31 +233,31 @@ TEST(LoadDocument, MiddleAndClosingParts) {
         // At the top level middle and closing lines are ordinary lines.
         {"else\nend\nor", "else,end,or"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.Text, t.T), c.Shape) << c.Text;
+    for (const Case& c : cases) EXPECT_EQ(ShapeOf(c.Text, t.Table), c.Shape) << c.Text;
 
     // A middle line keeps its kind and entry even where it does not split.
     Doc d;
-    LoadText(d, "#object\nalso\n#end", t.T);
-    EXPECT_EQ(d.D.Head->Children.Head->Kind, LineSubordinate);
-    EXPECT_EQ(d.D.Head->Children.Head->Children.Head, nullptr);
+    LoadText(d, "#object\nalso\n#end", t.Table);
+    EXPECT_EQ(d.Doc.Head->Children.Head->Kind, LineSubordinate);
+    EXPECT_EQ(d.Doc.Head->Children.Head->Children.Head, nullptr);
 }
 
 TEST(LoadDocument, FilesThroughNameResolution) {
     Doc d;
-    LoadDocument(d.D, SceneTable().T, std::string(SHP_FIXTURES) + "/textdoc/EOF_MARK.SHP");
-    EXPECT_EQ(Shape(d.D), "#object{point,#end}");
-    EXPECT_EQ(d.D.Head->Children.Head->Indent, 4);
-    EXPECT_EQ(d.D.Head->Children.Head->Rest, "1 (0,0,0)");
+    LoadDocument(d.Doc, SceneTable().Table, std::string(SHP_FIXTURES) + "/textdoc/EOF_MARK.SHP");
+    EXPECT_EQ(Shape(d.Doc), "#object{point,#end}");
+    EXPECT_EQ(d.Doc.Head->Children.Head->Indent, 4);
+    EXPECT_EQ(d.Doc.Head->Children.Head->Rest, "1 (0,0,0)");
 
     Doc missing;
     try {
-        LoadDocument(missing.D, SceneTable().T, "no-such-dir/NOTHERE.SHP");
+        LoadDocument(missing.Doc, SceneTable().Table, "no-such-dir/NOTHERE.SHP");
         FAIL() << "no error";
     } catch (const plat::RuntimeError& e) {
         EXPECT_EQ(e.Code, 2);
         EXPECT_EQ(e.Address, plat::SiteAddress("LoadDocument"));
     }
-    EXPECT_EQ(missing.D.Head, nullptr);
+    EXPECT_EQ(missing.Doc.Head, nullptr);
 }
 
 TEST(LoadDocument, OutOfMemoryLeavesNoPartialDocument) {
@@ -275,7 +276,7 @@ TEST(LoadDocument, OutOfMemoryLeavesNoPartialDocument) {
     }
     plat::ReleaseMemory(filler);
     EXPECT_EQ(code, 203);
-    EXPECT_EQ(d.D.Head, nullptr);
+    EXPECT_EQ(d.Doc.Head, nullptr);
     EXPECT_EQ(plat::ChargedMemory(), before);
 }
 
@@ -307,7 +308,7 @@ TEST(LoadDocument, MillionNestedBlocks) {
 
     Doc d;
     LoadText(d, text);
-    checkTree(d.D);
+    checkTree(d.Doc);
 
     // Dump it (to nowhere) and save it: both walk the whole depth.
     fflush(stdout);
@@ -316,17 +317,58 @@ TEST(LoadDocument, MillionNestedBlocks) {
     ASSERT_GE(null, 0);
     dup2(null, 1);
     close(null);
-    DumpLines(d.D, 0);
+    DumpLines(d.Doc, 0);
     dup2(saved, 1);
     close(saved);
 
     testsupport::TempDir dir;
     std::string file = dir.Path + "/deep.shp";
-    SaveDocument(d.D, file);
-    FreeLines(d.D);
+    SaveDocument(d.Doc, file);
+    FreeLines(d.Doc);
     Doc again;
-    LoadDocument(again.D, SceneTable().T, file);
-    checkTree(again.D);
+    LoadDocument(again.Doc, SceneTable().Table, file);
+    checkTree(again.Doc);
 }
 
 }  // namespace
+
+// Lines and texts made in memory inside a loaded document, some freed with
+// a list of it before the document goes: every one is freed once, and the
+// budget is back where it was (a freed document that kept a line made in
+// memory, or freed one twice, shows here and under the sanitizers).
+TEST(LoadDocument, LinesMadeInMemoryGoWithTheDocument) {
+    const uint64_t before = plat::ChargedMemory();
+    struct Edit {
+        const char* What;
+        void (*Apply)(TextDocument& doc);
+    };
+    const std::vector<Edit> edits = {
+        {"nothing", [](TextDocument&) {}},
+        {"a line at the end", [](TextDocument& doc) { SetToken(*AppendLine(doc), "added"); }},
+        {"a text of a loaded line", [](TextDocument& doc) { SetRest(*doc.Head, "changed"); }},
+        {"a line in a block",
+         [](TextDocument& doc) { InsertLine(*doc.Head->Next, "inner", "1", ""); }},
+        {"a line into an emptied block, freed with it and made again",
+         [](TextDocument& doc) {
+             LineList& kids = doc.Head->Next->Children;
+             AppendLine(kids);
+             FreeLines(kids);
+             SetComment(*AppendLine(kids), "again");
+         }},
+        {"a block whose lines are freed, then a line after it",
+         [](TextDocument& doc) {
+             AppendBlock(doc, "#object", "#end", 0);
+             FreeLines(doc.Tail->Children);
+             AppendLine(doc);
+         }},
+    };
+    for (const Edit& e : edits) {
+        {
+            Doc d;
+            LoadText(d, "name one\n#object\npoint 1 (0, 0, 0)\n  #object\n  #end\n#end\n");
+            ASSERT_NE(d.Doc.Head, nullptr);
+            e.Apply(d.Doc);
+        }
+        EXPECT_EQ(plat::ChargedMemory(), before) << e.What;
+    }
+}

@@ -24,15 +24,15 @@ namespace {
 TEST(DumpLines, ExampleAndEveryMarker) {
     Doc d;
     LoadText(d, "#object\npoint 1 (10,20,30)\n#end\n");
-    EXPECT_EQ(DumpLinesToString(d.D, 0),
+    EXPECT_EQ(DumpLinesToString(d.Doc, 0),
               "B 0 - #object -  - \n"
               ">block< ------------>\n"
               "   N 0 - point - 1 (10,20,30) - \n"
               "   E 0 - #end -  - \n");
 
     Table t{"begin/else/end", "#object/#end"};
-    LoadText(d, "\tbegin x //c\n  else\nend\n\nzz 1\n#object\n", t.T);
-    EXPECT_EQ(DumpLinesToString(d.D, 2),
+    LoadText(d, "\tbegin x //c\n  else\nend\n\nzz 1\n#object\n", t.Table);
+    EXPECT_EQ(DumpLinesToString(d.Doc, 2),
               "  B 4 - begin - x  - c\n"
               "  >block< ------------>\n"
               "     S 2 - else -  - \n"
@@ -77,7 +77,7 @@ TEST(DumpLines, WriteFailureIsARuntimeError) {
     close(full);
     int code = 0;
     try {
-        DumpLines(d.D, 0);
+        DumpLines(d.Doc, 0);
     } catch (const plat::RuntimeError& e) {
         code = e.Code;
     }
@@ -104,7 +104,7 @@ TEST(SaveDocument, LineSyntaxAndRoundTrip) {
     LoadText(d, original);
     testsupport::TempDir dir;
     std::string file = dir.Path + "/saved.shp";
-    SaveDocument(d.D, file);
+    SaveDocument(d.Doc, file);
     EXPECT_EQ(testsupport::ReadFile(file),
               "// header\r\n"
               "#object  // the root\r\n"
@@ -118,8 +118,8 @@ TEST(SaveDocument, LineSyntaxAndRoundTrip) {
 
     // Read again: words, "#" words and empty lines come back unchanged.
     Doc again;
-    LoadDocument(again.D, SceneTable().T, file);
-    std::string before = DumpLinesToString(d.D, 0), after = DumpLinesToString(again.D, 0);
+    LoadDocument(again.Doc, SceneTable().Table, file);
+    std::string before = DumpLinesToString(d.Doc, 0), after = DumpLinesToString(again.Doc, 0);
     auto cut = [](const std::string& s) { return s.substr(0, s.find("U 0 - 12")); };
     ASSERT_NE(before.find("U 0 - 12"), std::string::npos);
     EXPECT_EQ(cut(after), cut(before));
@@ -133,24 +133,24 @@ TEST(SaveDocument, EmptyBuiltAndLongLines) {
     testsupport::TempDir dir;
     std::string file = dir.Path + "/out.shp";
     Doc d;
-    SaveDocument(d.D, file);
+    SaveDocument(d.Doc, file);
     EXPECT_EQ(testsupport::ReadFile(file), "");
 
-    AppendBlock(d.D, "#object", "#end", 0);
-    SaveDocument(d.D, file);
+    AppendBlock(d.Doc, "#object", "#end", 0);
+    SaveDocument(d.Doc, file);
     EXPECT_EQ(testsupport::ReadFile(file), "\r\n#object\r\n#end\r\n");
 
-    DocLine* wide = AppendLine(d.D);
+    DocLine* wide = AppendLine(d.Doc);
     wide->Indent = 200;
     SetToken(*wide, "t");
     SetRest(*wide, std::string(100, 'r'));   // the line keeps its own copy
     SetComment(*wide, "c");
-    SaveDocument(d.D, file);
+    SaveDocument(d.Doc, file);
     std::string text = testsupport::ReadFile(file);
     std::string last = text.substr(text.rfind("#end\r\n") + 6);
     EXPECT_EQ(last, std::string(200, ' ') + "t " + std::string(53, 'r') + "\r\n");
 
-    EXPECT_THROW(SaveDocument(d.D, dir.Path + "/missing/dir/out.shp"), plat::RuntimeError);
+    EXPECT_THROW(SaveDocument(d.Doc, dir.Path + "/missing/dir/out.shp"), plat::RuntimeError);
 }
 
 }  // namespace

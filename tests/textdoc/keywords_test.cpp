@@ -65,7 +65,7 @@ TEST(KeywordTable, SceneTableClassification) {
     };
     for (const Case& c : cases) {
         std::string entry = "stale";
-        EXPECT_EQ(ClassifyToken(SceneTable().T, c.Token, entry), c.Kind) << c.Token;
+        EXPECT_EQ(ClassifyToken(SceneTable().Table, c.Token, entry), c.Kind) << c.Token;
         EXPECT_EQ(entry, c.Entry) << c.Token;
     }
 }
@@ -88,7 +88,7 @@ TEST(KeywordTable, MiddleCloseAlternativesAndOrder) {
     };
     for (const Case& c : cases) {
         std::string entry;
-        EXPECT_EQ(ClassifyToken(t.T, c.Token, entry), c.Kind) << c.Token;
+        EXPECT_EQ(ClassifyToken(t.Table, c.Token, entry), c.Kind) << c.Token;
         EXPECT_EQ(entry, c.Entry) << c.Token;
     }
 }

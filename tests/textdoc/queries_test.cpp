@@ -59,7 +59,7 @@ TEST(FindLine, TextMode) {
         {"", {8, 9}},
         {"  ", {8, 9}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Matches(d.D, c.Pattern, false), c.Want) << c.Pattern;
+    for (const Case& c : cases) EXPECT_EQ(Matches(d.Doc, c.Pattern, false), c.Want) << c.Pattern;
 }
 
 TEST(FindLine, NumericMode) {
@@ -94,10 +94,10 @@ TEST(FindLine, NumericMode) {
         {"n +", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"m 0x7", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Matches(d.D, c.Pattern, true), c.Want) << c.Pattern;
+    for (const Case& c : cases) EXPECT_EQ(Matches(d.Doc, c.Pattern, true), c.Want) << c.Pattern;
     // The same patterns as texts.
-    EXPECT_EQ(Matches(d.D, "n 007", false), Numbers{});
-    EXPECT_EQ(Matches(d.D, "n 7", false), Numbers{1});
+    EXPECT_EQ(Matches(d.Doc, "n 007", false), Numbers{});
+    EXPECT_EQ(Matches(d.Doc, "n 7", false), Numbers{1});
 }
 
 TEST(FindLine, OneListOnlyAndTheFoundFlag) {
@@ -110,10 +110,10 @@ TEST(FindLine, OneListOnlyAndTheFoundFlag) {
              "#end\n"
              "point 3\n"
              "#end\n");
-    DocLine* outer = d.D.Head;
+    DocLine* outer = d.Doc.Head;
     EXPECT_EQ(Matches(outer->Children, "point", false), (Numbers{2, 6}));
-    EXPECT_EQ(Matches(d.D, "point", false), Numbers{});
-    EXPECT_EQ(Matches(d.D, "#object", false), Numbers{1});
+    EXPECT_EQ(Matches(d.Doc, "point", false), Numbers{});
+    EXPECT_EQ(Matches(d.Doc, "#object", false), Numbers{1});
 
     LineList empty;
     LineCursor c;
@@ -140,11 +140,11 @@ TEST(FindLine, LinesAppendedDuringASearch) {
     Doc d;
     LoadText(d, "p 1\nq\n");
     LineCursor live, done;
-    FindFirstLine(live, d.D, "p", false);
-    EXPECT_EQ(FindFirstLine(done, d.D, "r", false), nullptr);
-    DocLine* added = AppendLine(d.D);
+    FindFirstLine(live, d.Doc, "p", false);
+    EXPECT_EQ(FindFirstLine(done, d.Doc, "r", false), nullptr);
+    DocLine* added = AppendLine(d.Doc);
     added->Token = "p";
-    DocLine* added2 = AppendLine(d.D);
+    DocLine* added2 = AppendLine(d.Doc);
     added2->Token = "r";
     EXPECT_EQ(FindNextLine(live), added);
     EXPECT_EQ(FindNextLine(done), nullptr);
@@ -157,7 +157,7 @@ TEST(EditLines, GetAndSetValue) {
              "  name first\n"
              "  name second\n"
              "#end\n");
-    DocLine& block = *d.D.Head;
+    DocLine& block = *d.Doc.Head;
     bool found = false;
     EXPECT_EQ(GetValue(block, "name", found), "first");
     EXPECT_TRUE(found);
@@ -214,8 +214,8 @@ TEST(EditLines, InsertLine) {
 
 TEST(EditLines, AppendBlock) {
     Doc d;
-    AppendBlock(d.D, "#object  x 1", "#end", 3);
-    auto top = Lines(d.D);
+    AppendBlock(d.Doc, "#object  x 1", "#end", 3);
+    auto top = Lines(d.Doc);
     ASSERT_EQ(top.size(), 2u);
     EXPECT_EQ(top[0]->Kind, LineEmpty);
     EXPECT_EQ(top[0]->Indent, 3);

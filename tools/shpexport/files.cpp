@@ -2,15 +2,17 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/letter_case.h"
 
 namespace shpexport {
 
@@ -74,6 +76,16 @@ void StageFile(Staging& staging, const std::string& name, const std::string& byt
 
 void StageWrittenFile(Staging& staging, const std::string& name) { staging.Names.push_back(name); }
 
+void RenameStaged(Staging& staging, const std::string& from, const std::string& to) {
+    for (std::string& name : staging.Names) {
+        if (name != from) continue;
+        if (std::rename((staging.Scratch + "/" + from).c_str(), (staging.Scratch + "/" + to).c_str()) != 0)
+            Fail(staging.Dir + "/" + to, errno);
+        name = to;
+        return;
+    }
+}
+
 void CommitStaging(Staging& staging) {
     // A directory in the way of any file stops the export before a single
     // file is put in place.
@@ -126,7 +138,6 @@ std::string EncodePng(const std::vector<uint8_t>& rgba, int width, int height) {
 
 std::vector<std::string> PictureFileNames(const ExportScene& scene, const std::string& stem) {
     std::vector<std::string> names;
-    std::set<std::string> taken;
     for (const Picture& pic : scene.Pictures) {
         std::string base = pic.Name;
         const size_t slash = base.find_last_of("\\/");
@@ -135,12 +146,16 @@ std::vector<std::string> PictureFileNames(const ExportScene& scene, const std::s
         if (dot != std::string::npos) base = base.substr(0, dot);
         std::string clean;
         for (char c : base)
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')
+            if (((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') &&
+                clean.size() < 64)
                 clean += c;
         if (clean.empty()) clean = "texture";
         std::string name = stem + "-" + clean + ".png";
-        for (int n = 2; taken.count(name); ++n) name = stem + "-" + clean + "-" + std::to_string(n) + ".png";
-        taken.insert(name);
+        const auto isTaken = [&names](const std::string& candidate) {
+            return std::any_of(names.begin(), names.end(),
+                               [&](const std::string& n) { return plat::SameIgnoringCase(n, candidate); });
+        };
+        for (int n = 2; isTaken(name); ++n) name = stem + "-" + clean + "-" + std::to_string(n) + ".png";
         names.push_back(name);
     }
     return names;

@@ -38,6 +38,8 @@ void BeginStaging(Staging& staging, const std::string& outPath);
 void StageFile(Staging& staging, const std::string& name, const std::string& bytes);
 // Records a file that another writer put into the scratch directory.
 void StageWrittenFile(Staging& staging, const std::string& name);
+// Gives a staged file another name inside the scratch directory.
+void RenameStaged(Staging& staging, const std::string& from, const std::string& to);
 // Renames the staged files into place, in the order they were staged.
 void CommitStaging(Staging& staging);
 
@@ -46,8 +48,10 @@ std::string EncodePng(const std::vector<uint8_t>& rgba, int width, int height);
 
 // The file names of the pictures, one per picture, beside a main file whose
 // name without its ending is stem: "stem-NAME.png", NAME being the
-// picture's file name without directory and ending, reduced to letters,
-// digits, "-" and "_" (numbered when two would be the same).
+// picture's file name without directory and ending, reduced to ASCII
+// letters, digits, "-" and "_" and to 64 characters, so that every system
+// takes it whatever bytes the scene's name holds; numbered where two would
+// be the same, also to a system that ignores case.
 std::vector<std::string> PictureFileNames(const ExportScene& scene, const std::string& stem);
 
 }  // namespace shpexport

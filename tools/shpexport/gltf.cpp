@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/text_encoding.h"
+
 namespace shpexport {
 
 namespace {
@@ -83,6 +85,26 @@ struct ModelWriter {
     }
 };
 
+// A file name as a relative URI: every byte but the unreserved characters
+// of RFC 3986 percent-encoded, so that any name the file system takes is a
+// valid reference to it.
+std::string UriOf(const std::string& file) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (char ch : file) {
+        const uint8_t c = uint8_t(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += Hex[c >> 4];
+            uri += Hex[c & 15];
+        }
+    }
+    return uri;
+}
+
 std::vector<double> ToVector(const Quaternion& q) { return {q.X, q.Y, q.Z, q.W}; }
 
 bool IsIdentity(const Quaternion& q) { return q.X == 0 && q.Y == 0 && q.Z == 0 && q.W == 1; }
@@ -111,13 +133,13 @@ void AddPictures(const ExportScene& scene, GltfForm form, const std::string& ste
     for (size_t i = 0; i < scene.Pictures.size(); ++i) {
         const Picture& pic = scene.Pictures[i];
         tinygltf::Image image;
-        image.name = pic.Name;
+        image.name = plat::NameAsUtf8(pic.Name);
         if (form == GltfForm::Binary) {
             const std::string png = EncodePng(pic.Rgba, 256, 256);
             image.bufferView = w.AddView(png.data(), png.size(), 0);
             image.mimeType = "image/png";
         } else {
-            image.uri = files[i];
+            image.uri = UriOf(files[i]);
         }
         w.M.images.push_back(image);
         tinygltf::Texture texture;
@@ -127,10 +149,10 @@ void AddPictures(const ExportScene& scene, GltfForm form, const std::string& ste
     }
 }
 
-void AddMaterials(const ExportScene& scene, tinygltf::Model& model) {
+void AddMaterials(const ExportScene& scene, GltfMaterials materials, tinygltf::Model& model) {
     for (const Material& mat : scene.Materials) {
         tinygltf::Material m;
-        m.name = mat.Name;
+        m.name = plat::NameAsUtf8(mat.Name);
         m.pbrMetallicRoughness.metallicFactor = 0;
         m.pbrMetallicRoughness.roughnessFactor = 1;
         if (mat.Picture >= 0) {
@@ -142,7 +164,8 @@ void AddMaterials(const ExportScene& scene, tinygltf::Model& model) {
                                                       Linear(mat.Color[2]), 1.0};
         }
         m.doubleSided = false;
-        m.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
+        if (materials == GltfMaterials::Unlit)
+            m.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
         model.materials.push_back(m);
     }
 }
@@ -150,7 +173,7 @@ void AddMaterials(const ExportScene& scene, tinygltf::Model& model) {
 void AddMeshes(const ExportScene& scene, ModelWriter& w) {
     for (const Mesh& mesh : scene.Meshes) {
         tinygltf::Mesh out;
-        out.name = mesh.Name;
+        out.name = plat::NameAsUtf8(mesh.Name);
         for (const Primitive& p : mesh.Primitives) {
             tinygltf::Primitive prim;
             prim.material = p.Material;
@@ -174,7 +197,7 @@ void AddMeshes(const ExportScene& scene, ModelWriter& w) {
 void AddNodes(const ExportScene& scene, tinygltf::Model& model) {
     for (const Node& n : scene.Nodes) {
         tinygltf::Node out;
-        out.name = n.Name;
+        out.name = plat::NameAsUtf8(n.Name);
         out.mesh = n.Mesh;
         out.children = n.Children;
         if (n.Translation.X != 0 || n.Translation.Y != 0 || n.Translation.Z != 0)
@@ -212,48 +235,52 @@ void AddTurnAnimation(const ExportScene& scene, ModelWriter& w) {
 
 }  // namespace
 
-void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& stem, tinygltf::Model& model) {
+void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& stem, tinygltf::Model& model,
+                    GltfMaterials materials) {
     model = tinygltf::Model{};
     model.asset.version = "2.0";
     model.asset.generator = std::string("shpexport ") + SHPVIEW_VERSION;
-    if (!scene.Materials.empty()) model.extensionsUsed = {"KHR_materials_unlit"};
+    if (!scene.Materials.empty() && materials == GltfMaterials::Unlit) model.extensionsUsed = {"KHR_materials_unlit"};
     model.buffers.resize(1);
     ModelWriter w(model);
     AddSampler(model);
     AddPictures(scene, form, stem, w);
-    AddMaterials(scene, model);
+    AddMaterials(scene, materials, model);
     AddMeshes(scene, w);
     AddNodes(scene, model);
     AddTurnAnimation(scene, w);
     model.buffers[0].name = "shpview scene data";
-    if (form == GltfForm::Separate) model.buffers[0].uri = stem + ".bin";
+    if (form == GltfForm::Separate) model.buffers[0].uri = UriOf(stem + ".bin");
 }
 
-std::string GlbBytes(const ExportScene& scene) {
+std::string GlbBytes(const ExportScene& scene, GltfMaterials materials) {
     tinygltf::Model model;
-    BuildGltfModel(scene, GltfForm::Binary, "", model);
+    BuildGltfModel(scene, GltfForm::Binary, "", model, materials);
     tinygltf::TinyGLTF gltf;
     std::ostringstream out;
     if (!gltf.WriteGltfSceneToStream(&model, out, false, true)) throw WriteFailure{"", 0, "glTF encoding failed"};
     return out.str();
 }
 
-void StageGltf(const ExportScene& scene, Staging& staging, const std::string& name) {
+void StageGltf(const ExportScene& scene, Staging& staging, const std::string& name, GltfMaterials materials) {
     const std::string stem = name.substr(0, name.rfind('.'));
     tinygltf::Model model;
-    BuildGltfModel(scene, GltfForm::Separate, stem, model);
+    BuildGltfModel(scene, GltfForm::Separate, stem, model, materials);
     const std::vector<std::string> files = PictureFileNames(scene, stem);
     for (size_t i = 0; i < scene.Pictures.size(); ++i)
         StageFile(staging, files[i], EncodePng(scene.Pictures[i].Rgba, 256, 256));
-    // tinygltf writes the JSON and the buffer; they are recorded first so
-    // that a failure removes whatever it got written.
-    StageWrittenFile(staging, stem + ".bin");
+    // tinygltf writes the JSON and the buffer, the buffer under the name
+    // its URI spells; they are recorded first so that a failure removes
+    // whatever it got written.
+    const std::string bin = stem + ".bin", binAsWritten = model.buffers[0].uri;
+    StageWrittenFile(staging, binAsWritten);
     StageWrittenFile(staging, name);
     tinygltf::TinyGLTF gltf;
     gltf.SetImageWriter(KeepImageUri, nullptr);
     errno = 0;
     if (!gltf.WriteGltfSceneToFile(&model, staging.Scratch + "/" + name, false, false, true, false))
         throw WriteFailure{staging.Dir + "/" + name, errno ? errno : EIO, ""};
+    if (binAsWritten != bin) RenameStaged(staging, binAsWritten, bin);
 }
 
 }  // namespace shpexport

@@ -35,6 +35,8 @@ const char* Usage =
     "  --no-animation   glTF: no animation, only the pose of frame K\n"
     "  --no-particles   leave the pixel cylinders' particles out\n"
     "  --scale S        metres per scene unit (default 1)\n"
+    "  --lit            glTF: plain lit materials instead of unlit ones (for viewers\n"
+    "                   that draw unlit materials white)\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "glTF axes: +Y up, +Z towards the viewer (the scene's y and z negated).  A\n"
@@ -47,6 +49,7 @@ struct Options {
     std::string SceneDir;
     std::string Out;
     Format Form = Format::Glb;
+    shpexport::GltfMaterials Materials = shpexport::GltfMaterials::Unlit;
 };
 
 const plat::ProgramUsage Program{"shpexport", Usage};
@@ -77,7 +80,7 @@ int ParseOptions(int argc, char** argv, Options& opt) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
                                 {{"frame", 0, true}, {"scale", 0, true}, {"no-animation", 0, false},
-                                 {"no-particles", 0, false}},
+                                 {"no-particles", 0, false}, {"lit", 0, false}},
                                 line))
         return 0;
     for (const plat::GivenOption& o : line.Options) {
@@ -95,6 +98,8 @@ int ParseOptions(int argc, char** argv, Options& opt) {
             opt.Export.Animation = false;
         } else if (o.Name == "no-particles") {
             opt.Export.Particles = false;
+        } else if (o.Name == "lit") {
+            opt.Materials = shpexport::GltfMaterials::Lit;
         }
     }
     const std::vector<std::string>& positional = line.Operands;
@@ -121,10 +126,10 @@ void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const 
         shpexport::BeginStaging(staging, outPath);
         switch (opt.Form) {
             case Format::Glb:
-                shpexport::StageFile(staging, name, shpexport::GlbBytes(scene));
+                shpexport::StageFile(staging, name, shpexport::GlbBytes(scene, opt.Materials));
                 break;
             case Format::Gltf:
-                shpexport::StageGltf(scene, staging, name);
+                shpexport::StageGltf(scene, staging, name, opt.Materials);
                 break;
             case Format::Obj:
                 shpexport::StageObj(scene, staging, name);
@@ -136,23 +141,31 @@ void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const 
     }
 }
 
+// "1 texture", "2 textures".
+std::string Counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void Summarise(const shpexport::ExportScene& scene, const Options& opt) {
+    const size_t triangles = size_t(scene.TriangleCount), textures = scene.Pictures.size();
+    std::string what;
     if (opt.Form == Format::Obj) {
-        std::fprintf(stderr, "shpexport: wrote %s: frame %u, %lld triangles, %zu textures\n", opt.Out.c_str(),
-                     unsigned(opt.Export.Frame), static_cast<long long>(scene.TriangleCount), scene.Pictures.size());
+        what = "frame " + std::to_string(opt.Export.Frame) + ", " + Counted(triangles, "triangle", "triangles") +
+               ", " + Counted(textures, "texture", "textures");
     } else {
         const std::string pose = scene.TurnSamples.empty() ? "posed at frame " + std::to_string(opt.Export.Frame)
                                                            : std::string("one turn animated");
-        std::fprintf(stderr,
-                     "shpexport: wrote %s: %zu nodes, %zu meshes, %lld triangles drawn, %zu materials, %zu textures, "
-                     "%lld particles, %s\n",
-                     opt.Out.c_str(), scene.Nodes.size(), scene.Meshes.size(),
-                     static_cast<long long>(scene.TriangleCount), scene.Materials.size(), scene.Pictures.size(),
-                     static_cast<long long>(scene.ParticleCount), pose.c_str());
+        what = Counted(scene.Nodes.size(), "node", "nodes") + ", " + Counted(scene.Meshes.size(), "mesh", "meshes") +
+               ", " + Counted(triangles, "triangle", "triangles") + " drawn, " +
+               Counted(scene.Materials.size(), "material", "materials") + ", " +
+               Counted(textures, "texture", "textures") + ", " +
+               Counted(size_t(scene.ParticleCount), "particle", "particles") + ", " + pose;
     }
+    std::fprintf(stderr, "shpexport: wrote %s: %s\n", opt.Out.c_str(), what.c_str());
     if (scene.UndrawnQuads || scene.UndrawnSubObjects)
-        std::fprintf(stderr, "shpexport: left out what the viewer never draws: %lld quads, %lld sub-objects\n",
-                     static_cast<long long>(scene.UndrawnQuads), static_cast<long long>(scene.UndrawnSubObjects));
+        std::fprintf(stderr, "shpexport: left out what the viewer never draws: %s, %s\n",
+                     Counted(size_t(scene.UndrawnQuads), "quad", "quads").c_str(),
+                     Counted(size_t(scene.UndrawnSubObjects), "sub-object", "sub-objects").c_str());
 }
 
 int ExportMain(int argc, char** argv) {
@@ -171,8 +184,9 @@ int ExportMain(int argc, char** argv) {
     plat::EnterSceneDirectory(Program, opt.SceneDir);
 
     driver::StartUp();
-    driver::LoadScene();
-    const shpexport::ExportScene scene = shpexport::BuildExport(driver::RootObject, driver::ScenePalette, opt.Export);
+    driver::Viewer viewer;
+    driver::LoadScene(viewer);
+    const shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
     WriteExport(scene, opt, outPath);
     Summarise(scene, opt);
     return 0;
