@@ -13,12 +13,17 @@ FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export \
-        check-projection aarch64 test-aarch64 web web-serve web-test web-bench web-node-modules
+        check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules
 
 all: build
 
+# scripts/deps.sh installs what building and running the programs needs;
+# the targets that test add the test tools (their prerequisites see that too).
+DEPS_FOR =
+test asan-test fuzz-smoke fuzz bench web-bench check-export: DEPS_FOR = test
+
 deps:
-	@./scripts/deps.sh
+	@./scripts/deps.sh $(DEPS_FOR)
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON $(CMAKE_FLAGS)
@@ -29,8 +34,11 @@ build: deps $(BUILD)/build.ninja
 run: build
 	cd $(BUILD)/demo/scene && ../../driver/shpview
 
+# A build configured before GoogleTest came with the test packages is
+# configured again, now with its tests.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || { cmake $(BUILD) && cmake --build $(BUILD) -j $(JOBS); }
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600
 	$(MAKE) asan-test
 	$(MAKE) fuzz-smoke
 	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
@@ -47,7 +55,7 @@ asan-test: deps
 check-export: build
 	./tests/export/check_blender.sh $(BUILD) $(EXPORT_PICTURE)
 
-fuzz-smoke:
+fuzz-smoke: deps
 	@if [ -x scripts/fuzz.sh ]; then FUZZ_BUILD=$(FUZZ_BUILD) ./scripts/fuzz.sh 30; fi
 
 fuzz: deps
@@ -68,9 +76,10 @@ EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
 web: $(BUILD)/build.ninja
 	@./scripts/deps.sh web
-	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender
+	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender icons
 	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene \
+	    -DSHPVIEW_ICON_DIR=$(abspath $(BUILD))/packaging/icons
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
@@ -83,8 +92,18 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund
 	@touch $@
 
+# In chromium all of them; in firefox-esr, when installed, the frames check
+# and the demo (make web-test-firefox: all of them).
+WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo"
 web-test: web web-node-modules
 	cd tests/web && node --test web_test.mjs
+	@if command -v firefox-esr >/dev/null 2>&1 || [ -n "$$SHPVIEW_FIREFOX" ]; then \
+	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs"; \
+	    cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs; \
+	else echo "firefox-esr is not installed: the browser tests ran in chromium only"; fi
+
+web-test-firefox: web web-node-modules
+	cd tests/web && SHPVIEW_BROWSER=firefox node --test web_test.mjs
 
 web-bench: web web-node-modules
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -98,19 +117,22 @@ check-projection: build
 	cmake --build $(BUILD) -j $(JOBS) --target check_projection
 	./$(BUILD)/tests/reference/check_projection
 
-# The tools and the unit tests for 64-bit ARM (Debian's cross compiler and
-# arm64 libraries, see scripts/deps.sh), without the window viewer.
+# The viewer, the tools and the unit tests for 64-bit ARM (Debian's cross
+# compiler and arm64 libraries, SDL2 among them, see scripts/deps.sh).
 aarch64: deps
+	@./scripts/deps.sh arm
 	cmake -S . -B $(ARM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_WINDOW=OFF -DSHPVIEW_BENCH=OFF \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_BENCH=OFF \
 	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-	cmake --build $(ARM_BUILD) -j $(JOBS) --target shprender shpcheck shpdump pcxinfo shpexport unit_tests
+	cmake --build $(ARM_BUILD) -j $(JOBS) --target shpview shprender shpcheck shpdump pcxinfo shpexport unit_tests
 
 # The ARM unit tests (golden frames among them) under qemu-user, then the
-# ARM shprender's frames against the native ones, byte for byte.
+# ARM shprender's frames against the native ones, byte for byte, and the ARM
+# viewer's counts and run-time errors against the native viewer's.
 test-aarch64: build aarch64
 	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS) -L unit --timeout 600
-	./scripts/compare_frames.sh $(BUILD)/tools/shprender $(ARM_BUILD)/tools/shprender $(BUILD)/demo/scene
+	./scripts/compare_frames.sh $(BUILD)/tools/shprender $(ARM_BUILD)/tools/shprender $(BUILD)/demo/scene \
+	    $(BUILD)/driver/shpview $(ARM_BUILD)/driver/shpview
 
 # The prefix is given when installing, not when configuring: one build can be
 # installed anywhere.  uninstall removes what the last install from $(BUILD)
@@ -122,6 +144,7 @@ uninstall:
 	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/uninstall.cmake
 
 deb: build
+	@./scripts/deps.sh deb
 	@if [ -n "$(MAINTAINER)" ]; then cmake -DSHPVIEW_MAINTAINER="$(MAINTAINER)" $(BUILD); fi
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/shpview_*.deb

@@ -340,7 +340,7 @@ std::string LinePrefix(const plat::ErrorPlace& place) {
 
 std::string StopReason(const plat::RuntimeError& e) {
     std::string m = LinePrefix(e.Place);
-    if (!e.Place.File.empty()) m += Quoted(e.Place.File) + ": ";
+    if (e.Place.Opening) m += Quoted(e.Place.File) + ": ";
     return m + e.Reason + " (" + plat::RuntimeErrorLine(e) + ")";
 }
 

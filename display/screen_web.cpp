@@ -1,9 +1,11 @@
-// The display as a canvas of a web page (Emscripten).  The canvas
-// "#screen" holds the 320x200 picture; the page's style sheet enlarges it
-// at 4:3 with sharp pixels.  The page paces the frames (requestAnimationFrame),
-// so the retrace wait returns at once.  Keys pressed while the canvas has
-// the focus are the display's keys: modifiers alone and the browser's own
-// F11 and F12 are not.
+// The display as a canvas of a web page (Emscripten), drawn from the Web
+// Worker the module runs in.  The page hands the worker its canvas
+// "#screen" as an OffscreenCanvas (Module.offscreenCanvas), or, where a
+// browser cannot, takes the changed rows (Module.onRows) and puts them on
+// the canvas itself; the page's style sheet enlarges it at 4:3 with sharp
+// pixels.  The page paces the frames (requestAnimationFrame), so the
+// retrace wait returns at once.  The page passes on the keys pressed in the
+// canvas that are the display's keys (PushKey).
 //
 // ShowFrame only keeps the frame; PaintCanvas, once per animation frame of
 // the browser, puts the last one on the canvas.  Only the rows from the
@@ -11,7 +13,6 @@
 // and handed to the canvas, from one RGBA picture in the module's memory
 // that one ImageData looks at.
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cstring>
 
@@ -20,8 +21,6 @@
 
 namespace display {
 namespace {
-
-constexpr const char* CanvasSelector = "#screen";
 
 Palette Current{};
 Palette ShownWith{};
@@ -37,35 +36,22 @@ uint32_t Colors[256];       // the conversion of PaintedWith
 uint32_t Rgba[FrameBytes];
 ScreenEvent Pending[16];     // keys not yet taken by PollEvent, oldest first
 int PendingCount = 0;
-bool Listening = false;
 FrameSink Sink = nullptr;
 void* SinkContext = nullptr;
 
-bool IgnoredKey(const EmscriptenKeyboardEvent& e) {
-    static const char* const ignored[] = {"Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock",
-                                          "NumLock", "ScrollLock", "Tab", "F11", "F12", "OS"};
-    for (const char* k : ignored)
-        if (std::strcmp(e.key, k) == 0) return true;
-    return false;
-}
-
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
-    if (IgnoredKey(*e)) return EM_FALSE;  // the browser keeps them
-    if (!e->repeat && PendingCount < int(sizeof Pending / sizeof Pending[0]))
-        Pending[PendingCount++] = std::strcmp(e->key, "Enter") == 0 ? ScreenEvent::Enter : ScreenEvent::Key;
-    return EM_TRUE;
-}
-
-// Puts rows top .. top + rows - 1 of rgba (320x200) on the canvas.  The
-// context is taken once; the ImageData over the module's memory is made
-// once, and again only when that memory has grown (a new buffer).  A
-// context that was lost and restored has lost the picture: it gets it
-// back whole.
-EM_JS(void, PutCanvasRows, (const char* selector, const uint32_t* rgba, int top, int rows), {
+// Puts rows top .. top + rows - 1 of rgba (320x200) on the canvas, or
+// hands a copy of them to the page.  The context is taken once; the
+// ImageData over the module's memory is made once, and again only when
+// that memory has grown (a new buffer).  A context that was lost and
+// restored has lost the picture: it gets it back whole.
+EM_JS(void, PutCanvasRows, (const uint32_t* rgba, int top, int rows), {
+    const canvas = Module.offscreenCanvas;
+    if (!canvas) {
+        if (Module.onRows) Module.onRows(HEAPU8.slice(rgba + top * 1280, rgba + (top + rows) * 1280), top, rows);
+        return;
+    }
     let c = Module.screenCanvas;
     if (!c) {
-        const canvas = document.querySelector(UTF8ToString(selector));
-        if (!canvas) return;
         c = Module.screenCanvas = {
             context: canvas.getContext("2d", {alpha: false}),
             buffer: null,
@@ -85,12 +71,10 @@ EM_JS(void, PutCanvasRows, (const char* selector, const uint32_t* rgba, int top,
 
 }  // namespace
 
-std::string SetGraphicsMode() {
-    if (!Listening) {
-        emscripten_set_keydown_callback(CanvasSelector, nullptr, EM_FALSE, OnKeyDown);
-        Listening = true;
-    }
-    return "";
+std::string SetGraphicsMode() { return ""; }
+
+void PushKey(ScreenEvent key) {
+    if (PendingCount < int(sizeof Pending / sizeof Pending[0])) Pending[PendingCount++] = key;
 }
 
 void SetTextMode() {}
@@ -133,7 +117,7 @@ void PaintCanvas() {
     const int from = top * ScreenWidth, to = (bottom + 1) * ScreenWidth;
     for (int i = from; i < to; ++i) Rgba[i] = Colors[LastFrame[i]];
     std::memcpy(Painted + from, LastFrame + from, size_t(to - from));
-    PutCanvasRows(CanvasSelector, Rgba, top, bottom - top + 1);
+    PutCanvasRows(Rgba, top, bottom - top + 1);
 }
 
 ScreenEvent PollEvent() {

@@ -12,12 +12,17 @@
 
 namespace fuzz {
 
-// Makes a fresh directory from tmpl (ending in XXXXXX, kept alive by the
-// caller), enters it and removes it with what is in it when the process ends.
-inline void EnterScratchDirectory(char* tmpl) {
-    static char* made = nullptr;
-    if (made || !::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+// Makes a fresh directory from tmpl (ending in XXXXXX), enters it and
+// removes it with what is in it when the process ends.  Where TMPDIR is set
+// the directory goes there under tmpl's last name: scripts/fuzz.sh gives
+// one in the build tree, where a crash, which skips the removal, leaves it.
+inline void EnterScratchDirectory(const char* tmpl) {
+    static std::string made;
+    if (!made.empty()) std::abort();
     made = tmpl;
+    const char* root = std::getenv("TMPDIR");
+    if (root && *root) made = std::string(root) + made.substr(made.rfind('/'));
+    if (!::mkdtemp(made.data()) || ::chdir(made.c_str()) != 0) std::abort();
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(made, ec);

@@ -76,7 +76,11 @@ const ErrorPlace& CurrentPlace() { return Place; }
 
 std::string PlaceText(const ErrorPlace& p) {
     std::string line = p.Line > 0 ? " line " + std::to_string(p.Line) : std::string();
-    if (!p.File.empty()) return p.NamedIn.empty() ? p.File : p.File + " (named in " + p.NamedIn + line + ")";
+    if (p.Opening) {
+        const bool unseen = p.File.empty() || p.File.front() == ' ' || p.File.back() == ' ';
+        std::string file = unseen ? "\"" + p.File + "\"" : p.File;
+        return p.NamedIn.empty() ? file : file + " (named in " + p.NamedIn + line + ")";
+    }
     return p.NamedIn.empty() ? std::string() : p.NamedIn + line;
 }
 
@@ -84,9 +88,14 @@ std::string PlaceText(const ErrorPlace& p) {
 // every line of a scene costs no copies of the names.
 FileScope::FileScope(const std::string& file) {
     Saved.File = std::move(Place.File);
+    Saved.Opening = Place.Opening;
     Place.File = file;
+    Place.Opening = true;
 }
-FileScope::~FileScope() { Place.File = std::move(Saved.File); }
+FileScope::~FileScope() {
+    Place.File = std::move(Saved.File);
+    Place.Opening = Saved.Opening;
+}
 
 LineScope::LineScope(const std::string& sceneFile, int32_t line) : Whole(true) {
     Saved = std::move(Place);
@@ -94,7 +103,9 @@ LineScope::LineScope(const std::string& sceneFile, int32_t line) : Whole(true) {
 }
 LineScope::LineScope(int32_t line) : Whole(false) {
     Saved.File = std::move(Place.File);
+    Saved.Opening = Place.Opening;
     Place.File.clear();
+    Place.Opening = false;
     Saved.Line = Place.Line;
     Place.Line = line;
 }
@@ -103,6 +114,7 @@ LineScope::~LineScope() {
         Place = std::move(Saved);
     } else {
         Place.File = std::move(Saved.File);
+        Place.Opening = Saved.Opening;
         Place.Line = Saved.Line;
     }
 }

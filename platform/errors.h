@@ -46,13 +46,15 @@ std::string ReasonText(int err);
 
 // ---- where the program is -----------------------------------------------------
 struct ErrorPlace {
-    std::string File;     // the file being opened or read; empty: none
+    std::string File;     // the file being opened or read, as named
     std::string NamedIn;  // the scene file whose line named it, or that is being read
     int32_t Line = 0;     // that line; 0: none
+    bool Opening = false; // File holds a name (which may be empty); false: no file
 };
 const ErrorPlace& CurrentPlace();
 // "FLAG.SHP (named in SCENE.SHP line 12)", "SCENE.SHP line 9", "HOUSE.PCX";
-// empty for an empty place.
+// a name that is empty or begins or ends with a blank in double quotes
+// ("\"\" (named in SCENE.SHP line 3)"); empty for an empty place.
 std::string PlaceText(const ErrorPlace& place);
 
 // The file opened or read during the scope; the line that named it stays.

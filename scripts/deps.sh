@@ -1,46 +1,79 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
-# As root it runs apt-get itself; otherwise it prints the line to run and fails.
-# On x86-64 that includes the cross build for 64-bit ARM (make aarch64): the
-# cross compiler, qemu-user and the arm64 libraries through multiarch.
-PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libpng-dev libgif-dev \
-libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth man-db \
-dpkg-dev file xdotool x11-utils imagemagick netpbm libx11-dev libtinygltf-dev assimp-utils lintian"
-ARM_PACKAGES=""
-if [ "$(uname -m)" = x86_64 ]; then
-    ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 libgif-dev:arm64 \
-libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64"
-fi
-# "deps.sh web" adds what the browser build and its tests need: Emscripten,
-# chromium, and npm where no npm is on PATH (a non-Debian node brings its own).
-if [ "$1" = web ]; then
-    PACKAGES="$PACKAGES emscripten chromium python3"
-    command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
-fi
+# Installs the Debian packages a make target needs, when any is missing, and
+# says which before it installs.  As root it runs apt-get itself; otherwise
+# it prints the line to run and fails.
+#   scripts/deps.sh              building and running the programs
+#                                (make build, run, install)
+#   scripts/deps.sh GROUP...     that, and the packages of each GROUP:
+#     deb    making the Debian package (make deb)
+#     test   the test tools (make test, asan-test, fuzz, bench)
+#     arm    the cross build for 64-bit ARM through multiarch and qemu-user
+#            (make aarch64, test-aarch64; x86-64 only)
+#     web    the browser build and its tests in chromium and firefox-esr
+#            (make web, web-test)
+
+BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
+libtinygltf-dev"
+DEB_PACKAGES="dpkg-dev file"
+TEST_PACKAGES="$DEB_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
+xvfb xauth xdotool x11-utils imagemagick netpbm man-db assimp-utils lintian"
+ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 libgif-dev:arm64 \
+libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64 libsdl2-dev:arm64 libx11-dev:arm64"
+WEB_PACKAGES="emscripten chromium firefox-esr python3"
+
+# missing_of PACKAGES...: those not installed.
+missing_of() {
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || printf ' %s' "$p"
+    done
+}
+
 missing=""
-for p in $PACKAGES $ARM_PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
-    fi
-done
-# node and npm run the glTF validator; any installation of them will do.
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-    missing="$missing nodejs npm"
-fi
-[ -z "$missing" ] && exit 0
 add_arm=""
-if [ -n "$ARM_PACKAGES" ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    add_arm="dpkg --add-architecture arm64"
-fi
+# note WHAT LIST: LIST (already cut to the missing ones) is needed for WHAT.
+note() {
+    [ -n "$2" ] || return 0
+    echo "deps.sh: $1 needs:$2"
+    missing="$missing$2"
+}
+note "building and running" "$(missing_of $BUILD_PACKAGES)"
+for group in "$@"; do
+    case $group in
+    deb)  note "the Debian package" "$(missing_of $DEB_PACKAGES)" ;;
+    test)
+        more=$(missing_of $TEST_PACKAGES)
+        # node and npm run the glTF validator; any installation of them will do.
+        if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+            more="$more nodejs npm"
+        fi
+        note "testing" "$more" ;;
+    arm)
+        if [ "$(uname -m)" != x86_64 ]; then
+            echo "deps.sh: the ARM cross build runs on x86-64 only" >&2; exit 1
+        fi
+        note "the ARM cross build" "$(missing_of $ARM_PACKAGES)"
+        if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+            add_arm="dpkg --add-architecture arm64"
+        fi ;;
+    web)
+        more=$(missing_of $WEB_PACKAGES)
+        # npm where no npm is on PATH (a non-Debian node brings its own).
+        command -v npm >/dev/null 2>&1 || more="$more npm"
+        note "the browser build" "$more" ;;
+    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web)" >&2; exit 2 ;;
+    esac
+done
+[ -z "$missing" ] && exit 0
+# Each package once, in the order first named.
+missing=$(printf '%s\n' $missing | awk '!seen[$0]++' | tr '\n' ' ')
 if [ "$(id -u)" = 0 ]; then
-    echo "installing:$missing"
+    echo "deps.sh: installing $missing"
     export DEBIAN_FRONTEND=noninteractive
     if [ -n "$add_arm" ]; then $add_arm || exit 1; fi
     apt-get -o DPkg::Lock::Timeout=600 update -q &&
         apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $missing
     exit $?
 fi
-echo "missing packages:$missing" >&2
 if [ -n "$add_arm" ]; then echo "run: sudo $add_arm && sudo apt-get update" >&2; fi
-echo "run: sudo apt-get install -y$missing" >&2
+echo "run: sudo apt-get install -y --no-install-recommends $missing" >&2
 exit 1

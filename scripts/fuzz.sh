@@ -17,6 +17,9 @@ cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$B" -j "$JOBS" --target fuzz_document fuzz_pcx fuzz_scene fuzz_export fuzz_seeds
 "$B/fuzz/fuzz_seeds" "$B/seeds"
 mkdir -p "$B/artifacts"
+# The targets' scratch folders: inside the build tree, emptied at the end.
+export TMPDIR="$B/tmp"
+mkdir -p "$TMPDIR"
 status=0
 for t in document pcx scene export; do
     mkdir -p "$B/corpus/$t"
@@ -33,4 +36,5 @@ for t in document pcx scene export; do
         grep -E "stat::number_of_executed_units|Done" "$B/fuzz-$t.log" | head -2
     fi
 done
+rm -rf "$TMPDIR"
 exit $status

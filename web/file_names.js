@@ -76,3 +76,36 @@ lengthBytesUTF8 = function (str) {
   }
   return length;
 };
+
+// Writes one file of a scene into folder (an absolute path of the module's
+// file system): path relative to it, "/" between folders, as bytes (not
+// necessarily UTF-8).  The file system keeps data itself, not a copy, so a
+// scene's files are held once.  Returns "" or why the name cannot be
+// stored: a ".." part would leave the folder, an empty name names nothing.
+Module.storeFile = function (folder, path, data) {
+  const parts = [];
+  let from = 0;
+  for (let i = 0; i <= path.length; i++) {
+    if (i < path.length && path[i] !== 0x2f) continue;
+    const part = path.subarray(from, i);
+    from = i + 1;
+    if (part.length === 2 && part[0] === 0x2e && part[1] === 0x2e) return "a \"..\" part would leave the scene folder";
+    if (part.includes(0)) return "a name with a NUL byte";
+    if (part.length && !(part.length === 1 && part[0] === 0x2e)) parts.push(UTF8ArrayToString(part, 0, part.length));
+  }
+  if (!parts.length) return "an empty name";
+  const name = parts.pop();
+  let dir = folder;
+  try {
+    for (const p of parts) {
+      dir += "/" + p;
+      if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
+    }
+    // Own only a whole buffer: a view would keep all of its buffer alive.
+    const whole = data.byteOffset === 0 && data.byteLength === data.buffer.byteLength;
+    FS.writeFile(dir + "/" + name, data, {canOwn: whole});
+  } catch (e) {
+    return "a file and a folder of the same name";
+  }
+  return "";
+};

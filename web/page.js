@@ -1,76 +1,119 @@
-// page.js — the page around the viewer module: opening scenes (folder
-// picker, drop, .zip, ?zip=NAME.zip), the buttons, the counts and error
-// lines, and window.shpview for tests and scripts (docs/web.md).
+// page.js — the page around the viewer: opening scenes (folder picker,
+// drop, .zip, ?zip=NAME.zip), the buttons, progress and Cancel, the counts
+// and error lines, and window.shpview for tests and scripts (docs/web.md).
+// The viewer module runs in a Web Worker (worker.js), which draws on the
+// canvas itself where the browser can hand it over (OffscreenCanvas);
+// otherwise the page puts the rows it is sent on the canvas and sends the
+// worker the time stamps of its animation frames.
 "use strict";
 
 (() => {
   const $ = (id) => document.getElementById(id);
-  const canvas = $("screen"), errorBox = $("error"), statusLine = $("status"), countsLine = $("counts");
-  const encoder = new TextEncoder();
-  const LIVE = 0, RENDER = 1;
+  const errorBox = $("error"), statusLine = $("status"), countsLine = $("counts"), cancelButton = $("cancel");
+  let canvas = $("screen");
 
-  let M = null;            // the module, once ready
-  let errLines = [];       // what the module wrote to standard error since the last run
+  let worker = null;
+  let workerReady = null;   // resolves when the worker's module runs
+  let nextId = 1;
+  const pending = new Map();  // request id -> {ok, fail}
   let sceneOk = false;
-  let sceneName = "";      // what the page's scene was opened from
+  let shownScene = null;    // {source, name} of the scene on the canvas
+  let opening = 0;          // the number of the open in progress, 0: none
 
-  const ready = createShpview({
-    print: () => {},
-    printErr: (line) => errLines.push(line),
-    onStatus: (running, exit) => showStatus(running, exit),
-  }).then((module) => {
-    M = module;
-    M._shpview_init();
-    return undefined;
-  });
+  // ---- the worker ----
 
-  // ---- files into the module ----
+  const IGNORED_KEYS = new Set(["Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock", "NumLock", "ScrollLock",
+                                "Tab", "F11", "F12", "OS"]);
 
-  const pathBytes = (path) => (typeof path === "string" ? encoder.encode(path) : path);
-
-  function copyIn(bytes) {
-    const at = M._malloc(Math.max(bytes.length, 1));
-    if (!at) throw new Error("out of memory");
-    M.HEAPU8.set(bytes, at);
-    return at;
+  // A tap on the picture is a key: it stops the animation, and the next
+  // one, as Enter, starts it again.
+  let running = false;
+  function onTap(ev) {
+    if (ev.pointerType !== "touch" && ev.pointerType !== "pen") return;
+    ev.preventDefault();
+    worker.postMessage({type: "key", enter: !running});
   }
 
-  function putFiles(folder, files) {
-    M._shpview_clear(folder);
-    for (const f of files) {
-      const path = pathBytes(f.path);
-      const p = copyIn(path), d = copyIn(f.data);
-      const rc = M._shpview_put_file(folder, p, path.length, d, f.data.length);
-      M._free(p);
-      M._free(d);
-      if (rc !== 0) throw new Error("cannot store " + new TextDecoder().decode(path));
+  function onKey(ev) {
+    if (IGNORED_KEYS.has(ev.key)) return;   // the browser keeps them
+    ev.preventDefault();
+    if (!ev.repeat) worker.postMessage({type: "key", enter: ev.key === "Enter"});
+  }
+
+  // A canvas is handed to one worker only: each worker gets a fresh one.
+  function freshCanvas() {
+    const fresh = canvas.cloneNode(false);
+    canvas.replaceWith(fresh);
+    canvas = fresh;
+    canvas.addEventListener("keydown", onKey);
+    canvas.addEventListener("pointerup", onTap);
+    canvas.addEventListener("click", () => canvas.focus());
+    fitCanvas();
+  }
+
+  function startWorker() {
+    let offscreen = null, context = null;
+    if (typeof canvas.transferControlToOffscreen === "function" && typeof OffscreenCanvas === "function") {
+      offscreen = canvas.transferControlToOffscreen();
+    } else {
+      context = canvas.getContext("2d", {alpha: false});
+    }
+    const w = new Worker("worker.js");
+    worker = w;
+    workerReady = new Promise((ok, fail) => {
+      w.onmessage = (ev) => {
+        const m = ev.data;
+        if (m.type === "ready") ok();
+        else if (m.type === "failed") fail(new Error(m.message));
+        else if (m.id !== undefined) answer(m);
+        else if (m.type === "status") showStatus(m);
+        else if (m.type === "progress") showProgress(m);
+        else if (m.type === "rows") context.putImageData(new ImageData(new Uint8ClampedArray(m.rgba.buffer), 320, m.rows), 0, m.top);
+      };
+      w.onerror = (ev) => {
+        ev.preventDefault();
+        fail(new Error(ev.message));
+        showError([ev.message || "The viewer stopped."]);
+      };
+    });
+    workerReady.catch(() => {});
+    w.postMessage({type: "init", canvas: offscreen}, offscreen ? [offscreen] : []);
+    if (!offscreen) {
+      const frame = (t) => {
+        if (worker !== w) return;
+        w.postMessage({type: "frame", t});
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
     }
   }
 
-  const lastLine = () => M.UTF8ToString(M._shpview_line());
+  function answer(m) {
+    const p = pending.get(m.id);
+    if (!p) return;
+    pending.delete(m.id);
+    if (m.error === undefined) p.ok(m.result);
+    else p.fail(Object.assign(new Error(m.error), {lines: m.lines}));
+  }
+
+  async function call(type, args = {}, transfer = []) {
+    await workerReady;
+    const id = nextId++;
+    return new Promise((ok, fail) => {
+      pending.set(id, {ok, fail});
+      worker.postMessage({...args, type, id}, transfer);
+    });
+  }
 
   // ---- scripting interface ----
 
-  async function render(files, start = 0, count = 1) {
-    await ready;
-    errLines = [];
-    putFiles(RENDER, files);
-    M.collected = [];
-    const exit = M._shpview_render(start, count);
-    const frames = M.collected;
-    M.collected = [];
-    M._shpview_clear(RENDER);
-    if (exit !== 0) return {exit, line: lastLine()};
-    const palette = M.HEAPU8.slice(M._shpview_render_palette(), M._shpview_render_palette() + 768);
-    const counts = Array.from(new Int32Array(M.HEAPU8.buffer, M._shpview_render_counts(), 2));
-    return {exit: 0, frames, palette, counts};
-  }
+  // Both wait for the worker's module, so a script may call them from the
+  // page's first moment.
+  const render = (files, start = 0, count = 1) => call("render", {files, start, count});
+  const shown = () => call("shown");
 
-  function shown() {
-    const at = M._shpview_shown_indices();
-    return {frame: M._shpview_shown_frame(), indices: M.HEAPU8.slice(at, at + 64000)};
-  }
-
+  startWorker();
+  const ready = workerReady.then(() => undefined);
   window.shpview = {ready, render, shown};
 
   // ---- what the page shows ----
@@ -80,7 +123,7 @@
     const w = stage.clientWidth, h = stage.clientHeight;
     let s = Math.floor(Math.min(w / 320, h / 240));
     let cw = 320 * s, ch = 240 * s;
-    if (s < 1) {   // smaller than 320x240: the largest 4:3 that fits
+    if (s < 2) {   // smaller than 640x480 (a phone): the largest 4:3 that fits
       cw = Math.min(w, (h * 4) / 3);
       ch = (cw * 3) / 4;
     }
@@ -92,6 +135,7 @@
 
   function showError(lines) {
     sceneOk = false;
+    running = false;
     canvas.hidden = true;
     errorBox.hidden = false;
     errorBox.textContent = lines.filter((l) => l).join("\n");
@@ -99,26 +143,32 @@
     statusLine.textContent = "Open another scene to go on.";
   }
 
-  function showStatus(running, exit) {
-    if (exit !== 0) {
-      showError([lastLine(), ...errLines]);
+  function showStatus(m) {
+    if (m.exit !== 0) {
+      showError(m.lines);
       return;
     }
-    statusLine.textContent = running ? "A key stops the animation." : "Stopped. Enter starts it again from frame 0.";
+    running = m.running;
+    if (!opening) statusLine.textContent = m.running ? "A key or a tap stops the animation." : "Stopped. Enter or a tap starts it again from frame 0.";
   }
 
-  function showScene(name) {
-    sceneName = name;
-    errLines = [];
-    const exit = M._shpview_open();
-    if (exit !== 0) return;   // showStatus has shown the error
+  const mb = (bytes) => (bytes / 1e6).toFixed(bytes < 1e7 ? 1 : 0);
+  function showProgress(m) {
+    if (!opening) return;
+    let text = "Opening\u2026 " + mb(m.read) + " of " + mb(m.size) + " MB read";
+    if (m.unpacked) text += ", " + mb(m.unpacked) + " MB unpacked";
+    statusLine.textContent = text + ".";
+  }
+
+  function showScene(name, counts) {
     sceneOk = true;
+    running = true;
     errorBox.hidden = true;
     canvas.hidden = false;
     fitCanvas();
-    const counts = new Int32Array(M.HEAPU8.buffer, M._shpview_counts(), 2);
     countsLine.innerHTML = "";
     countsLine.append("vertices ", span("vertices", counts[0]), "   faces ", span("faces", counts[1]));
+    statusLine.textContent = "A key or a tap stops the animation.";
     document.title = name + " \u2014 shpview";
     canvas.focus();
   }
@@ -130,81 +180,57 @@
     return s;
   }
 
-  // files: [{path (string or bytes, "/" between folders), data}].  The scene
-  // folder is the one that holds the shallowest SCENE.SHP (any case).
-  function openFiles(files, name) {
-    let root = null;
-    for (const f of files) {
-      const p = pathBytes(f.path);
-      let slash = p.lastIndexOf(0x2f), depth = 0;
-      const last = new TextDecoder().decode(p.subarray(slash + 1)).toLowerCase();
-      for (const b of p) if (b === 0x2f) depth++;
-      if (last === "scene.shp" && (!root || depth < root.depth)) root = {prefix: p.subarray(0, slash + 1), depth};
-    }
-    if (!root) {
-      showError(["No SCENE.SHP in " + name + "."]);
-      return;
-    }
-    const inside = [];
-    for (const f of files) {
-      const p = pathBytes(f.path);
-      if (p.length > root.prefix.length && root.prefix.every((b, i) => p[i] === b))
-        inside.push({path: p.subarray(root.prefix.length), data: f.data});
-    }
-    putFiles(LIVE, inside);
-    showScene(name);
-  }
-
-  const budget = () => M._shpview_memory_budget();
-
-  function tooLarge(total) {
-    return "The files come to " + Math.ceil(total / 1048576) + " MiB, more than the " +
-           Math.floor(budget() / 1048576) + " MiB the viewer may use.";
-  }
-
-  async function openZip(bytes, name) {
+  // source: {zip: Blob} | {url} | {folder: [{file: File, path}]}.  Refusals
+  // and stops show their lines; the scene shown before stays the one that
+  // Restart and Cancel go back to.
+  async function openScene(source, name) {
+    const mine = ++opening;
+    statusLine.textContent = "Opening\u2026";
+    cancelButton.hidden = false;
     try {
-      openFiles(await ShpZip.unzip(bytes, budget()), name);
+      const r = await call("open", {...source, name});
+      if (mine !== opening) return;
+      opening = 0;
+      if (r.exit === 0) {
+        shownScene = {source, name};
+        showScene(name, r.counts);
+      }
     } catch (e) {
-      showError([name + ": " + (e instanceof ShpZip.ZipError ? e.message : String(e))]);
+      if (mine !== opening) return;
+      opening = 0;
+      showError(e.lines || [e.message || String(e)]);
+    } finally {
+      if (mine === opening || !opening) cancelButton.hidden = true;
     }
   }
 
-  // [{file: File, path}] read into memory, then opened.
-  async function openFileList(list, name) {
-    let total = 0;
-    for (const f of list) total += f.file.size;
-    if (total > budget()) {
-      showError([tooLarge(total)]);
-      return;
-    }
-    const files = [];
-    for (const f of list) files.push({path: f.path, data: new Uint8Array(await f.file.arrayBuffer())});
-    openFiles(files, name);
-  }
-
-  async function guarded(work) {
-    await ready;
-    statusLine.textContent = "Opening…";
-    try {
-      await work();
-    } catch (e) {
-      showError([String(e && e.message ? e.message : e)]);
-    }
-  }
+  // Cancel: the worker goes, with whatever it was doing; a new one shows
+  // the scene shown before.
+  cancelButton.addEventListener("click", () => {
+    if (!opening) return;
+    opening = 0;
+    cancelButton.hidden = true;
+    worker.terminate();
+    for (const p of pending.values()) p.fail(new Error("cancelled"));
+    pending.clear();
+    freshCanvas();
+    startWorker();
+    if (shownScene) openScene(shownScene.source, shownScene.name);
+    else showError(["Cancelled."]);
+  });
 
   $("pick-folder").addEventListener("change", (ev) => {
     const picked = Array.from(ev.target.files);
     ev.target.value = "";
     if (!picked.length) return;
     const top = (picked[0].webkitRelativePath || picked[0].name).split("/")[0];
-    guarded(() => openFileList(picked.map((file) => ({file, path: file.webkitRelativePath || file.name})), top));
+    openScene({folder: picked.map((file) => ({file, path: file.webkitRelativePath || file.name}))}, top);
   });
 
   $("pick-zip").addEventListener("change", (ev) => {
     const file = ev.target.files[0];
     ev.target.value = "";
-    if (file) guarded(async () => openZip(new Uint8Array(await file.arrayBuffer()), file.name));
+    if (file) openScene({zip: file}, file.name);
   });
 
   // Dropped folders are walked without recursion.
@@ -216,7 +242,7 @@
     }
     if (queue.length === 1 && queue[0].isFile && /\.zip$/i.test(queue[0].name)) {
       const file = await new Promise((ok, fail) => queue[0].file(ok, fail));
-      return openZip(new Uint8Array(await file.arrayBuffer()), file.name);
+      return openScene({zip: file}, file.name);
     }
     const name = queue.length === 1 ? queue[0].name : "the dropped files";
     while (queue.length) {
@@ -233,7 +259,7 @@
         }
       }
     }
-    return openFileList(list, name);
+    return openScene({folder: list}, name);
   }
 
   document.addEventListener("dragover", (ev) => {
@@ -245,46 +271,48 @@
     ev.preventDefault();
     document.body.classList.remove("dragging");
     const items = Array.from(ev.dataTransfer.items || []);
-    guarded(() => dropped(items));
+    dropped(items).catch((e) => showError([e.message || String(e)]));
   });
 
-  $("restart").addEventListener("click", () => {
-    if (!M) return;
-    if (sceneName) showScene(sceneName);
+  $("restart").addEventListener("click", async () => {
+    if (!shownScene || opening) return;
+    const r = await call("restart");
+    if (r.exit === 0) showScene(shownScene.name, r.counts);
   });
   $("fullscreen").addEventListener("click", () => {
     if (document.fullscreenElement) document.exitFullscreen();
     else $("stage").requestFullscreen().catch(() => {});
     canvas.focus();
   });
-  $("save").addEventListener("click", () => {
-    if (!M || !sceneOk) return;
+  $("save").addEventListener("click", async () => {
+    if (!sceneOk) return;
+    const {frame, rgba} = await call("screenshot");
     const big = document.createElement("canvas");
     big.width = 960;
     big.height = 720;
-    const at = M._shpview_screenshot();
-    const pixels = new Uint8ClampedArray(M.HEAPU8.buffer.slice(at, at + 960 * 720 * 4));
-    big.getContext("2d").putImageData(new ImageData(pixels, 960, 720), 0, 0);
+    big.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), 960, 720), 0, 0);
     big.toBlob((blob) => {
       const a = document.createElement("a");
       a.href = URL.createObjectURL(blob);
-      a.download = "shpview-" + String(M._shpview_shown_frame()).padStart(5, "0") + ".png";
+      a.download = "shpview-" + String(frame).padStart(5, "0") + ".png";
       a.click();
       setTimeout(() => URL.revokeObjectURL(a.href), 10000);
     }, "image/png");
   });
+  canvas.addEventListener("keydown", onKey);
+  canvas.addEventListener("pointerup", onTap);
   canvas.addEventListener("click", () => canvas.focus());
 
   // ---- the first scene: ?zip=NAME.zip (same origin) or the demo ----
 
-  guarded(async () => {
-    const asked = new URLSearchParams(location.search).get("zip");
-    const url = new URL(asked || "demo.zip", location.href);
-    const name = asked ? url.pathname.split("/").pop() : "demo";
-    if (url.origin !== location.origin) throw new Error(asked + ": only archives of this site can be opened by address.");
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(url.pathname.split("/").pop() + ": " + response.status + " " + response.statusText);
-    await openZip(new Uint8Array(await response.arrayBuffer()), name);
-  });
+  const asked = new URLSearchParams(location.search).get("zip");
+  const url = new URL(asked || "demo.zip", location.href);
+  if (url.origin !== location.origin) showError([asked + ": only archives of this site can be opened by address."]);
+  else openScene({url: url.href}, asked ? url.pathname.split("/").pop() : "demo");
+  workerReady.catch((e) => showError([e.message]));
   fitCanvas();
+
+  // The site kept for visits without a network (sw.js), once the page runs.
+  if ("serviceWorker" in navigator)
+    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
 })();

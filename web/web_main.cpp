@@ -1,6 +1,6 @@
-// The viewer inside a web page.  The page's script puts the files of a
-// scene into the module's in-memory file system and calls these entry
-// points; the frames run from the browser's animation frames, 70 a second
+// The viewer inside a web page, in the page's Web Worker.  The worker's
+// script puts the files of a scene into the module's in-memory file system
+// and calls these entry points; the frames run from the browser's animation frames, 70 a second
 // by the time stamps the browser gives (ticks of 1/70 s), so the turning
 // speed does not depend on the display's refresh.  A key stops the
 // animation with the last frame shown; Enter then starts the scene again
@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 #include <utility>
@@ -40,16 +39,19 @@ constexpr uint64_t PageMemoryBudget = uint64_t(512) << 20;
 
 const char* const SceneFolders[2] = {"/scenes/live", "/scenes/render"};
 
-// The outcome of the last load or render: exit code and the line the
-// native programs print for it.
+// The outcome of the last load or render: exit code, the line the native
+// programs print for it and what they write to standard error about it
+// (after their name: "GRAPHICS\HOUSE.PCX: no such file"; empty if nothing).
 int LastExit = 0;
 std::string LastLine;
+std::string LastDetail;
 
 // The page's scene.
 bool Loaded = false;     // the scene loaded without an error
 bool Running = false;    // frames advance
 uint64_t Shown = 0;      // frames shown since the scene started
-double StartTime = -1;   // time stamp of frame 0 (ms), -1: at the next tick
+double StartTime = -1;   // time stamp (ms) of frame StartFrame, -1: at the next tick
+uint64_t StartFrame = 0;
 constexpr int MaxCatchUp = 4;
 
 // A viewer value whose loads may charge the page's budget.
@@ -64,25 +66,30 @@ driver::Viewer Live = PageViewer();
 display::Palette RenderPalette{};
 int32_t RenderCounts[2] = {0, 0};
 
-// Runs body; a stop is turned into LastExit and LastLine as the native
-// programs report it.
+// Runs body; a stop is turned into LastExit, LastLine and LastDetail as
+// the native programs (plat::RunProgram) report it on their two streams.
 template <typename Body>
 bool Guarded(Body body) {
     LastExit = 0;
     LastLine.clear();
+    LastDetail.clear();
+    plat::RuntimeError stop{};
     try {
         body();
         return true;
     } catch (const plat::RuntimeError& e) {
-        LastExit = e.Code;
-        LastLine = plat::RuntimeErrorLine(e);
+        stop = e;
     } catch (const std::bad_alloc&) {
-        LastExit = plat::ErrOutOfMemory;
-        LastLine = plat::RuntimeErrorLine({plat::ErrOutOfMemory, plat::SiteAddress("operator new")});
+        stop = {plat::ErrOutOfMemory, plat::SiteAddress("operator new")};
     } catch (const plat::FatalError& f) {
         LastExit = f.Code;
         LastLine = f.Message;
+        if (f.ToStdout && !f.Reason.empty()) LastDetail = plat::ErrorDetail({f.Code, 0, f.Reason, f.Place});
+        return false;
     }
+    LastExit = stop.Code;
+    LastLine = plat::RuntimeErrorLine(stop);
+    LastDetail = plat::ErrorDetail(stop);
     return false;
 }
 
@@ -147,11 +154,17 @@ EM_BOOL Tick(double now, void*) {
         Stop(0);
         return EM_TRUE;
     }
-    if (StartTime < 0) StartTime = now;
-    uint64_t due = uint64_t((now - StartTime) * 70.0 / 1000.0) + 1;
+    if (StartTime < 0) {
+        StartTime = now;
+        StartFrame = Shown;
+    }
+    // Counted from the time stamp itself, not from a time computed back
+    // from a frame number, which could round one frame short.
+    uint64_t due = StartFrame + uint64_t((now - StartTime) * 70.0 / 1000.0) + 1;
     if (due > Shown + MaxCatchUp) {
         // Far behind (a hidden tab, a slow frame): go on from now.
-        StartTime = now - double(Shown) * 1000.0 / 70.0;
+        StartTime = now;
+        StartFrame = Shown;
         due = Shown + 1;
     }
     if (!Guarded([&] {
@@ -182,7 +195,8 @@ EMSCRIPTEN_KEEPALIVE void shpview_init() {
 
 EMSCRIPTEN_KEEPALIVE double shpview_memory_budget() { return double(PageMemoryBudget); }
 
-// Empties scene folder 0 (the page's) or 1 (render's).
+// Empties scene folder 0 (the page's) or 1 (render's); the page's script
+// then writes the scene's files into it (Module.storeFile).
 EMSCRIPTEN_KEEPALIVE void shpview_clear(int folder) {
     std::error_code ec;
     plat::ChangeDirectory("/");
@@ -190,32 +204,9 @@ EMSCRIPTEN_KEEPALIVE void shpview_clear(int folder) {
     std::filesystem::create_directories(SceneFolders[folder & 1], ec);
 }
 
-// Stores one file of a scene: path relative to the scene folder, "/"
-// between folders, as bytes (not necessarily UTF-8).  Returns 0, or -1 for
-// a path that leaves the folder or names nothing.
-EMSCRIPTEN_KEEPALIVE int shpview_put_file(int folder, const char* path, int pathLength, const uint8_t* data,
-                                          int size) {
-    std::filesystem::path full = SceneFolders[folder & 1];
-    std::string name(path, size_t(pathLength)), part;
-    int parts = 0;
-    for (size_t k = 0; k <= name.size(); ++k) {
-        if (k < name.size() && name[k] != '/') {
-            part += name[k];
-            continue;
-        }
-        if (part == "..") return -1;
-        if (!part.empty() && part != ".") {
-            full /= part;
-            ++parts;
-        }
-        part.clear();
-    }
-    if (parts == 0 || name.find('\0') != std::string::npos) return -1;
-    std::error_code ec;
-    std::filesystem::create_directories(full.parent_path(), ec);
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), size);
-    return out ? 0 : -1;
+// A key pressed in the page's canvas (1: Enter), as the display's key.
+EMSCRIPTEN_KEEPALIVE void shpview_key(int enter) {
+    display::PushKey(enter ? display::ScreenEvent::Enter : display::ScreenEvent::Key);
 }
 
 // Loads the page's scene from folder 0 and starts it from frame 0 (also
@@ -255,6 +246,7 @@ EMSCRIPTEN_KEEPALIVE const int32_t* shpview_counts() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* shpview_line() { return LastLine.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* shpview_detail() { return LastDetail.c_str(); }
 EMSCRIPTEN_KEEPALIVE int shpview_running() { return Running ? 1 : 0; }
 
 // The picture on the canvas now: its frame number (-1: none yet) and indices.

@@ -31,7 +31,21 @@ const ShpZip = (() => {
     throw new ZipError("not a zip archive (no central directory)");
   }
 
-  // The entries as the central directory lists them.
+  // Why an entry's name cannot be a file of the scene folder, or "".
+  function nameFault(name) {
+    if (name.includes(0)) return "its name holds a NUL byte";
+    let part = 0;
+    for (let i = 0; i <= name.length; i++) {
+      if (i < name.length && name[i] !== 0x2f) continue;
+      if (i - part === 2 && name[part] === 0x2e && name[part + 1] === 0x2e)
+        return 'its name leads out of the archive\'s folder (a ".." part)';
+      part = i + 1;
+    }
+    return "";
+  }
+
+  // The entries as the central directory lists them; a name that could not
+  // be a file of the scene folder refuses the archive.
   function listEntries(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     const end = findEnd(view);
@@ -55,15 +69,31 @@ const ShpZip = (() => {
         name: bytes.slice(at + 46, at + 46 + nameLength),
       };
       at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+      const fault = nameFault(entry.name);
+      if (fault) throw new ZipError(new TextDecoder().decode(entry.name) + ": " + fault + ", so the archive is refused");
       const isFolder = entry.name.length > 0 && entry.name[entry.name.length - 1] === 0x2f;
       if (!isFolder) entries.push(entry);
     }
     return {view, entries};
   }
 
+  // Packed data go into the stream in slices this long: deflate unpacks at
+  // most about 1032 bytes from one byte, so one slice gives at most a few
+  // MiB before the size check sees it.
+  const SLICE = 4096;
+
+  // The inflated bytes of packed, held to size: the output is read as it
+  // comes, and the stream is cancelled as soon as it passes size, so an
+  // entry that lies about its size costs little more than it declared.
   async function inflate(packed, size) {
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-    const reader = stream.getReader();
+    const stream = new DecompressionStream("deflate-raw");
+    const writer = stream.writable.getWriter(), reader = stream.readable.getReader();
+    let stopped = false;
+    const feeding = (async () => {
+      for (let at = 0; at < packed.length && !stopped; at += SLICE) await writer.write(packed.subarray(at, at + SLICE));
+      if (!stopped) await writer.close();
+    })();
+    feeding.catch(() => {});   // its failure shows in the reads too
     const out = new Uint8Array(size);
     let filled = 0;
     try {
@@ -74,8 +104,11 @@ const ShpZip = (() => {
         out.set(value, filled);
         filled += value.length;
       }
+      await feeding;
     } catch (e) {
+      stopped = true;
       reader.cancel().catch(() => {});
+      writer.abort().catch(() => {});
       throw e instanceof ZipError ? e : new ZipError("its compressed data are damaged");
     }
     if (filled !== size) throw new ZipError("shorter than its declared size");
@@ -83,8 +116,9 @@ const ShpZip = (() => {
   }
 
   // [{path: Uint8Array (the name's bytes as stored), data: Uint8Array}];
-  // throws ZipError with a message for the page.
-  async function unzip(bytes, budget) {
+  // throws ZipError with a message for the page.  onUnpacked, if given,
+  // hears the bytes unpacked so far after each entry.
+  async function unzip(bytes, budget, onUnpacked) {
     const {view, entries} = listEntries(bytes);
     let total = 0;
     for (const e of entries) total += e.size;
@@ -92,6 +126,7 @@ const ShpZip = (() => {
       throw new ZipError("the zip archive would unpack to " + Math.ceil(total / 1048576) + " MiB, more than the " +
                          Math.floor(budget / 1048576) + " MiB the viewer may use");
     const files = [];
+    let unpacked = 0;
     for (const e of entries) {
       const label = new TextDecoder().decode(e.name);
       if (e.flags & 1) throw new ZipError(label + ": encrypted entries are not supported");
@@ -117,6 +152,8 @@ const ShpZip = (() => {
         throw err;
       }
       files.push({path: e.name, data});
+      unpacked += data.length;
+      if (onUnpacked) onUnpacked(unpacked);
     }
     return files;
   }

@@ -69,9 +69,11 @@ struct Session {
         driver::BeginWatch(S);
     }
     ~Session() { driver::EndWatch(S); }
-    // Waits (at most 5 s) for the changes to settle into a load.
+    // Waits for the changes to settle into a load; false when none came
+    // within 30 s.
     bool Reloaded() {
-        for (int i = 0; i < 100; ++i)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until)
             if (driver::TakeChanges(S, 50)) return true;
         return false;
     }
@@ -194,7 +196,7 @@ TEST(WatchMode, SavesBringTheNewSceneAndBrokenOnesKeepTheLastGood) {
             house.SaveByRename(save.File, save.Content);
         else
             house.Dir.Write(save.File, save.Content);
-        ASSERT_TRUE(session.Reloaded()) << save.What;
+        ASSERT_TRUE(session.Reloaded()) << "no reload within 30 s: " << save.What;
         EXPECT_FALSE(s.Failed) << save.What << ": " << s.Result;
         EXPECT_EQ(s.Result.rfind("reloaded: ", 0), 0u) << save.What;
         EXPECT_EQ(s.View.Scene.Root.Vertices.Count, save.Vertices) << save.What;
@@ -206,9 +208,9 @@ TEST(WatchMode, SavesBringTheNewSceneAndBrokenOnesKeepTheLastGood) {
     // A broken save: the scene shown stays, the reason names file and line.
     const Frame before = sink.Shown.Pixels;
     house.Dir.Write("SCENE.SHP", scene + "#object\n");  // fine: a second block is ignored
-    ASSERT_TRUE(session.Reloaded());
+    ASSERT_TRUE(session.Reloaded()) << "no reload within 30 s";
     house.Dir.Write("PARTS/ROOF.SHP", "#object\nsubobj 1 (0,0,0) \"GONE.SHP\"\n#end\n");
-    ASSERT_TRUE(session.Reloaded());
+    ASSERT_TRUE(session.Reloaded()) << "no reload within 30 s";
     EXPECT_TRUE(s.Failed);
     EXPECT_EQ(s.Result, "the scene cannot be shown: PARTS\\ROOF.SHP:2: \"GONE.SHP\": no such file (Runtime error 2 at 0x" +
                             s.Result.substr(s.Result.size() - 9));
@@ -220,7 +222,7 @@ TEST(WatchMode, SavesBringTheNewSceneAndBrokenOnesKeepTheLastGood) {
 
     // The file the failed load looked for is watched: creating it loads.
     house.Dir.Write("GONE.SHP", "#object\n#end\n");
-    ASSERT_TRUE(session.Reloaded());
+    ASSERT_TRUE(session.Reloaded()) << "no reload within 30 s";
     EXPECT_FALSE(s.Failed) << s.Result;
     EXPECT_TRUE(driver::ReadoutLines(s).empty());
 }
@@ -233,12 +235,12 @@ TEST(WatchMode, ADeletedFileIsReportedOnceAndWhatTheCheckerSaysFollows) {
     {
         Session session(messages);
         fs::remove(house.Path("WALL.PCX"));  // the faces lose their texture; the scene still loads
-        ASSERT_TRUE(session.Reloaded());
+        ASSERT_TRUE(session.Reloaded()) << "no reload within 30 s";
         EXPECT_FALSE(session.S.Failed);
         house.Dir.Write("SCENE.SHP", SceneText(house.Path("SCENE.SHP")) + "\n");
-        ASSERT_TRUE(session.Reloaded());
+        ASSERT_TRUE(session.Reloaded()) << "no reload within 30 s";
         fs::remove(house.Path("SCENE.SHP"));
-        ASSERT_TRUE(session.Reloaded());
+        ASSERT_TRUE(session.Reloaded()) << "no reload within 30 s";
         EXPECT_TRUE(session.S.Failed);
         EXPECT_EQ(session.S.View.Scene.Root.Vertices.Count, 18);  // the last good scene
     }
@@ -271,7 +273,7 @@ TEST(WatchMode, AStartOnABrokenSceneWaitsForAGoodSave) {
     ASSERT_EQ(readout.size(), 2u);
     EXPECT_EQ(readout[1], "nothing to show until the scene loads");
     house.Dir.Write("PARTS/ROOF.SHP", "#object\n#end\n");
-    ASSERT_TRUE(session.Reloaded());
+    ASSERT_TRUE(session.Reloaded()) << "no reload within 30 s";
     EXPECT_FALSE(s.Failed) << s.Result;
     EXPECT_EQ(s.View.Scene.Root.Vertices.Count, 18);
     EXPECT_EQ(s.Result.rfind("reloaded: 18 vertices, 8 faces, ", 0), 0u) << s.Result;

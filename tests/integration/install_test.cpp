@@ -255,7 +255,14 @@ TEST(Package, DebianPackageHoldsTheInstallUnderUsrWithComputedDepends) {
 
     // Debian's checker finds no error, and every warning it gives is one
     // that packaging/README.md lists as left on purpose.
-    ProgramResult lint = RunIn("/", {FindOnPath("lintian"), "--fail-on", "error", deb});
+    // lintian leaves files (mldbm-elf-*) in its TMPDIR: it gets one of its
+    // own in the build tree, removed afterwards.
+    const std::string lintTmp = BinDir() + "/lintian-tmp";
+    fs::remove_all(lintTmp);
+    fs::create_directories(lintTmp);
+    ProgramResult lint =
+        RunIn("/", {FindOnPath("env"), "TMPDIR=" + lintTmp, FindOnPath("lintian"), "--fail-on", "error", deb});
+    fs::remove_all(lintTmp);
     EXPECT_EQ(lint.ExitCode, 0) << lint.Stdout << lint.Stderr;
     const std::string kept = ReadFile(std::string(SHP_SOURCE_DIR) + "/packaging/README.md");
     const std::string warning = "W: shpview: ";

@@ -46,6 +46,16 @@ const Stop AllStops[] = {
     {"MissingSubObjectFile",
      [](const TempDir& d) { WriteScene(d, Object("point 1 (0,0,0)\nsubobj 1 (0,0,0) \"FLAG.SHP\"\n")); }, 2, nullptr,
      "FLAG.SHP (named in SCENE.SHP line 3): no such file"},
+    // A name that would not show in the message is quoted.
+    {"SubObjectLineWithAnEmptyName",
+     [](const TempDir& d) { WriteScene(d, Object("point 1 (0,0,0)\nsubobj 1 (0,0,0) \"\"\n")); }, 2, nullptr,
+     "\"\" (named in SCENE.SHP line 3): no such file"},
+    {"SubObjectLineWithoutAName",
+     [](const TempDir& d) { WriteScene(d, Object("point 1 (0,0,0)\nsubobj 1 (0,0,0)\n")); }, 2, nullptr,
+     "\"\" (named in SCENE.SHP line 3): no such file"},
+    {"SubObjectNameOfBlanks",
+     [](const TempDir& d) { WriteScene(d, Object("point 1 (0,0,0)\nsubobj 1 (0,0,0) \"  \"\n")); }, 2, nullptr,
+     "\"  \" (named in SCENE.SHP line 3): no such file"},
     {"MissingFileOfASubObject",
      [](const TempDir& d) {
          WriteScene(d, Object("point 1 (0,0,0)\nsubobj 1 (0,0,0) \"A.SHP\"\n"));

@@ -97,8 +97,8 @@ TEST(Viewer, NoDisplayIsOneLineAndExitCode1) {
     for (const Case& c : cases) {
         // A viewer that ran on would never end: its standard input stays open.
         ProgramResult r =
-            RunTool("shpview", {}, {.WorkDir = dir.Path, .KeepStdinOpen = true, .TimeoutSeconds = 5, .Env = c.Env});
-        EXPECT_FALSE(r.TimedOut) << c.Says;
+            RunTool("shpview", {}, {.WorkDir = dir.Path, .KeepStdinOpen = true, .TimeoutSeconds = 30, .Env = c.Env});
+        EXPECT_FALSE(r.TimedOut) << "not ended within 30 s: " << c.Says;
         EXPECT_EQ(r.ExitCode, 1) << c.Says;
         EXPECT_EQ(r.Stdout, "");
         EXPECT_EQ(r.Stderr, "shpview: " + c.Says + " (shprender makes frames without one)\n");

@@ -20,23 +20,25 @@ differences() {
     import -window root "$TMP/root.png" 2>/dev/null
     compare -metric AE "$TMP/root.png[$1]" "$2" null: 2>&1
 }
+same_picture() { [ "$(differences "$1" "$2")" = 0 ]; }
+# Waits for the screen's rectangle GEOMETRY ($2) to show picture FILE ($3).
 expect_picture() {
-    d=$(differences "$2" "$3")
-    [ "$d" = 0 ] || fail "$1: $d pixels of $2 differ from $(basename "$3")"
+    within $WAIT same_picture "$2" "$3" || fail "$1: $(differences "$2" "$3") pixels of $2 differ from $(basename "$3")"
 }
+is_windowed() { g=$(geometry); [ "${g%%+*}" = 960x720 ]; }
 
 T0=$(date +%s.%N)
 start_viewer "$TMP/scene"
 find_window
 xdotool key --window "$WID" q 2>/dev/null       # the frame shown stays
+within $WAIT title_says_enter || fail "q did not stop the scene: the title says $(title)"
 T1=$(date +%s.%N)
-sleep 0.5
+within $WAIT is_windowed || fail "the window is $(geometry)"
 WINDOWED=$(geometry)
-[ "${WINDOWED%%+*}" = 960x720 ] || fail "the window is $WINDOWED"
 
 # Which frame is shown: F12's screenshot is the frame as shprender writes it.
-xdotool key --window "$WID" F12 2>/dev/null
-within 5 test -f "$TMP/scene/shpview-0000.png" || fail "F12 saved no screenshot"
+keys_handled "the stopped scene"
+[ -f "$TMP/scene/shpview-0000.png" ] || fail "F12 saved no screenshot in the scene"
 FRAMES=$(awk -v a="$T0" -v b="$T1" 'BEGIN {print int((b - a) * 70) + 10}')
 "$SHPRENDER" --scale 3 --frames "$FRAMES" --out "$TMP/frames" "$TMP/scene" > "$TMP/counts" || fail "shprender"
 K=""
@@ -52,15 +54,13 @@ convert -size 1280x32 xc:black "$TMP/bar.png" 2>/dev/null || fail "ImageMagick"
 expect_picture "the window" "$WINDOWED" "$SMALL"
 
 xdotool key --window "$WID" F11 2>/dev/null
-within 5 is_geometry 1280x1024+0+0 || fail "full screen: the window is $(geometry)"
-sleep 0.5
+within $WAIT is_geometry 1280x1024+0+0 || fail "full screen: the window is $(geometry)"
 expect_picture "full screen" 1280x960+0+32 "$BIG"
 expect_picture "the bar above" 1280x32+0+0 "$TMP/bar.png"
 expect_picture "the bar below" 1280x32+0+992 "$TMP/bar.png"
 
 xdotool key --window "$WID" F11 2>/dev/null
-within 5 is_geometry "$WINDOWED" || fail "after full screen: the window is $(geometry), was $WINDOWED"
-sleep 0.5
+within $WAIT is_geometry "$WINDOWED" || fail "after full screen: the window is $(geometry), was $WINDOWED"
 expect_picture "the window again" "$WINDOWED" "$SMALL"
 
 xdotool key --window "$WID" Return 2>/dev/null

@@ -14,15 +14,19 @@ head -c 896 /dev/zero > "$TMP/scene/GRAPHICS/HOUSE.PCX"
 start_viewer "$TMP/scene"
 find_window
 
-xdotool key --window "$WID" shift F11 F11 F12 2>/dev/null
-sleep 1
-has_ended && fail "a modifier, F11 or F12 ended the loop"
-[ -f "$TMP/scene/shpview-0000.png" ] || fail "F12 saved no screenshot"
+xdotool key --window "$WID" shift F11 F11 2>/dev/null
+keys_handled "after a modifier and F11"
+[ -f "$TMP/scene/shpview-0000.png" ] || fail "F12 saved no screenshot in the scene"
+# Once the note of the screenshot has gone, the title is the running one.
+title_settled() { t=$(title); [ "$t" = shpview ] || title_says_enter; }
+within $WAIT title_settled || fail "the title kept the note: $(title)"
+[ "$(title)" = shpview ] || fail "a modifier, F11 or F12 ended the loop: the title says $(title)"
+has_ended && fail "a modifier, F11 or F12 ended the viewer"
 
 xdotool key --window "$WID" q 2>/dev/null
-sleep 1
+within $WAIT title_says_enter || fail "the title does not say that Enter quits: $(title)"
+keys_handled "waiting for Enter"
 has_ended && fail "the viewer did not wait for Enter"
-title | grep -q "Enter" || fail "the title does not say that Enter quits"
 
 xdotool key --window "$WID" Return 2>/dev/null
 wait_exit "Enter in the window" "$(printf '1\n0')"

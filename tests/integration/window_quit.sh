@@ -24,9 +24,8 @@ for stop in fifo pty window; do
             window) xdotool key --window "$WID" q 2>/dev/null ;;
             *) printf q >&3 ;;
         esac
-        within 5 sh -c "xdotool getwindowname $WID | grep -q 'Enter or close'" ||
-            fail "the title does not say how to quit$case: $(title)"
-        sleep 0.3
+        within $WAIT title_says_enter || fail "the title does not say how to quit$case: $(title)"
+        keys_handled "waiting for the line$case"
         has_ended && fail "the viewer did not wait for the line$case"
         case $end in
             line) echo >&3 ;;

@@ -24,9 +24,9 @@ shot_saved() { [ -f "$SHOT" ]; }
 start_viewer "$DEMO" HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/config"
 find_window
 xdotool key --window "$WID" F12 2>/dev/null
-within 5 shot_saved || fail "no screenshot in the pictures folder: $(ls "$TMP/home/Bilder")"
+within $WAIT shot_saved || fail "no screenshot in the pictures folder: $(ls "$TMP/home/Bilder")"
 [ -z "$(find "$TMP/prefix" -name 'shpview-*.png')" ] || fail "a screenshot in the installed data"
-within 5 sh -c "xdotool getwindowname $WID | grep -qF 'saved $SHOT'" || fail "the title says: $(title)"
+within $WAIT sh -c "xdotool getwindowname $WID | grep -qF 'saved $SHOT'" || fail "the title says: $(title)"
 grep -qF "$SHOT" "$TMP/err" || fail "standard error does not say where the screenshot went"
 xdotool key --window "$WID" Return 2>/dev/null
 wait_exit "the installed demo" "$(printf '1\n0')"
@@ -35,7 +35,7 @@ wait_exit "the installed demo" "$(printf '1\n0')"
 start_viewer "$DEMO" HOME="$TMP/no-such-home" XDG_CONFIG_HOME="$TMP/config"
 find_window
 xdotool key --window "$WID" F12 2>/dev/null
-within 5 grep -q "screenshot" "$TMP/err" || fail "nothing said about the failed screenshot"
+within $WAIT grep -q "screenshot" "$TMP/err" || fail "nothing said about the failed screenshot"
 grep -q "no-such-home.*no such file" "$TMP/err" || fail "no reason: $(cat "$TMP/err")"
 xdotool key --window "$WID" Return 2>/dev/null
 wait_exit "no folder to write in" "$(printf '1\n0')"

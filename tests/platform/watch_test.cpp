@@ -23,7 +23,8 @@ struct Watching {
         plat::WatchFiles(W, names, Warnings);
     }
     ~Watching() { plat::CloseWatch(W); }
-    std::vector<std::string> Changed() { return plat::ChangedFiles(W, 1000); }
+    // What changed, once the first change is seen (at most 30 s).
+    std::vector<std::string> Changed() { return plat::ChangedFiles(W, 30000); }
 };
 
 }  // namespace

@@ -2,11 +2,12 @@
 // site served as `make web-serve` serves it (on a free port), Debian's
 // chromium started headless through puppeteer-core, scene folders read
 // into the {path, data} lists of window.shpview, and shprender's frames.
-import {execFileSync, spawn} from "node:child_process";
+import {execFileSync, spawn, spawnSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
+import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -16,11 +17,11 @@ export const siteDir = path.resolve(sourceDir, process.env.SHPVIEW_WEB_BUILD || 
 export const artefactDir = path.resolve(sourceDir, process.env.SHPVIEW_WEB_BUILD || "build-web", "test-artefacts");
 export const demoDir = path.join(nativeBuild, "demo", "scene");
 
-// Serves dir on 127.0.0.1 with the command `make web-serve` uses; resolves
-// to {url, stop}.
-export function serve(dir) {
+// Serves dir on 127.0.0.1 with the command `make web-serve` uses, on port
+// (default: a free one); resolves to {url, port, stop}.
+export function serve(dir, port = 0) {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir, "0"],
+    const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir, String(port)],
                          {stdio: ["ignore", "pipe", "pipe"]});
     let seen = "";
     const timer = setTimeout(() => reject(new Error("the web server did not start: " + seen)), 10000);
@@ -31,6 +32,7 @@ export function serve(dir) {
         clearTimeout(timer);
         resolve({
           url: `http://127.0.0.1:${m[1]}/`,
+          port: Number(m[1]),
           stop: () => new Promise((done) => {
             server.once("exit", done);
             server.kill();
@@ -43,29 +45,86 @@ export function serve(dir) {
   });
 }
 
-// Debian's chromium: $SHPVIEW_CHROMIUM, or chromium on PATH.
-export function chromiumPath() {
-  if (process.env.SHPVIEW_CHROMIUM) return process.env.SHPVIEW_CHROMIUM;
+// The browser the tests drive: $SHPVIEW_BROWSER, "chromium" (the default)
+// or "firefox" (Debian's firefox-esr, through WebDriver BiDi).
+export const browserName = process.env.SHPVIEW_BROWSER || "chromium";
+export const firefox = browserName === "firefox";
+
+// A program on PATH, or null.
+export function onPath(name) {
   for (const dir of (process.env.PATH || "").split(":")) {
-    const candidate = path.join(dir || ".", "chromium");
+    const candidate = path.join(dir || ".", name);
     if (fs.existsSync(candidate)) return candidate;
   }
-  throw new Error("chromium not found: install it (scripts/deps.sh web) or set SHPVIEW_CHROMIUM");
+  return null;
 }
 
-// A headless chromium with a fresh profile; close() also removes the profile.
+// Debian's chromium: $SHPVIEW_CHROMIUM, or chromium on PATH.
+export function chromiumPath() {
+  const found = process.env.SHPVIEW_CHROMIUM || onPath("chromium");
+  if (!found) throw new Error("chromium not found: install it (scripts/deps.sh web) or set SHPVIEW_CHROMIUM");
+  return found;
+}
+
+// Debian's firefox-esr: $SHPVIEW_FIREFOX, or firefox-esr on PATH.
+export function firefoxPath() {
+  const found = process.env.SHPVIEW_FIREFOX || onPath("firefox-esr");
+  if (!found) throw new Error("firefox-esr not found: install it (scripts/deps.sh web) or set SHPVIEW_FIREFOX");
+  return found;
+}
+
+// What chromium says when it does not start: its own standard error from
+// one more start outside puppeteer (whose error is only "Target closed"),
+// and one line on what to do.
+function whyNoStart(executable, args, error) {
+  const run = spawnSync(executable, [...args, "--dump-dom", "about:blank"],
+                        {encoding: "utf8", timeout: 60000, stdio: ["ignore", "ignore", "pipe"]});
+  const said = (run.stderr || "").split("\n").filter((l) => l && !/dbus|Fontconfig/.test(l)).slice(-30).join("\n");
+  const todo = /sandbox/i.test(said)
+    ? "What to do: let this user run chromium's sandbox (unprivileged user namespaces: " +
+      "sysctl kernel.unprivileged_userns_clone=1 or kernel.apparmor_restrict_unprivileged_userns=0), " +
+      "or run the browser tests as root, where they start chromium with --no-sandbox."
+    : "What to do: make `" + executable + " --headless --dump-dom about:blank` run for this user, " +
+      "or point SHPVIEW_CHROMIUM at a chromium that does.";
+  return `chromium did not start (${error.message})\n` +
+         `--- chromium's standard error ---\n${said || "(nothing)"}\n---\n${todo}`;
+}
+
+// A signal ends the test process through its exit handlers, which remove
+// what it made in the temporary folder.
+for (const [signal, code] of [["SIGINT", 130], ["SIGTERM", 143], ["SIGHUP", 129]])
+  process.once(signal, () => process.exit(code));
+
+// A headless chromium with a fresh profile; close() also removes the
+// profile, as does the end of the test process however it ends.
 export async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-chromium-"));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `shpview-${browserName}-`));
+  const removeProfile = () => fs.rmSync(profile, {recursive: true, force: true});
+  process.once("exit", removeProfile);
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
                 "--window-size=1280,1024"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args,
-                                          defaultViewport: {width: 1280, height: 1024}, pipe: true});
+  const executable = firefox ? firefoxPath() : chromiumPath();
+  const options = firefox
+    ? {browser: "firefox", executablePath: executable, headless: true, userDataDir: profile,
+       defaultViewport: {width: 1280, height: 1024}, extraPrefsFirefox: {"browser.download.dir": profile}}
+    : {executablePath: executable, headless: true, args, defaultViewport: {width: 1280, height: 1024}, pipe: true};
+  let browser;
+  try {
+    browser = await puppeteer.launch(options);
+  } catch (e) {
+    const why = firefox
+      ? `firefox did not start (${e.message})\nWhat to do: make \`${executable} --headless --screenshot ` +
+        `${os.tmpdir()}/shot.png about:blank\` run for this user, or point SHPVIEW_FIREFOX at a firefox that does.`
+      : whyNoStart(executable, args, e);
+    removeProfile();
+    throw new Error(why);
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
-    fs.rmSync(profile, {recursive: true, force: true});
+    removeProfile();
   };
   return browser;
 }
@@ -97,11 +156,12 @@ export function readScene(dir) {
   return files;
 }
 
-// shprender --raw on dir: {exit, frames: [Buffer], palette, counts} or {exit, line}.
+// shprender --raw on dir: {exit, frames: [Buffer], palette, counts} or
+// {exit, line, said: [what it wrote to standard error, after its name]}.
 export function shprender(dir, start, count) {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-raw-"));
   try {
-    let stdout, exit = 0;
+    let stdout, stderr = "", exit = 0;
     try {
       stdout = execFileSync(path.join(nativeBuild, "tools", "shprender"),
                             ["--raw", "--out", out, "--start", String(start), "--frames", String(count), dir],
@@ -109,9 +169,13 @@ export function shprender(dir, start, count) {
     } catch (e) {
       exit = e.status;
       stdout = e.stdout;
+      stderr = e.stderr;
     }
     const lines = stdout.split("\n").filter((l) => l);
-    if (exit !== 0) return {exit, line: lines[lines.length - 1]};
+    if (exit !== 0) {
+      const said = stderr.split("\n").filter((l) => l).map((l) => l.replace(/^shprender: /, ""));
+      return {exit, line: lines[lines.length - 1], said};
+    }
     const frames = [];
     for (let k = start; k < start + count; k++)
       frames.push(fs.readFileSync(path.join(out, `frame-${String(k).padStart(5, "0")}.raw`)));
@@ -144,11 +208,85 @@ export async function renderInPage(page, files, start, count) {
 }
 
 export async function shownInPage(page) {
-  const r = await page.evaluate(() => {
-    const s = window.shpview.shown();
+  const r = await page.evaluate(async () => {
+    const s = await window.shpview.shown();
     let t = "";
     for (let i = 0; i < s.indices.length; i += 0x8000) t += String.fromCharCode.apply(null, s.indices.subarray(i, i + 0x8000));
     return {frame: s.frame, indices: btoa(t)};
   });
   return {frame: r.frame, indices: Buffer.from(r.indices, "base64")};
+}
+
+// Waits in the page until fn(...args) (which may be async) is true; the
+// limit is generous, for a busy machine, and the failure names what was
+// awaited.
+export const patience = 60000;
+export async function waitFor(page, what, fn, ...args) {
+  try {
+    await page.waitForFunction(fn, {timeout: patience, polling: "raf"}, ...args);
+  } catch (e) {
+    throw new Error(`waited ${patience / 1000} s for ${what}: ${e.message}`);
+  }
+}
+
+// Resolves after the page's next n animation frames: time passes as the
+// page sees it, however busy the machine.
+export function animationFrames(page, n) {
+  return page.evaluate((n) => new Promise((done) => {
+    let left = n;
+    const step = () => (--left <= 0 ? done() : requestAnimationFrame(step));
+    requestAnimationFrame(step);
+  }), n);
+}
+
+// A .zip archive made to order, for archives no archiver writes: entries
+// {name, data, stored (else deflated), size (the size declared; default the
+// real one), sameAs (the index of an earlier entry whose local record this
+// one shares; then no data)}.
+export function makeZip(entries) {
+  // Method, date, CRC-32, sizes and the name's length: the same run of
+  // fields in the local record (from byte 8) and the central one (from 10).
+  const fieldsAt = (record, at, f, nameLength) => {
+    record.writeUInt16LE(f.method, at);
+    record.writeUInt16LE(0x21, at + 4);
+    record.writeUInt32LE(f.crc, at + 6);
+    record.writeUInt32LE(f.packed, at + 10);
+    record.writeUInt32LE(f.size, at + 14);
+    record.writeUInt16LE(nameLength, at + 18);
+  };
+  const locals = [], central = [], at = [];
+  let offset = 0;
+  entries.forEach((e, i) => {
+    const name = Buffer.from(e.name);
+    if (e.sameAs === undefined) {
+      const packed = e.stored ? Buffer.from(e.data) : zlib.deflateRawSync(e.data);
+      const fields = {method: e.stored ? 0 : 8, crc: zlib.crc32(e.data), packed: packed.length,
+                      size: e.size ?? e.data.length};
+      const local = Buffer.alloc(30);
+      local.writeUInt32LE(0x04034b50, 0);
+      local.writeUInt16LE(20, 4);
+      fieldsAt(local, 8, fields, name.length);
+      at.push({offset, fields});
+      locals.push(local, name, packed);
+      offset += 30 + name.length + packed.length;
+    } else {
+      at.push(at[e.sameAs]);
+    }
+    const {offset: localAt, fields: f} = at[i];
+    const c = Buffer.alloc(46);
+    c.writeUInt32LE(0x02014b50, 0);
+    c.writeUInt16LE(20, 4);
+    c.writeUInt16LE(20, 6);
+    fieldsAt(c, 10, f, name.length);
+    c.writeUInt32LE(localAt, 42);
+    central.push(c, name);
+  });
+  const cd = Buffer.concat(central);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(cd.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, cd, end]);
 }

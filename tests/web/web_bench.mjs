@@ -32,9 +32,8 @@ try {
   for (let i = 0; i < 7; i++) {
     const page = await browser.newPage();
     await page.goto(server.url, {waitUntil: "domcontentloaded"});
-    await page.waitForFunction(() => window.shpview && window.shpview.shown && (() => {
-      try { return window.shpview.shown().frame >= 0; } catch { return false; }
-    })(), {polling: "raf", timeout: 10000});
+    await page.waitForFunction(async () => window.shpview && (await window.shpview.shown()).frame >= 0,
+                               {polling: "raf", timeout: 10000});
     firsts.push(await page.evaluate(() => performance.now()));
     await page.close();
   }
@@ -67,7 +66,7 @@ try {
   // The frames shown over the same time tell that the page really turned
   // the scene at its speed (a throttled page would take less); the load
   // average, how busy the machine was.
-  const shownFrame = () => page.evaluate(() => window.shpview.shown().frame);
+  const shownFrame = () => page.evaluate(async () => (await window.shpview.shown()).frame);
   const f0 = await shownFrame();
   const t0 = ticks(pids), a0 = ticks(all), w0 = Date.now();
   await sleep(10000);
@@ -78,6 +77,61 @@ try {
   report("the page showing the demo, renderer process", `${(cpu * 100).toFixed(1)}% of a core ` +
          `(all of chromium's processes: ${(total * 100).toFixed(1)}%; ${rate.toFixed(0)} frames a second; ` +
          `load average ${load.toFixed(1)} on ${os.cpus().length} cores)`, "< 10%", cpu < 0.1);
+
+  // Hostile and heavy archives opened through the page's .zip input: the
+  // renderer's peak resident size above its level before each, and the
+  // longest task of the page's own thread meanwhile (a longtask observer).
+  const status = (pid, field) => {
+    try {
+      return Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(fs.readFileSync(`/proc/${pid}/status`, "latin1"))[1]) * 1024;
+    } catch { return 0; }
+  };
+  const hostile = [
+    {what: "a zip whose SCENE.SHP declares 1,000 bytes and inflates to 1 GiB", goal: 300,
+     zip: () => h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(1 << 30, 0x20), size: 1000}])},
+    // 500 MB unpacked, within the budget: held once, plus loading.
+    {what: "a zip of five 100 MB entries that share one record", goal: 900,
+     zip: () => h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(100e6, 0x20)},
+                           ...[1, 2, 3, 4].map((k) => ({name: `COPY${k}.SHP`, sameAs: 0}))])},
+    {what: "a large scene (1,850,000 quads)", goal: 700, opens: true,
+     zip: () => {
+       const dir = path.join(scratch, "large");
+       execFileSync(path.join(benchBuild, "bench", "shpgen"), [dir, "1850000", "0"]);
+       const files = h.readScene(dir);
+       const mb = files.reduce((sum, f) => sum + f.data.length, 0) / 1e6;
+       c.what = `a ${mb.toFixed(0)} MB scene (1,850,000 quads)`;
+       return h.makeZip(files.map((f) => ({name: f.path, data: f.data})));
+     }},
+  ];
+  let c;
+  for (c of hostile) {
+    const file = path.join(scratch, "hostile.zip");
+    fs.writeFileSync(file, c.zip());
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("A key"), {timeout: 60000});
+    const renderers = processes("--type=renderer");
+    const level = renderers.reduce((sum, pid) => sum + status(pid, "VmRSS"), 0);
+    for (const pid of renderers) fs.writeFileSync(`/proc/${pid}/clear_refs`, "5");   // resets the peak
+    await page.evaluate(() => {
+      window.longest = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.longest = Math.max(window.longest, e.duration);
+      }).observe({type: "longtask"});
+      document.getElementById("counts").textContent = "";
+    });
+    const started = Date.now();
+    await (await page.$("#pick-zip")).uploadFile(file);
+    await page.waitForFunction(() => !document.getElementById("error").hidden ||
+                                     document.getElementById("vertices"), {timeout: 300000});
+    const seconds = (Date.now() - started) / 1000;
+    const peak = renderers.reduce((sum, pid) => sum + status(pid, "VmHWM"), 0);
+    const above = (peak - level) / 1048576;
+    const opened = await page.$eval("#error", (e) => e.hidden);
+    const longest = await page.evaluate(() => window.longest);
+    report(c.what + ", renderer's peak above its level", `${above.toFixed(0)} MB (${opened ? "opened" : "refused"} ` +
+           `after ${seconds.toFixed(1)} s)`, `< ${c.goal} MB`, above < c.goal && opened === Boolean(c.opens));
+    report(c.what + ", the page's longest task meanwhile", `${longest.toFixed(0)} ms`, "< 200 ms", longest < 200);
+  }
 
   // The large frame: native benchmark and the page, in one run.
   const big = path.join(scratch, "big");

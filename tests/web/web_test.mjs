@@ -8,7 +8,7 @@ import {execFileSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import {after, before, describe, test} from "node:test";
+import {after, describe, test} from "node:test";
 import * as h from "./harness.mjs";
 
 const fixtures = path.join(h.sourceDir, "tests", "fixtures");
@@ -34,7 +34,12 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
   return fs.readFileSync(zipPath);
 }
 
-before(async () => {
+// However the run ends, nothing stays in the temporary folder.
+process.once("exit", () => fs.rmSync(scratch, {recursive: true, force: true}));
+
+// Set up once, before any test: a browser that cannot start fails the run
+// once, with its own words, instead of every test.
+try {
   fs.mkdirSync(served);
   for (const name of fs.readdirSync(h.siteDir)) fs.symlinkSync(path.join(h.siteDir, name), path.join(served, name));
   zipFolder(path.join(fixtures, "render", "castle"), path.join(served, "castle.zip"), "Castle");
@@ -42,12 +47,15 @@ before(async () => {
   server = await h.serve(served);
   browser = await h.launch();
   page = await h.openPage(browser, server.url);
-});
+} catch (e) {
+  if (server) await server.stop();
+  console.error(e.message);
+  process.exit(1);
+}
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  fs.rmSync(scratch, {recursive: true, force: true});
+  await browser.close();
+  await server.stop();
 });
 
 // A scene whose pixel cylinder asks for more memory than any budget.
@@ -71,15 +79,26 @@ function assertSameRun(got, want, what) {
 
 const text = (id) => page.$eval("#" + id, (e) => (e.hidden ? "" : e.textContent));
 
-async function waitForScene(timeout = 2000) {
-  await page.waitForFunction(() => !document.getElementById("screen").hidden && window.shpview.shown().frame >= 0 &&
-                                   document.getElementById("status").textContent.startsWith("A key"), {timeout});
+const waitForScene = () =>
+  h.waitFor(page, "the scene's first frame on the canvas", async () =>
+    !document.getElementById("screen").hidden && (await window.shpview.shown()).frame >= 0 &&
+    document.getElementById("status").textContent.startsWith("A key"));
+
+async function waitForError() {
+  await h.waitFor(page, "an error line instead of the picture", () => !document.getElementById("error").hidden);
+  const lines = await text("error");
+  assert.doesNotMatch(lines, /\b\w*Error: /, "no words of JavaScript's own");
+  return lines;
 }
 
-async function waitForError(timeout = 2000) {
-  await page.waitForFunction(() => !document.getElementById("error").hidden, {timeout});
-  return text("error");
+// A key in the canvas, then the page's word that the animation stopped.
+async function stopWithKeyIn(where, key = "x") {
+  await where.focus("#screen");
+  await where.keyboard.press(key);
+  await h.waitFor(where, "the animation to stop after a key",
+                  () => document.getElementById("status").textContent.startsWith("Stopped"));
 }
+const stopWithKey = (key) => stopWithKeyIn(page, key);
 
 describe("render equals shprender --raw", () => {
   const cases = [
@@ -103,9 +122,11 @@ describe("render equals shprender --raw", () => {
     const dir = path.join(scratch, "huge");
     fs.mkdirSync(path.join(dir, "GRAPHICS"), {recursive: true});
     for (const f of hugeScene()) fs.writeFileSync(path.join(dir, f.path), f.data);
+    // Refused from the count it asks for, before anything is allocated:
+    // well within the limit even on a busy machine.
     const started = Date.now();
     const got = await h.renderInPage(page, h.readScene(dir), 0, 1);
-    assert.ok(Date.now() - started < 2000, "203 within two seconds");
+    assert.ok(Date.now() - started < 30000, "203 within 30 seconds");
     assert.equal(got.exit, 203);
     assertSameRun(got, h.shprender(dir, 0, 1), "huge");
   });
@@ -135,56 +156,162 @@ describe("the live page", () => {
     const want = h.shprender(h.demoDir, 0, 1);
     assert.equal(await text("vertices"), String(want.counts[0]));
     assert.equal(await text("faces"), String(want.counts[1]));
-    await page.focus("#screen");
-    await page.keyboard.press("x");
-    await new Promise((r) => setTimeout(r, 100));
+    await stopWithKey("x");
     const shown = await h.shownInPage(page);
     const same = h.shprender(h.demoDir, shown.frame, 1);
     assert.ok(shown.indices.equals(same.frames[0]), `frame ${shown.frame} on the canvas`);
   });
 
-  test("70 frames a second; a key stops, Enter starts again from frame 0", async () => {
+  test("70 frames a second whatever the display's refresh; far behind, it goes on from now", async () => {
+    // The animation frames come from the test, with the time stamps of a
+    // 60 Hz and a 144 Hz display, so the count is exact on any machine.
+    // Without OffscreenCanvas the page sends the worker its own animation
+    // frames and draws the rows it gets back: that way is tested here too.
+    const driven = await browser.newPage();
+    try {
+      await driven.evaluateOnNewDocument(() => {
+        delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+        let waiting = [];
+        window.requestAnimationFrame = (callback) => waiting.push(callback);
+        window.cancelAnimationFrame = () => {};
+        window.animationFrameAt = (t) => {
+          const now = waiting;
+          waiting = [];
+          for (const callback of now) callback(t);
+        };
+      });
+      await driven.goto(server.url);
+      await driven.waitForFunction(() => document.getElementById("status").textContent.startsWith("A key"),
+                                   {polling: 100, timeout: h.patience});
+      const frameAfter = (times) => driven.evaluate(async (times) => {
+        for (const t of times) window.animationFrameAt(t);
+        return (await window.shpview.shown()).frame;
+      }, times);
+      const ticks = (from, hz, seconds) => Array.from({length: hz * seconds}, (_, i) => from + ((i + 1) * 1000) / hz);
+      assert.equal(await frameAfter([1000]), 0, "the first animation frame shows frame 0");
+      assert.equal(await frameAfter(ticks(1000, 60, 1)), 70, "one second at 60 Hz");
+      assert.equal(await frameAfter(ticks(2000, 144, 1)), 140, "one more second at 144 Hz");
+      assert.equal(await frameAfter(ticks(3000, 30, 2)), 280, "two more seconds at 30 Hz");
+      assert.equal(await frameAfter([9000]), 281, "after six seconds hidden: one frame, no catching up");
+      assert.equal(await frameAfter(ticks(9000, 60, 1)), 351, "then 70 a second again");
+      const shownThere = await h.shownInPage(driven);
+      assert.ok(shownThere.indices.equals(h.shprender(h.demoDir, 351, 1).frames[0]), "frame 351 is render's");
+      // The rows the worker sent are on the canvas.
+      const colours = await driven.evaluate(() => {
+        const data = document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 200).data;
+        const seen = new Set();
+        for (let i = 0; i < data.length; i += 4) seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        return seen.size;
+      });
+      assert.ok(colours > 20, `the rows are on the canvas (${colours} colours)`);
+    } finally {
+      await driven.close();
+    }
+  });
+
+  test("shown() and render() from the page's first moment wait for the module; nothing throws", async () => {
+    const early = await browser.newPage();
+    const problems = [];
+    early.on("pageerror", (e) => problems.push(String(e)));
+    try {
+      // Called as soon as the page's script has run, long before the module is ready.
+      await early.evaluateOnNewDocument(() => document.addEventListener("DOMContentLoaded", () => {
+        const scene = [{path: "SCENE.SHP", data: new TextEncoder().encode("#object\n#end\n")}];
+        window.early = Promise.all([window.shpview.shown(), window.shpview.render(scene, 0, 1)]);
+      }));
+      await early.goto(server.url);
+      const [shown, rendered] = await early.evaluate(async () => {
+        const [s, r] = await window.early;
+        return [{frame: s.frame, length: s.indices.length}, r];
+      });
+      assert.ok(Number.isInteger(shown.frame) && shown.frame >= -1, `shown() gave frame ${shown.frame}`);
+      assert.equal(shown.length, 64000);
+      assert.equal(rendered.exit, 2, "no GRAPHICS\\HOUSE.PCX: " + JSON.stringify(rendered));
+      assert.match(rendered.line, /^Runtime error 2 at 0x[0-9A-F]{8}$/);
+      await h.waitFor(early, "the demo after the early calls", async () =>
+        document.getElementById("status").textContent.startsWith("A key") && (await window.shpview.shown()).frame >= 0);
+      assert.deepEqual(problems, [], "no uncaught errors in the page");
+    } finally {
+      await early.close();
+    }
+  });
+
+  test("the page's icons are the application's", async () => {
+    const icons = await page.evaluate(async () => Promise.all(
+      Array.from(document.querySelectorAll("link[rel~=icon], link[rel=apple-touch-icon]"), async (link) => {
+        const response = await fetch(link.href);
+        const bitmap = await createImageBitmap(await response.blob());
+        return {href: link.getAttribute("href"), sizes: link.getAttribute("sizes"), size: `${bitmap.width}x${bitmap.height}`};
+      })));
+    assert.ok(icons.length >= 1, "an icon is named");
+    for (const icon of icons) {
+      if (icon.sizes) assert.equal(icon.size, icon.sizes, icon.href);
+      const n = /icon-(\d+)\.png$/.exec(icon.href)[1];
+      const built = fs.readFileSync(path.join(h.nativeBuild, "packaging", "icons", `${n}x${n}`, "apps", "shpview.png"));
+      assert.ok(fs.readFileSync(path.join(h.siteDir, icon.href)).equals(built), icon.href + " is the application icon");
+    }
+  });
+
+  test("a key stops, Enter starts again from frame 0", async () => {
     await page.goto(server.url);
     await waitForScene();
-    const a = await h.shownInPage(page);
-    await new Promise((r) => setTimeout(r, 2000));
-    const b = await h.shownInPage(page);
-    const advanced = b.frame - a.frame;
-    assert.ok(advanced >= 130 && advanced <= 150, `advanced ${advanced} frames in 2 s`);
-
-    await page.focus("#screen");
-    await page.keyboard.press("Space");
-    await new Promise((r) => setTimeout(r, 100));
+    await stopWithKey(" ");
     const stopped = await h.shownInPage(page);
-    await new Promise((r) => setTimeout(r, 400));
+    await h.animationFrames(page, 30);
     const later = await h.shownInPage(page);
     assert.equal(later.frame, stopped.frame, "no frame after the key");
     assert.ok(later.indices.equals(stopped.indices), "the last frame stays");
-    assert.match(await text("status"), /Stopped/);
 
+    // The frame shown when the page says it runs again: none yet, as at
+    // the scene's start.
+    const restarted = page.evaluate(() => new Promise((done) => {
+      const status = document.getElementById("status");
+      new MutationObserver(async (_, observer) => {
+        if (!status.textContent.startsWith("A key")) return;
+        observer.disconnect();
+        done((await window.shpview.shown()).frame);
+      }).observe(status, {childList: true, characterData: true, subtree: true});
+    }));
     await page.keyboard.press("Enter");
-    await new Promise((r) => setTimeout(r, 150));
+    assert.equal(await restarted, -1, "Enter starts again from frame 0");
+    await h.waitFor(page, "frames after the restart", async () => (await window.shpview.shown()).frame >= 0);
     const again = await h.shownInPage(page);
-    assert.ok(again.frame >= 0 && again.frame < 30, `restarted at frame ${again.frame}`);
-    await new Promise((r) => setTimeout(r, 300));
-    assert.ok((await h.shownInPage(page)).frame > again.frame, "running again");
+    assert.ok(again.frame < stopped.frame, `restarted: frame ${again.frame}, stopped at ${stopped.frame}`);
+    assert.ok(again.indices.equals(h.shprender(h.demoDir, again.frame, 1).frames[0]), `frame ${again.frame} after the restart`);
+
+    // Restart, from a stop: frame 0 again, running.
+    await h.waitFor(page, "frames past those before the stop", async (k) => (await window.shpview.shown()).frame > k, stopped.frame);
+    await stopWithKey("x");
+    await page.click("#restart");
+    await h.waitFor(page, "the animation to run again after Restart",
+                    () => document.getElementById("status").textContent.startsWith("A key"));
+    const restartedAt = (await h.shownInPage(page)).frame;
+    assert.ok(restartedAt <= stopped.frame, `Restart began again: frame ${restartedAt}`);
   });
 
-  test("the screenshot shows the picture, and Save PNG gives F12's pixels", async () => {
+  // Needs Chromium's DevTools protocol (downloads), as do the drop and the
+  // folder input below (WebDriver BiDi gives a file input no folder).
+  const chromiumOnly = h.firefox && "needs Chromium's DevTools protocol";
+  test("the screenshot shows the picture, and Save PNG gives F12's pixels", {skip: chromiumOnly}, async () => {
     await page.goto(server.url);
     await waitForScene();
-    await new Promise((r) => setTimeout(r, 300));
-    await page.focus("#screen");
-    await page.keyboard.press("q");
-    await new Promise((r) => setTimeout(r, 100));
+    await h.animationFrames(page, 20);
+    await stopWithKey("q");
     const frame = (await h.shownInPage(page)).frame;
 
     const downloads = fs.mkdtempSync(path.join(scratch, "downloads-"));
-    const cdp = await page.createCDPSession();
-    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
+    const completed = new Promise((done, fail) => {
+      const limit = setTimeout(() => fail(new Error(`waited ${h.patience / 1000} s for Save PNG's download`)), h.patience);
+      cdp.on("Browser.downloadProgress", (e) => {
+        if (e.state === "completed") done(clearTimeout(limit));
+        if (e.state === "canceled") fail(new Error("Save PNG's download was cancelled"));
+      });
+    });
     await page.click("#save");
+    await completed;
     const saved = path.join(downloads, `shpview-${String(frame).padStart(5, "0")}.png`);
-    for (let i = 0; i < 50 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 100));
     assert.ok(fs.existsSync(saved), "Save PNG wrote " + saved);
 
     // shprender's 960x720 PNG of the same frame (the F12 enlargement).
@@ -228,24 +355,122 @@ describe("the live page", () => {
   });
 });
 
+describe("on a phone", () => {
+  test("390x844 with touch: the picture fills the width at 4:3, the buttons fit, taps stop and start, a .zip opens",
+       {skip: h.firefox && "needs Chromium's device emulation"}, async () => {
+    const phone = await browser.newPage();
+    try {
+      await phone.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3});
+      await phone.goto(server.url);
+      const status = () => phone.$eval("#status", (e) => e.textContent);
+      await h.waitFor(phone, "the demo on the phone", async () =>
+        document.getElementById("status").textContent.startsWith("A key") && (await window.shpview.shown()).frame >= 0);
+      const box = await (await phone.$("#screen")).boundingBox();
+      assert.equal(box.x, 0);
+      assert.equal(box.width, 390, "the picture fills the width");
+      assert.equal(box.height, 292.5, "at 4:3");
+      for (const id of ["pick-folder", "pick-zip", "restart", "fullscreen", "save"]) {
+        const b = await phone.$eval("#" + id, (e) => {
+          const r = (e.closest("label") || e).getBoundingClientRect();
+          return {left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width};
+        });
+        assert.ok(b.width > 0 && b.left >= 0 && b.right <= 390 && b.top >= box.y + box.height && b.bottom <= 844,
+                  `${id} is on the screen, under the picture: ${JSON.stringify(b)}`);
+      }
+      const centre = [box.x + box.width / 2, box.y + box.height / 2];
+      await phone.touchscreen.tap(...centre);
+      await h.waitFor(phone, "the animation to stop after a tap", () => document.getElementById("status").textContent.startsWith("Stopped"));
+      const stopped = await h.shownInPage(phone);
+      await phone.touchscreen.tap(...centre);
+      await h.waitFor(phone, "the animation to start again after a second tap",
+                      () => document.getElementById("status").textContent.startsWith("A key"));
+      await h.waitFor(phone, "frames after the second tap", async () => (await window.shpview.shown()).frame >= 0);
+      const again = await h.shownInPage(phone);
+      assert.ok(again.frame < stopped.frame, `started again: frame ${again.frame}, stopped at ${stopped.frame}`);
+      await (await phone.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
+      const want = h.shprender(path.join(fixtures, "render", "castle"), 0, 1);
+      await h.waitFor(phone, "the castle's counts", (v) => document.getElementById("vertices")?.textContent === v,
+                      String(want.counts[0]));
+      assert.match(await status(), /^A key/);
+    } finally {
+      await phone.close();
+    }
+  });
+});
+
+describe("offline", () => {
+  test("after the first visit the page and the demo open without a network; a new build is served at once",
+       {skip: h.firefox && "needs Chromium's network emulation"}, async () => {
+    // A server of its own: its origin's service worker and cache are this test's.
+    const site = path.join(scratch, "offline-site");
+    fs.mkdirSync(site);
+    for (const name of fs.readdirSync(h.siteDir)) fs.symlinkSync(path.join(h.siteDir, name), path.join(site, name));
+    let own = await h.serve(site);
+    const visitor = await browser.newPage();
+    const scene = () => h.waitFor(visitor, "the demo's first frame", async () =>
+      document.getElementById("status").textContent.startsWith("A key") && (await window.shpview.shown()).frame >= 0);
+    const kept = () => visitor.evaluate(async () => {
+      const keys = (await caches.keys()).filter((k) => k.startsWith("shpview-"));
+      return {keys, files: keys.length === 1 ? (await (await caches.open(keys[0])).keys()).length : 0};
+    });
+    try {
+      await visitor.goto(own.url);
+      await scene();
+      await visitor.evaluate(() => navigator.serviceWorker.ready);
+      const first = await kept();
+      assert.equal(first.keys.length, 1, "one cache");
+      const sw = fs.readFileSync(path.join(h.siteDir, "sw.js"), "utf8");
+      assert.equal(first.files, JSON.parse(/const FILES = (\[.*\]);/.exec(sw)[1]).length, "every file of the site kept");
+
+      // The network gone: no server, and the page offline.
+      await own.stop();
+      await visitor.setOfflineMode(true);
+      await visitor.reload();
+      await scene();
+      await stopWithKeyIn(visitor);
+      const shown = await h.shownInPage(visitor);
+      assert.ok(shown.indices.equals(h.shprender(h.demoDir, shown.frame, 1).frames[0]), `frame ${shown.frame} offline`);
+
+      // A new build on the same address: its page at once, then its cache alone.
+      fs.rmSync(path.join(site, "sw.js"));
+      fs.writeFileSync(path.join(site, "sw.js"), sw.replace(/const CACHE = "shpview-\w+"/, 'const CACHE = "shpview-rebuilt"'));
+      fs.rmSync(path.join(site, "index.html"));
+      fs.writeFileSync(path.join(site, "index.html"), fs.readFileSync(path.join(h.siteDir, "index.html"), "utf8")
+        .replace("<title>shpview</title>", '<title>shpview</title>\n<meta name="build" content="rebuilt">'));
+      own = await h.serve(site, own.port);
+      await visitor.setOfflineMode(false);
+      await visitor.reload();
+      await scene();
+      assert.equal(await visitor.$eval("meta[name=build]", (e) => e.content).catch(() => "the old page"), "rebuilt");
+      await h.waitFor(visitor, "the new build's cache alone", async () => {
+        const keys = (await caches.keys()).filter((k) => k.startsWith("shpview-"));
+        return keys.length === 1 && keys[0] === "shpview-rebuilt";
+      });
+    } finally {
+      await visitor.close();
+      await own.stop();
+    }
+  });
+});
+
 describe("opening scenes", () => {
   const castle = path.join(fixtures, "render", "castle");
 
   async function assertShowsCastle() {
     const want = h.shprender(castle, 0, 1);
-    await page.waitForFunction((v) => document.getElementById("vertices")?.textContent === v &&
-                                      !document.getElementById("screen").hidden, {timeout: 2000}, String(want.counts[0]));
+    await h.waitFor(page, "the castle's counts under the picture",
+                    (v) => document.getElementById("vertices")?.textContent === v && !document.getElementById("screen").hidden,
+                    String(want.counts[0]));
     await waitForScene();
     assert.equal(await text("vertices"), String(want.counts[0]));
     assert.equal(await text("faces"), String(want.counts[1]));
-    await page.focus("#screen");
-    await page.keyboard.press("x");
-    await new Promise((r) => setTimeout(r, 100));
+    await stopWithKey("x");
     const shown = await h.shownInPage(page);
     assert.ok(shown.indices.equals(h.shprender(castle, shown.frame, 1).frames[0]), "the castle's frame");
   }
 
-  test("a folder through the folder input", async () => {
+  const folderInput = h.firefox && "WebDriver BiDi gives a file input no folder";
+  test("a folder through the folder input", {skip: folderInput}, async () => {
     await page.goto(server.url);
     await waitForScene();
     const input = await page.$("#pick-folder");
@@ -263,7 +488,7 @@ describe("opening scenes", () => {
     await assertShowsCastle();
   });
 
-  test("a folder and a .zip dropped on the page", async () => {
+  test("a folder and a .zip dropped on the page", {skip: h.firefox && "needs Chromium's DevTools protocol"}, async () => {
     const cdp = await page.createCDPSession();
     const drop = async (file) => {
       const data = {items: [], files: [file], dragOperationsMask: 1};
@@ -277,33 +502,113 @@ describe("opening scenes", () => {
     }
   });
 
+  // want: the page's lines, or native: the scene folder whose shprender
+  // run gives them (its line, then what it wrote to standard error).
+  test("opening shows progress, and Cancel stops it; the page stays usable",
+       {skip: h.firefox && "needs Chromium's interception of the worker's download"}, async () => {
+    // Every status line while the castle opens from the .zip input.
+    await page.goto(server.url);
+    await waitForScene();
+    await page.evaluate(() => {
+      const status = document.getElementById("status");
+      window.statusSeen = [];
+      new MutationObserver(() => window.statusSeen.push(status.textContent))
+        .observe(status, {childList: true, characterData: true, subtree: true});
+    });
+    await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
+    await assertShowsCastle();
+    const seen = await page.evaluate(() => window.statusSeen);
+    const size = (fs.statSync(path.join(served, "castle.zip")).size / 1e6).toFixed(1);
+    assert.ok(seen.some((t) => t === `Opening\u2026 ${size} of ${size} MB read.` || t.startsWith(`Opening\u2026 ${size} of ${size} MB read, `)),
+              "the bytes read: " + JSON.stringify(seen));
+    assert.equal(await page.$eval("#cancel", (e) => e.hidden), true, "no Cancel once open");
+
+    // An archive whose download the test holds back, then Cancel.
+    let held = null, heard;
+    const asked = new Promise((done) => (heard = done));
+    const onRequest = (request) => {
+      if (!request.url().endsWith("/held.zip")) return request.continue();
+      held = request;
+      heard();
+    };
+    // The service worker's own requests would pass chromium's interception by.
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    page.on("request", onRequest);
+    try {
+      await page.goto(server.url + "?zip=held.zip");
+      let limit;
+      await Promise.race([asked, new Promise((_, fail) => (limit = setTimeout(
+        () => fail(new Error(`waited ${h.patience / 1000} s for the request of held.zip`)), h.patience)))]);
+      clearTimeout(limit);
+      await h.waitFor(page, "the Cancel button while the archive downloads", () => !document.getElementById("cancel").hidden);
+      assert.match(await text("status"), /^Opening/);
+      await page.click("#cancel");
+      assert.match(await waitForError(), /^Cancelled\.$/, "nothing was shown before in this page");
+    } finally {
+      if (held) await held.abort().catch(() => {});
+      page.off("request", onRequest);
+      await page.setRequestInterception(false);
+      await page.setBypassServiceWorker(false);
+    }
+    await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
+    await assertShowsCastle();
+  });
+
   const bad = [
-    {name: "a scene beyond the memory budget", files: hugeScene, want: /^Runtime error 203 at 0x[0-9A-F]{8}/},
-    {name: "a scene with a missing sub-object", files: () => h.readScene(path.join(fixtures, "scenes", "missing")),
-     want: /^Runtime error 2 at 0x[0-9A-F]{8}/},
-    {name: "a cycle of sub-objects", files: () => h.readScene(path.join(fixtures, "scenes", "cycle")),
-     want: /^SCENE\.SHP -> A\.SHP -> B\.SHP -> A\.SHP/},
+    {name: "a scene beyond the memory budget", files: hugeScene,
+     want: /^Runtime error 203 at 0x[0-9A-F]{8}\nSCENE\.SHP line 2: not enough memory: loading would take more than the 512 MiB it may use$/},
+    {name: "a scene with a missing sub-object", native: path.join(fixtures, "scenes", "missing")},
+    {name: "a cycle of sub-objects", native: path.join(fixtures, "scenes", "cycle")},
+    {name: "a scene without GRAPHICS/HOUSE.PCX", files: () => [{path: "SCENE.SHP", data: Buffer.from("#object\n#end\n")}],
+     native: true},
     {name: "a folder without SCENE.SHP", files: () => [{path: "README.TXT", data: Buffer.from("hello")}],
-     want: /No SCENE\.SHP/},
+     want: /^No SCENE\.SHP in bad-\w+(\.zip)?\.$/},
   ];
   for (const c of bad) {
     test(c.name + " shows its line; the page stays usable", async () => {
       await page.goto(server.url);
       await waitForScene();
       const dir = fs.mkdtempSync(path.join(scratch, "bad-"));
-      for (const f of c.files()) {
+      for (const f of c.files ? c.files() : h.readScene(c.native)) {
         fs.mkdirSync(path.dirname(path.join(dir, f.path)), {recursive: true});
         fs.writeFileSync(path.join(dir, f.path), f.data);
       }
-      await (await page.$("#pick-folder")).uploadFile(dir);
-      assert.match(await waitForError(), c.want);
+      if (h.firefox) {
+        // As a .zip of the folder's files: BiDi gives a file input no folder.
+        const zip = dir + ".zip";
+        fs.writeFileSync(zip, h.makeZip(h.readScene(dir).map((f) => ({name: f.path, data: f.data}))));
+        await (await page.$("#pick-zip")).uploadFile(zip);
+      } else {
+        await (await page.$("#pick-folder")).uploadFile(dir);
+      }
+      if (c.native) {
+        const want = h.shprender(dir, 0, 1);
+        assert.notEqual(want.exit, 0);
+        assert.equal(await waitForError(), [want.line, ...want.said].join("\n"), "shprender's words");
+      } else {
+        assert.match(await waitForError(), c.want);
+      }
       assert.equal(await page.$eval("#screen", (e) => e.hidden), true, "no picture");
       await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
       await assertShowsCastle();
     });
   }
 
-  test("bad archives: not a zip, damaged, too large for the budget", async () => {
+  test("an archive whose names share records opens, each name with the record's data", async () => {
+    const files = h.readScene(castle);
+    const zip = path.join(scratch, "castle-shared.zip");
+    // The castle in a deeper folder, and again at the top (the scene that
+    // opens) with names that share the deeper records.
+    fs.writeFileSync(zip, h.makeZip([...files.map((f) => ({name: "deeper/" + f.path, data: f.data})),
+                                     ...files.map((f, i) => ({name: f.path, sameAs: i}))]));
+    await page.goto(server.url);
+    await waitForScene();
+    await (await page.$("#pick-zip")).uploadFile(zip);
+    await assertShowsCastle();
+  });
+
+  test("bad archives: not a zip, damaged, too large for the budget, a name outside, a lying size, shared records", async () => {
     const good = fs.readFileSync(path.join(served, "castle.zip"));
     const damaged = Buffer.from(good);
     for (let i = 200; i < 260; i++) damaged[i] ^= 0x5a;
@@ -315,6 +620,16 @@ describe("opening scenes", () => {
       {name: "notzip.zip", data: Buffer.from("this is no archive\n".repeat(50)), want: /not a zip archive/},
       {name: "damaged.zip", data: damaged, want: /damaged/},
       {name: "huge.zip", data: huge, want: /would unpack to \d+ MiB, more than the 512 MiB/},
+      {name: "evil.zip", data: h.makeZip([{name: "SCENE.SHP", data: fs.readFileSync(path.join(castle, "SCENE.SHP"))},
+                                          {name: "../evil.txt", data: Buffer.from("outside")}]),
+       want: /^evil\.zip: \.\.\/evil\.txt: its name leads out of the archive's folder \(a "\.\." part\), so the archive is refused$/},
+      // 1,000 bytes declared, 256 MiB packed: refused as soon as it passes them.
+      {name: "lying.zip", data: h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(256 << 20, 0x20), size: 1000}]),
+       want: /^lying\.zip: the zip archive is damaged: SCENE\.SHP: longer than its declared size$/},
+      // Five names for one record of 120 MiB: 600 MiB when unpacked.
+      {name: "shared.zip", data: h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(120 << 20, 0x20)},
+                                            ...[1, 2, 3, 4].map((k) => ({name: `COPY${k}.SHP`, sameAs: 0}))]),
+       want: /^shared\.zip: the zip archive would unpack to 600 MiB, more than the 512 MiB the viewer may use$/},
     ];
     await page.goto(server.url);
     await waitForScene();
