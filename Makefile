@@ -12,7 +12,7 @@ PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export \
+.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
         check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules
 
 all: build
@@ -20,7 +20,7 @@ all: build
 # scripts/deps.sh installs what building and running the programs needs;
 # the targets that test add the test tools (their prerequisites see that too).
 DEPS_FOR =
-test asan-test fuzz-smoke fuzz bench web-bench check-export: DEPS_FOR = test
+test asan-test fuzz-smoke fuzz bench web-bench check-export check-import: DEPS_FOR = test
 
 deps:
 	@./scripts/deps.sh $(DEPS_FOR)
@@ -54,6 +54,11 @@ asan-test: deps
 # Heavy: Blender imports the exported demo (installs blender when missing).
 check-export: build
 	./tests/export/check_blender.sh $(BUILD) $(EXPORT_PICTURE)
+
+# Heavy: Blender re-exports the exported demo and makes a textured cube;
+# shpimport brings both in (installs blender when missing).
+check-import: build
+	./tests/import/check_blender.sh $(BUILD)
 
 fuzz-smoke: deps
 	@if [ -x scripts/fuzz.sh ]; then FUZZ_BUILD=$(FUZZ_BUILD) ./scripts/fuzz.sh 30; fi
@@ -124,7 +129,7 @@ aarch64: deps
 	cmake -S . -B $(ARM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_BENCH=OFF \
 	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-	cmake --build $(ARM_BUILD) -j $(JOBS) --target shpview shprender shpcheck shpdump pcxinfo shpexport unit_tests
+	cmake --build $(ARM_BUILD) -j $(JOBS) --target shpview shprender shpcheck shpdump pcxinfo shpexport shptex shpimport unit_tests
 
 # The ARM unit tests (golden frames among them) under qemu-user, then the
 # ARM shprender's frames against the native ones, byte for byte, and the ARM

@@ -15,7 +15,7 @@
 
 include(GNUInstallDirs)
 
-set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo shpexport)
+set(SHP_PROGRAMS shpview shprender shpcheck shpdump pcxinfo shpexport shptex shpimport)
 set(SHP_DEMO_SOURCE ${CMAKE_BINARY_DIR}/demo/scene)
 set(SHP_DEMO_DEST ${CMAKE_INSTALL_DATADIR}/shpview/demo)
 set(SHP_DESKTOP_DEST ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds OUT_DIR creates
-// OUT_DIR/document, OUT_DIR/pcx, OUT_DIR/scene and OUT_DIR/export.
+// OUT_DIR/document, OUT_DIR/pcx, OUT_DIR/scene, OUT_DIR/export and
+// OUT_DIR/import.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,14 @@ const char* const Sub =
     "face 1 (0,0) 2 (63,0) 3 (63,63) 4 (0,63) \"TEX.PCX\"\n"
     "#end\n";
 
+// A triangle on a node with a moved, animated child (glTF), and a
+// textured square with a line (OBJ); the first byte chooses the reader.
+const char* const Gltf = "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"top\",\"mesh\":0,\"children\":[1]},{\"name\":\"child\",\"mesh\":0,\"translation\":[2,0,0],\"rotation\":[0,0,0,1]}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"material\":0}]}],\"materials\":[{\"name\":\"m\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0.5,0.2,1]},\"alphaMode\":\"MASK\"}],\"buffers\":[{\"byteLength\":100,\"uri\":\"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAAAAAAAAAIA/AAAAAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAIEENT8AAAAAgQQ1Pw==\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":36},{\"buffer\":0,\"byteOffset\":36,\"byteLength\":24},{\"buffer\":0,\"byteOffset\":60,\"byteLength\":8},{\"buffer\":0,\"byteOffset\":68,\"byteLength\":32}],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[1,1,0]},{\"bufferView\":1,\"componentType\":5126,\"count\":3,\"type\":\"VEC2\"},{\"bufferView\":2,\"componentType\":5126,\"count\":2,\"type\":\"SCALAR\",\"min\":[0],\"max\":[1]},{\"bufferView\":3,\"componentType\":5126,\"count\":2,\"type\":\"VEC4\"}],\"animations\":[{\"channels\":[{\"sampler\":0,\"target\":{\"node\":1,\"path\":\"rotation\"}}],\"samplers\":[{\"input\":2,\"output\":3}]}]}";
+
+const char* const Obj =
+    "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+    "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\nf 1 2 3 4\nl 1 3\np 2\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +65,9 @@ int main(int argc, char** argv) {
     Put(out / "document", "scene.shp", Scene);
     Put(out / "document", "blocks.txt", "begin\n x\nelse\n  begin\n  or\n  end\nend\n#a\n#b\n#c\n\x1a tail");
     Put(out / "document", "endings.txt", std::string("a\rb\r\nc\n//x\n\t  // y\n\"quoted // text\n") + std::string(300, 'z'));
+    Put(out / "import", "triangle.gltf", std::string("\x00") + Gltf);
+    Put(out / "import", "posed.gltf", std::string("\x02") + Gltf);
+    Put(out / "import", "square.obj", std::string("\x01") + Obj);
     Put(out / "pcx", "small.pcx", Picture(16, 9, 1));
     Put(out / "pcx", "fold.pcx", Picture(320, 200, 2));
     Put(out / "pcx", "scale.pcx", Picture(33, 70, 3));

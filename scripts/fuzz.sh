@@ -14,14 +14,14 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSHPVIEW_FUZZ=ON -DSHPVIEW_SANITIZE=ON -DSHPVIEW_TESTS=OFF -DSHPVIEW_BENCH=OFF >/dev/null
-cmake --build "$B" -j "$JOBS" --target fuzz_document fuzz_pcx fuzz_scene fuzz_export fuzz_seeds
+cmake --build "$B" -j "$JOBS" --target fuzz_document fuzz_pcx fuzz_scene fuzz_export fuzz_import fuzz_seeds
 "$B/fuzz/fuzz_seeds" "$B/seeds"
 mkdir -p "$B/artifacts"
 # The targets' scratch folders: inside the build tree, emptied at the end.
 export TMPDIR="$B/tmp"
 mkdir -p "$TMPDIR"
 status=0
-for t in document pcx scene export; do
+for t in document pcx scene export import; do
     mkdir -p "$B/corpus/$t"
     more=
     if [ $t = export ]; then more="$B/corpus/scene $B/seeds/scene"; fi

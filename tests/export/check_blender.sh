@@ -7,16 +7,7 @@ set -eu
 build=$1
 picture=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-for p in blender python3-numpy; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        if [ "$(id -u)" != 0 ]; then
-            echo "check_blender.sh: run: sudo apt-get install -y blender python3-numpy" >&2
-            exit 1
-        fi
-        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
-            --no-install-recommends blender python3-numpy
-    fi
-done
+. "$here/../support/need_blender.sh"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$build/tools/shpexport" "$build/demo/scene" "$out/demo.glb"

@@ -14,7 +14,7 @@ using namespace testsupport;
 
 namespace {
 
-const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo", "shpexport"};
+const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo", "shpexport", "shptex", "shpimport"};
 
 void ExpectUsageError(const std::string& prog, const ProgramResult& r, const std::string& reason) {
     EXPECT_EQ(r.ExitCode, 2);

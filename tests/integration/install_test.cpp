@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo", "shpexport"};
+const std::vector<std::string> AllPrograms = {"shpview", "shprender", "shpcheck", "shpdump", "pcxinfo", "shpexport", "shptex", "shpimport"};
 const int IconSizes[] = {32, 48, 64, 128, 256};
 
 std::string FindOnPath(const std::string& name) {

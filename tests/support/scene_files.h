@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -16,6 +17,11 @@ std::string PictureFile(int w, int h, uint8_t colour);
 // The palette picture GRAPHICS\HOUSE.PCX of the test scenes: 1x1 with the
 // grey palette.
 std::string PalettePicture();
+
+// A 32-bit uncompressed TGA picture, rows from the top; rgba holds red,
+// green, blue and alpha of each pixel (the header may claim more pixels
+// than it holds).
+std::string TgaPicture(int w, int h, const std::vector<uint8_t>& rgba);
 
 // Writes SCENE.SHP with the given text and GRAPHICS/HOUSE.PCX.
 void WriteScene(const TempDir& dir, const std::string& sceneText);

@@ -249,6 +249,7 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
     AddMeshes(scene, w);
     AddNodes(scene, model);
     AddTurnAnimation(scene, w);
+    if (!scene.Sources.empty()) roundtrip::StoreSourceFiles(model, scene.Sources);
     model.buffers[0].name = "shpview scene data";
     if (form == GltfForm::Separate) model.buffers[0].uri = UriOf(stem + ".bin");
 }

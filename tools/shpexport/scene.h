@@ -22,6 +22,7 @@
 
 #include "image/picture.h"
 #include "scene/model.h"
+#include "tools/roundtrip/source_files.h"
 
 namespace shpexport {
 
@@ -101,6 +102,9 @@ struct ExportScene {
     int64_t UndrawnSubObjects = 0;  // no anchor, or the anchor carries another one
     int64_t ParticleCount = 0;
     int64_t TriangleCount = 0;
+
+    // The scene's own files, which a glTF file carries for shpimport.
+    std::vector<roundtrip::SourceFile> Sources;
 };
 
 constexpr int TurnFramesPerSecond = 70;

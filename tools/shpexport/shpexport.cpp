@@ -21,6 +21,7 @@
 #include "tools/shpexport/gltf.h"
 #include "tools/shpexport/obj.h"
 #include "tools/shpexport/scene.h"
+#include "tools/shpexport/sources.h"
 
 namespace {
 
@@ -186,7 +187,8 @@ int ExportMain(int argc, char** argv) {
     driver::StartUp();
     driver::Viewer viewer;
     driver::LoadScene(viewer);
-    const shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
+    shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
+    if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(viewer.Scene.Root);
     WriteExport(scene, opt, outPath);
     Summarise(scene, opt);
     return 0;

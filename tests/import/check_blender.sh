@@ -1,0 +1,48 @@
+#!/bin/sh
+# make check-import: Blender, run headless, imports the demo's .glb and
+# exports it again with its custom properties; shpimport must bring back the
+# demo's scene set, with the demo's frames byte for byte.  Then a textured
+# cube with two children, made in Blender, imports into the demo's palette:
+# shpcheck finds nothing, the children are sub-object files, and shprender's
+# frame shows the texture's colours.
+# usage: check_blender.sh BUILD_DIR
+set -eu
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/need_blender.sh"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+demo=$build/demo/scene
+blend() {
+    blender --background --factory-startup --python "$here/blender_models.py" -- "$@" >"$out/blender.log" 2>&1 ||
+        { cat "$out/blender.log"; exit 1; }
+}
+
+# The demo, through Blender and back.
+"$build/tools/shpexport" "$demo" "$out/demo.glb" 2>/dev/null
+blend reexport "$out/demo.glb" "$out/again.glb"
+"$build/tools/shpimport" "$out/again.glb" "$out/back" 2>"$out/import.log" || { cat "$out/import.log"; exit 1; }
+grep -q "the scene set shpexport wrote it from" "$out/import.log" || { cat "$out/import.log"; exit 1; }
+for dir in "$demo" "$out/back"; do
+    "$build/tools/shprender" --raw --out "$out/frames$(basename "$dir")" --frames 3 "$dir" >/dev/null
+    "$build/tools/shprender" --raw --out "$out/frames$(basename "$dir")" --start 300 "$dir" >/dev/null
+done
+for f in "$out/framesscene"/*.raw; do
+    cmp "$f" "$out/framesback/$(basename "$f")" || { echo "demo through Blender: $(basename "$f") differs"; exit 1; }
+done
+echo "demo through Blender and back: the same frames"
+
+# A textured cube from Blender, in the demo's colours.
+blend cube "$out/cube.glb"
+"$build/tools/shpimport" --palette "$demo/GRAPHICS/HOUSE.PCX" "$out/cube.glb" "$out/cube" 2>"$out/import.log" ||
+    { cat "$out/import.log"; exit 1; }
+cat "$out/import.log"
+"$build/tools/shpcheck" "$out/cube" >"$out/check.log" || { cat "$out/check.log"; exit 1; }
+shp=$(ls "$out/cube" | grep -c '\.SHP$')
+[ "$shp" -eq 3 ] || { echo "expected 3 scene files, got $shp:"; ls "$out/cube"; exit 1; }
+"$build/tools/shprender" --raw --out "$out/cubeframes" --start 20 "$out/cube" >/dev/null
+# The entries the texture's four colours became, and how many of the frame's
+# pixels show each.
+colours=$(od -An -v -tu1 -w1 "$out/cubeframes/frame-00020.raw" | sort -n | uniq -c | awk '$2 != 0 && $1 > 200' | wc -l)
+[ "$colours" -ge 2 ] || { echo "the cube shows $colours of the texture's colours"; exit 1; }
+echo "textured cube from Blender: 3 scene files, $colours colours on screen, shpcheck clean"

@@ -1,0 +1,137 @@
+// shpimport as a user runs it: models from elsewhere become scene sets that
+// shpcheck finds nothing in and shprender draws in the textures' colours;
+// bad input gets a reason and writes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/temp_dir.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A unit cube as OBJ: six quads, counter-clockwise from outside, textured.
+std::string CubeObj(const std::string& mtl) {
+    return "mtllib " + mtl + "\n"
+           "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+           "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+           "usemtl red\n"
+           "f 5/1 6/2 7/3 8/4\nf 2/1 1/2 4/3 3/4\nf 6/1 2/2 3/3 7/4\nf 1/1 5/2 8/3 4/4\nf 8/1 7/2 3/3 4/4\nf 1/1 2/2 6/3 5/4\n"
+           "l 1 2\n";
+}
+
+// The frame shprender draws of dir at frame k, as 64000 palette indices.
+std::string RawFrame(const std::string& dir, int k) {
+    TempDir out;
+    ProgramResult r = RunTool("shprender", {"--raw", "--out", out.Path, "--start", std::to_string(k), dir});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05d.raw", k);
+    return ReadFile(out.Path + name);
+}
+
+void ExpectClean(const std::string& dir) {
+    ProgramResult check = RunTool("shpcheck", {dir});
+    EXPECT_EQ(check.ExitCode, 0) << check.Stdout << check.Stderr;
+}
+
+TEST(Shpimport, AnObjModelBecomesACheckedSceneInItsTexturesColours) {
+    TempDir dir;
+    dir.Write("model/cube.obj", CubeObj("cube.mtl"));
+    dir.Write("model/cube.mtl", "newmtl red\nKd 1 1 1\nmap_Kd tex/red.tga\n");
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 16; ++i) red.insert(red.end(), {200, 30, 20, 255});
+    dir.Write("model/tex/red.tga", TgaPicture(4, 4, red));
+    ProgramResult r = RunTool("shpimport", {"model/cube.obj", "scene"}, {.WorkDir = dir.Path});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_NE(r.Stderr.find("shpimport: wrote scene from model/cube.obj\n"), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("1 object, 8 points, 6 faces (6 quads joined from triangle pairs, 0 triangles"), std::string::npos) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("changed: 1 line: left out\n"), std::string::npos) << r.Stderr;
+    const std::string scene = dir.Path + "/scene";
+    EXPECT_TRUE(fs::exists(scene + "/SCENE.SHP"));
+    EXPECT_TRUE(fs::exists(scene + "/RED.PCX"));
+    EXPECT_TRUE(fs::exists(scene + "/GRAPHICS/HOUSE.PCX"));
+    ExpectClean(scene);
+    // Seen from any side the cube covers the middle of the picture, in the
+    // texture's one colour, whatever entry the palette gave it.
+    for (int k : {0, 45, 100, 200}) {
+        const std::string frame = RawFrame(scene, k);
+        ASSERT_EQ(frame.size(), 64000u);
+        EXPECT_NE(frame[100 * 320 + 160], 0) << "frame " << k;
+        EXPECT_EQ(frame[100 * 320 + 160], frame[95 * 320 + 155]) << "frame " << k;
+    }
+}
+
+TEST(Shpimport, ASceneThatShpexportWroteComesBackCheckedAndDrawn) {
+    TempDir dir;
+    WriteScene(dir,
+               "#object\n"
+               "point 1 (-20, -20, 0)\npoint 2 (20, -20, 0)\npoint 3 (20, 20, 0)\npoint 4 (-20, 20, 0)\npoint 5 (0, -20, 0)\n"
+               "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"WALL.PCX\"\n"
+               "face 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) \"WALL.PCX\"\n"
+               "subobj 5 (0, 0, 0) \"FLAG.SHP\"\n#end\n");
+    dir.Write("WALL.PCX", PictureFile(8, 8, 77));
+    dir.Write("FLAG.SHP", "#object\npoint 1 (0, 0, 0)\npoint 2 (10, -10, 0)\npoint 3 (0, -20, 0)\n"
+                          "face 1 (0,0) 2 (255,0) 3 (255,255) 3 (0,255) \"WALL.PCX\"\n"
+                          "face 3 (0,0) 2 (255,0) 1 (255,255) 1 (0,255) \"WALL.PCX\"\n#end\n");
+    ProgramResult e = RunTool("shpexport", {dir.Path, dir.Path + "/x.glb"});
+    ASSERT_EQ(e.ExitCode, 0) << e.Stderr;
+    ProgramResult r = RunTool("shpimport", {"--palette", dir.Path + "/GRAPHICS/HOUSE.PCX", "x.glb", "back"}, {.WorkDir = dir.Path});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    ExpectClean(dir.Path + "/back");
+    // The node tree: the flag is a sub-object file of its own.
+    size_t shp = 0;
+    for (const auto& f : fs::directory_iterator(dir.Path + "/back")) shp += f.path().extension() == ".SHP";
+    EXPECT_GE(shp, 2u);
+    const std::string frame = RawFrame(dir.Path + "/back", 0);
+    EXPECT_NE(frame.find(char(77)), std::string::npos);  // the wall's entry, through the palette given
+}
+
+TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {
+    TempDir dir;
+    dir.Write("note.glb", "this is not a model\n");
+    dir.Write("note.obj", "# nothing here\n");
+    dir.Write("nomap.obj", CubeObj("nomap.mtl"));
+    dir.Write("nomap.mtl", "newmtl red\nmap_Kd gone.png\n");
+    dir.Write("big.obj", "v 0 0 0\nv 100000 0 0\nv 0 1 0\nf 1 2 3\n");
+    dir.Write("ok.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    dir.Write("full/keep", "mine");
+    const struct {
+        std::vector<std::string> Args;
+        std::string Out, Stderr;
+        int Exit;
+    } cases[] = {
+        {{"note.glb", "out"}, "out", "shpimport: note.glb: not a glTF file that can be read", 1},
+        {{"note.obj", "out"}, "out", "shpimport: note.obj: not an OBJ model: no faces\n", 1},
+        {{"nomap.obj", "out"}, "out", "shpimport: nomap.obj: missing texture gone.png (material red)\n", 1},
+        {{"--scale", "1", "big.obj", "out"}, "out", "shpimport: the model is 3.05 times too large", 1},
+        {{"missing.gltf", "out"}, "out", "shpimport: missing.gltf: no such file\n", 1},
+        {{"ok.obj", "full"}, "", "shpimport: cannot write full: it exists and is not empty (nothing is replaced)\n", 1},
+        {{"ok.dae", "out"}, "out", "shpimport: IN must end in .glb, .gltf or .obj: ok.dae\nTry 'shpimport --help'.\n", 2},
+        {{"--scale", "1", "--fit", "9", "ok.obj", "out"}, "out", "shpimport: --scale and --fit exclude each other\nTry 'shpimport --help'.\n", 2},
+        {{"--fit", "0", "ok.obj", "out"}, "out", "shpimport: option --fit wants a whole number from 1 to 16383", 2},
+    };
+    for (const auto& c : cases) {
+        ProgramResult r = RunTool("shpimport", c.Args, {.WorkDir = dir.Path});
+        const std::string what = c.Args[c.Args.size() - 2];
+        EXPECT_EQ(r.ExitCode, c.Exit) << what << ": " << r.Stderr;
+        EXPECT_EQ(r.Stderr.rfind(c.Stderr, 0), 0u) << what << ": " << r.Stderr;
+        if (!c.Out.empty()) {
+            EXPECT_FALSE(fs::exists(dir.Path + "/" + c.Out)) << what;
+        }
+    }
+    EXPECT_EQ(ReadFile(dir.Path + "/full/keep"), "mine");
+    // Nothing but what was there: no scratch folder left behind.
+    size_t entries = 0;
+    for (const auto& f : fs::directory_iterator(dir.Path)) entries += f.path().filename().string()[0] == '.';
+    EXPECT_EQ(entries, 0u);
+}
+
+}  // namespace

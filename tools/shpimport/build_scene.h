@@ -1,0 +1,52 @@
+// build_scene.h — a read model as a scene set: integer points in the
+// viewer's axes, faces of four corners in the order the viewer draws and
+// culls, the node tree as sub-object files, textures in one palette.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/shpimport/model.h"
+#include "tools/texture/palette_map.h"
+
+namespace shpimport {
+
+// The largest extent of a model when neither a scale nor a fit is given:
+// about the size of the demo's square, which fills the viewer's picture.
+constexpr int DefaultFit = 60;
+
+struct ImportOptions {
+    std::optional<double> Scale;                 // model units (metres) per scene unit
+    std::optional<int> Fit;                      // largest extent in scene units
+    std::optional<texture::StoredPalette> Palette;
+};
+
+struct SceneFile {
+    std::string Name;                            // "SCENE.SHP", "WHEEL.SHP"
+    std::string Text;
+};
+
+struct TextureFile {
+    std::string Name;                            // "WOOD.PCX"
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Indices;
+};
+
+struct SceneSet {
+    std::vector<SceneFile> Files;                // SCENE.SHP first
+    std::vector<TextureFile> Textures;
+    texture::StoredPalette Palette{};
+};
+
+// What the import did, for the user: one line each.
+struct ImportReport {
+    std::vector<std::string> Did;                // objects, points, faces, textures, palette, scale
+    std::vector<std::string> Changed;            // what was changed or left out, with counts
+};
+
+// Raises ImportError when the model has no faces or does not fit the
+// 16-bit coordinates at the scale asked for.
+SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportReport& report);
+
+}  // namespace shpimport

@@ -1,0 +1,27 @@
+// read_gltf.h — glTF 2.0 models (.gltf with its files, or .glb) through
+// tinygltf: the node tree of the default scene, depth first without
+// recursion, each node's triangles moved into world space, posed at a frame
+// of the first animation when asked.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tools/shpimport/model.h"
+
+namespace shpimport {
+
+// Frames a second of an animation's time (the viewer's rate).
+constexpr double FramesPerSecond = 70;
+
+// Reads path; frame poses the first animation at frame / FramesPerSecond
+// seconds.  Raises ImportError for a file that is not glTF, a damaged
+// one, or a texture that is missing or cannot be read.
+Model ReadGltf(const std::string& path, std::optional<uint64_t> frame);
+
+// The same from a file's bytes (.glb or JSON); external files are looked
+// for in baseDir.
+Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std::string& baseDir,
+                    std::optional<uint64_t> frame);
+
+}  // namespace shpimport

@@ -1,0 +1,137 @@
+// shpimport — brings a model made elsewhere (glTF 2.0 or Wavefront OBJ)
+// into the viewer: writes a scene folder with SCENE.SHP, a scene file per
+// node below the top, the textures as PCX pictures in one palette and
+// GRAPHICS/HOUSE.PCX.  What it did and changed goes to standard error.
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/options.h"
+#include "tools/shpimport/build_scene.h"
+#include "tools/shpimport/import_error.h"
+#include "tools/shpimport/read_gltf.h"
+#include "tools/shpimport/read_obj.h"
+#include "tools/shpimport/write_scene.h"
+#include "tools/texture/texture_file.h"
+
+namespace {
+
+const char* Usage =
+    "usage: shpimport [options] IN.glb|IN.gltf|IN.obj OUTDIR\n"
+    "Makes a glTF 2.0 or Wavefront OBJ model a scene for shpview: writes the\n"
+    "folder OUTDIR (new, or empty) with SCENE.SHP, a scene file for each node\n"
+    "below the top, the textures as 256x256 PCX pictures in one palette, and\n"
+    "GRAPHICS/HOUSE.PCX.  Triangles become quads with a repeated corner (two\n"
+    "triangles of one quad are joined back), coordinates whole units in the\n"
+    "viewer's axes (y down, z away: glTF's y and z negated), the model centred\n"
+    "on the axis the viewer turns it about.  Lines and points are left out.\n"
+    "  --palette PCX  the palette of an existing scene set (the last 768 bytes\n"
+    "                 of PCX, as the viewer reads GRAPHICS\\HOUSE.PCX); default: one\n"
+    "                 made from the textures (median cut; entry 0 transparent)\n"
+    "  --scale S      one scene unit is S model units (metres in glTF), as\n"
+    "                 shpexport --scale writes them\n"
+    "  --fit N        make the largest extent N units (1..16383; default 60,\n"
+    "                 which fills the viewer's picture as the demo does)\n"
+    "  --frame K      the pose at frame K (70 a second) of the first animation\n"
+    "                 (0..999999; default: the rest pose)\n"
+    "  -h, --help     this text\n"
+    "  --version      the version\n"
+    "Exit status: 0 when OUTDIR was written, 1 when the model cannot be read\n"
+    "or brought in, or OUTDIR cannot be written (nothing is written then), 2\n"
+    "for a bad command line.\n";
+
+const plat::ProgramUsage Program{"shpimport", Usage};
+
+enum class Format { Gltf, Obj, Unknown };
+
+Format FormatOf(const std::string& name) {
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return Format::Unknown;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "glb" || ext == "gltf") return Format::Gltf;
+    if (ext == "obj") return Format::Obj;
+    return Format::Unknown;
+}
+
+int Main(int argc, char** argv) {
+    plat::CommandLine line;
+    if (!plat::ParseCommandLine(Program, argc, argv,
+                                {{"palette", 0, true}, {"scale", 0, true}, {"fit", 0, true}, {"frame", 0, true}}, line))
+        return 0;
+    shpimport::ImportOptions options;
+    std::string palettePath;
+    std::optional<uint64_t> frame;
+    for (const plat::GivenOption& o : line.Options) {
+        if (o.Name == "palette") {
+            if (o.Value.empty()) plat::UsageError(Program, "--palette needs a file name");
+            palettePath = o.Value;
+        } else if (o.Name == "scale") {
+            char* end = nullptr;
+            const double s = std::strtod(o.Value.c_str(), &end);
+            if (o.Value.empty() || *end || !std::isfinite(s) || s <= 0)
+                plat::UsageError(Program, "--scale wants a number above 0, not '" + o.Value + "'");
+            options.Scale = s;
+        } else if (o.Name == "fit") {
+            options.Fit = int(plat::NumberValue(Program, o, 1, 16383));
+        } else {
+            frame = plat::NumberValue(Program, o, 0, 999999);
+        }
+    }
+    if (options.Scale && options.Fit) plat::UsageError(Program, "--scale and --fit exclude each other");
+    if (line.Operands.size() != 2) plat::UsageError(Program, "wants IN and OUTDIR");
+    const std::string& in = line.Operands[0];
+    const std::string& outDir = line.Operands[1];
+    if (in.empty() || outDir.empty()) plat::UsageError(Program, "an empty file name");
+    const Format format = FormatOf(in);
+    if (format == Format::Unknown) plat::UsageError(Program, "IN must end in .glb, .gltf or .obj: " + in);
+
+    try {
+        if (!palettePath.empty()) {
+            texture::StoredPalette palette{};
+            std::string error, warning;
+            if (!texture::ReadScenePalette(palettePath, palette, error, warning))
+                throw shpimport::ImportError{"cannot read the palette " + palettePath + ": " + error};
+            if (!warning.empty()) std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), warning.c_str());
+            options.Palette = palette;
+        }
+        const shpimport::Model model = format == Format::Gltf ? shpimport::ReadGltf(in, frame) : shpimport::ReadObj(in);
+        if (!model.Original.empty()) {
+            // What shpexport wrote, unchanged: its own files give the
+            // same frames as before, byte for byte.
+            shpimport::WriteFolder(shpimport::SourceFiles(model.Original), outDir);
+            std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files as they were\n",
+                         outDir.c_str(), in.c_str(), model.Original.size());
+            if (options.Palette || options.Scale || options.Fit || frame)
+                std::fprintf(stderr, "shpimport: --palette, --scale, --fit and --frame are not used for it\n");
+            return 0;
+        }
+        if (model.Edited)
+            std::fprintf(stderr, "shpimport: %s was changed since shpexport wrote it: its geometry is imported as that of any model\n",
+                         in.c_str());
+        if (model.Damaged)
+            std::fprintf(stderr, "shpimport: %s carries the files of shpexport in a form that cannot be read: its geometry is imported as that of any model\n",
+                         in.c_str());
+        if (frame && format == Format::Gltf && model.Animation.empty())
+            std::fprintf(stderr, "shpimport: %s has no animation: --frame is not used\n", in.c_str());
+        shpimport::ImportReport report;
+        const shpimport::SceneSet set = shpimport::BuildScene(model, options, report);
+        shpimport::WriteFolder(shpimport::SceneSetFiles(set), outDir);
+        std::fprintf(stderr, "shpimport: wrote %s from %s\n", outDir.c_str(), in.c_str());
+        for (const std::string& s : report.Did) std::fprintf(stderr, "shpimport: %s\n", s.c_str());
+        for (const std::string& s : report.Changed) std::fprintf(stderr, "shpimport: changed: %s\n", s.c_str());
+    } catch (const shpimport::ImportError& e) {
+        std::fprintf(stderr, "shpimport: %s\n", e.Message.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return plat::RunProgram(Main, argc, argv); }

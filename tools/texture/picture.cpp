@@ -1,0 +1,91 @@
+#include "tools/texture/picture.h"
+
+#include <stb_image.h>
+
+#include <climits>
+#include <cstring>
+
+namespace texture {
+
+bool DecodePicture(const uint8_t* data, size_t size, RgbaPicture& out, std::string& error) {
+    out = RgbaPicture{};
+    if (size > size_t(INT_MAX)) {
+        error = "file too large";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) {
+        error = std::string("not a picture that can be read (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    if (w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > MaxPicturePixels) {
+        error = std::to_string(w) + "x" + std::to_string(h) + " pixels: more than " +
+                std::to_string(MaxPicturePixels) + " pixels";
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
+    if (!pixels) {
+        error = std::string("damaged picture (") + stbi_failure_reason() + ")";
+        return false;
+    }
+    out.Width = w;
+    out.Height = h;
+    out.Pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+RgbaPicture SolidPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    RgbaPicture p{width, height, {}};
+    p.Pixels.resize(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < p.Pixels.size(); i += 4) {
+        p.Pixels[i] = r, p.Pixels[i + 1] = g, p.Pixels[i + 2] = b, p.Pixels[i + 3] = a;
+    }
+    return p;
+}
+
+namespace {
+
+// The source range [first, last) that target pixel t of n covers in a
+// source of m pixels: at least one pixel, so growing is nearest neighbour.
+void Span(int t, int n, int m, int& first, int& last) {
+    first = int(int64_t(t) * m / n);
+    last = int(int64_t(t + 1) * m / n);
+    if (last <= first) last = first + 1;
+}
+
+}  // namespace
+
+RgbaPicture Resize(const RgbaPicture& in, int width, int height) {
+    RgbaPicture out{width, height, {}};
+    out.Pixels.resize(size_t(width) * size_t(height) * 4);
+    if (in.Width <= 0 || in.Height <= 0) return out;
+    for (int y = 0; y < height; ++y) {
+        int y0, y1;
+        Span(y, height, in.Height, y0, y1);
+        for (int x = 0; x < width; ++x) {
+            int x0, x1;
+            Span(x, width, in.Width, x0, x1);
+            // Colours weighted by alpha, so that transparent pixels lend
+            // none of their (arbitrary) colour to the edge.
+            uint64_t sum[3] = {0, 0, 0}, alpha = 0, count = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* p = &in.Pixels[(size_t(sy) * size_t(in.Width) + size_t(sx)) * 4];
+                    for (int c = 0; c < 3; ++c) sum[c] += uint64_t(p[c]) * p[3];
+                    alpha += p[3];
+                    ++count;
+                }
+            uint8_t* q = &out.Pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            if (count == 1) {
+                std::memcpy(q, &in.Pixels[(size_t(y0) * size_t(in.Width) + size_t(x0)) * 4], 4);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) q[c] = alpha ? uint8_t((sum[c] + alpha / 2) / alpha) : 0;
+            q[3] = uint8_t((alpha + count / 2) / count);
+        }
+    }
+    return out;
+}
+
+}  // namespace texture

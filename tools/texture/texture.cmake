@@ -1,0 +1,12 @@
+# The tools' texture making: pictures read with stb_image (Debian's
+# libstb-dev), resized, and mapped to a scene palette; shptex and shpimport
+# share it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+add_library(texture STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/palette_make.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/palette_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/texture_file.cpp)
+target_link_libraries(texture PUBLIC image platform PRIVATE PkgConfig::STB)
+target_include_directories(texture PUBLIC ${PROJECT_SOURCE_DIR})

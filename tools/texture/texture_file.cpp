@@ -1,0 +1,49 @@
+#include "tools/texture/texture_file.h"
+
+#include <algorithm>
+
+#include "image/pcx_writer.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace texture {
+namespace {
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    try {
+        bytes = plat::ReadWholeFile(path, "texture.read");
+    } catch (const plat::RuntimeError& e) {
+        error = e.Reason;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadPicture(const std::string& path, RgbaPicture& out, std::string& error) {
+    std::vector<uint8_t> bytes;
+    return ReadFile(path, bytes, error) && DecodePicture(bytes.data(), bytes.size(), out, error);
+}
+
+bool ReadScenePalette(const std::string& path, StoredPalette& out, std::string& error, std::string& warning) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes, error)) return false;
+    if (bytes.size() < out.size()) {
+        error = "shorter than a palette (" + std::to_string(bytes.size()) + " bytes)";
+        return false;
+    }
+    std::copy(bytes.end() - long(out.size()), bytes.end(), out.begin());
+    constexpr size_t Header = 128;
+    warning.clear();
+    if (bytes.size() < Header + 1 + out.size() || bytes[0] != 10 || bytes[bytes.size() - out.size() - 1] != 12)
+        warning = "no 256-colour palette at its end: its last 768 bytes are taken, as the viewer takes them";
+    return true;
+}
+
+std::vector<uint8_t> EncodeTexture(int width, int height, const std::vector<uint8_t>& indices,
+                                   const StoredPalette& palette) {
+    return image::EncodePcx(width, height, indices.data(), palette.data());
+}
+
+}  // namespace texture
