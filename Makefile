@@ -12,7 +12,7 @@ PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
+.PHONY: all help deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
         check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules
 
 all: build
@@ -127,7 +127,7 @@ check-projection: build
 aarch64: deps
 	@./scripts/deps.sh arm
 	cmake -S . -B $(ARM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_BENCH=OFF \
+	    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/aarch64-linux-gnu.cmake) -DSHPVIEW_WINDOW=ON -DSHPVIEW_BENCH=OFF \
 	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build $(ARM_BUILD) -j $(JOBS) --target shpview shprender shpcheck shpdump pcxinfo shpexport shptex shpimport unit_tests
 
@@ -156,3 +156,30 @@ deb: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench $(WEB_BUILD)
+
+# One line for each target; keep it in step with the targets above.
+help:
+	@echo "make TARGET, TARGET one of:"
+	@echo "  build             the programs, tests and demo into $(BUILD)/ (the default)"
+	@echo "  run               shpview on the demo scene"
+	@echo "  test              every test: ctest, asan-test, fuzz-smoke, test-aarch64, web-test"
+	@echo "  asan-test         the unit tests with AddressSanitizer and UBSan ($(ASAN_BUILD)/)"
+	@echo "  fuzz-smoke        each fuzz target for 30 seconds"
+	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
+	@echo "  bench             the benchmarks (Release build in build-bench/), then web-bench"
+	@echo "  check-export      heavy: Blender imports the exported demo"
+	@echo "  check-import      heavy: Blender's models brought in with shpimport"
+	@echo "  check-projection  the integer projection against the x87 for all arguments"
+	@echo "  aarch64           the tools and unit tests for 64-bit ARM ($(ARM_BUILD)/)"
+	@echo "  test-aarch64      the ARM unit tests under qemu-user and its frames against ours"
+	@echo "  web               the browser build into $(WEB_BUILD)/site"
+	@echo "  web-serve         the browser build on http://127.0.0.1:$(WEB_PORT)/"
+	@echo "  web-test          the page's tests in headless Chromium, and Firefox ESR where installed"
+	@echo "  web-test-firefox  the page's tests in Firefox alone"
+	@echo "  web-bench         the page's benchmarks"
+	@echo "  install           into PREFIX (default /usr/local)"
+	@echo "  uninstall         what the last install from $(BUILD) put in place"
+	@echo "  deb               a Debian package of the build"
+	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb)"
+	@echo "  clean             every build folder"
+	@echo "Variables: JOBS (parallel jobs), PREFIX, BUILD, CMAKE_FLAGS."

@@ -5,9 +5,9 @@
 // (the frame sink), clear.  Also ShowFrame alone.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/demo_scene.h"
 #include "bench/load_timing.h"
 #include "bench/scene_gen.h"
 #include "display/framebuffer.h"
@@ -46,11 +46,8 @@ void RunFrames(benchmark::State& state, driver::Viewer& viewer) {
 }
 
 void BM_DemoSceneFrame(benchmark::State& state) {
-    const std::string dir = SHP_DEMO_SCENE_DIR;
-    if (!std::filesystem::exists(dir + "/SCENE.SHP")) {
-        state.SkipWithError("the demo scene has not been generated (build the demo_scene target)");
-        return;
-    }
+    const std::string dir = benchsupport::DemoSceneDir(state);
+    if (dir.empty()) return;
     driver::Viewer viewer;
     LoadInto(viewer, dir);
     RunFrames(state, viewer);

@@ -3,9 +3,9 @@
 // with the step forward that returns, and a whole reload with its check.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/demo_scene.h"
 #include "driver/watch_mode.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,11 +14,7 @@ namespace {
 // A watch session on the demo; false, with the benchmark skipped, when the
 // demo has not been generated.
 bool BeginOnDemo(benchmark::State& state, driver::WatchSession& s) {
-    const std::string dir = SHP_DEMO_SCENE_DIR;
-    if (!std::filesystem::exists(dir + "/SCENE.SHP")) {
-        state.SkipWithError("the demo scene has not been generated (build the demo_scene target)");
-        return false;
-    }
+    if (benchsupport::DemoSceneDir(state).empty()) return false;
     driver::StartUp();
     s.Messages = nullptr;  // no load reports
     driver::BeginWatch(s);

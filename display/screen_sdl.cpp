@@ -1,4 +1,5 @@
-// The display as an SDL2 window: 320x200 shown at 4:3 (960x720 at first),
+// The display as an SDL2 window: 320x200 shown at 4:3 (at first the largest
+// whole multiple of 320x240 that fits the screen, see window_fit.h),
 // resizable, letterboxed, nearest-neighbour.  Presentation is paced to the
 // display's refresh by vsync where the renderer offers it, and never faster
 // than 70 frames per second: the retrace wait sleeps until the next 1/70 s
@@ -6,6 +7,7 @@
 // events, and the driver decides what they do.
 #include "display/screen.h"
 #include "display/overlay_text.h"
+#include "display/window_fit.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -436,6 +438,15 @@ std::string StartVideo() {
     return WhyNoVideo(IsSet(x) ? "x11" : "wayland");
 }
 
+// The first display's usable area (without panels, where the window
+// manager says what they are), else the whole of it, else a 960x720 area.
+WindowPlace FirstPlace() {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0)
+        if (SDL_GetDisplayBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) area = {0, 0, 960, 720};
+    return FirstWindowPlace(area.x, area.y, area.w, area.h);
+}
+
 }  // namespace
 
 std::string SetGraphicsMode() {
@@ -447,8 +458,8 @@ std::string SetGraphicsMode() {
     if (UseSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (std::string why = StartVideo(); !why.empty()) return why;
     if (Title.empty()) Title = "shpview";
-    Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                              SDL_WINDOW_RESIZABLE);
+    const WindowPlace place = FirstPlace();
+    Window = SDL_CreateWindow(Title.c_str(), place.X, place.Y, place.Width, place.Height, SDL_WINDOW_RESIZABLE);
     if (Window && !UseSurface) {
         Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (Renderer) {

@@ -32,8 +32,7 @@ void LoadScene(Viewer& v) {
 void DrawFrame(Viewer& v) { render::RenderFrame(v.Scene.Root, v.FrameCounter); }
 
 void RunUnseenFrame(Viewer& v) {
-    DrawFrame(v);
-    display::ClearFrame(display::FrameBuffer);
+    render::AdvanceFrame(v.Scene.Root, v.FrameCounter);
     v.FrameCounter = static_cast<uint16_t>(v.FrameCounter + 1);
 }
 

@@ -32,8 +32,8 @@ void LoadScene(Viewer& viewer);
 void RunFrame(Viewer& viewer);
 // The frame's drawing alone: transform, rotate, draw into the frame buffer.
 void DrawFrame(Viewer& viewer);
-// A frame that is drawn and not shown: the scene moves on as in RunFrame
-// (particles, face order, counter), without the wait for the display.
+// A frame that is not shown: the scene moves on as in RunFrame (particles,
+// face order, counter) without drawing a pixel or waiting for the display.
 void RunUnseenFrame(Viewer& viewer);
 
 // What ended the frame loop: a key on standard input, or what the display

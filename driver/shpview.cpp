@@ -1,12 +1,42 @@
 // shpview — the real-time scene viewer.
+#include <cerrno>
 #include <string>
 
 #include "driver/driver.h"
+#include "driver/screenshots.h"
 #include "driver/watch_mode.h"
+#include "driver/window_policy.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/letter_case.h"
 #include "platform/options.h"
 
 namespace {
+
+// The installed demo scene (DATADIR/shpview/demo); "" when there is none.
+std::string DemoFolder() {
+    for (const std::string& data : driver::InstalledDataFolders())
+        if (plat::FileExists(data + "/shpview/demo/SCENE.SHP")) return data + "/shpview/demo";
+    return "";
+}
+
+// LoadScene; a folder without a scene is told with the folder looked in and,
+// where there is one, the command that shows the demo.
+void LoadSceneOrSayWhere(driver::Viewer& viewer) {
+    try {
+        driver::LoadScene(viewer);
+    } catch (plat::RuntimeError& e) {
+        const std::string missing = plat::ReasonText(ENOENT);
+        if (e.Code == 2 && e.Place.NamedIn.empty() && plat::SameIgnoringCase(e.Place.File, "SCENE.SHP") &&
+            (e.Reason.empty() || e.Reason == missing)) {
+            e.Reason = missing + " in " + plat::CurrentFolder();
+            if (const std::string demo = DemoFolder(); !demo.empty())
+                e.Reason += " (to see the demo scene: shpview " + demo + ")";
+        }
+        throw;
+    }
+}
 
 const char* Usage =
     "usage: shpview [--watch] [DIR]\n"
@@ -32,7 +62,8 @@ int ViewerMain(int argc, char** argv) {
     if (watch) return driver::WatchMain();
     driver::Viewer viewer;
     driver::WindowState window;
-    driver::LoadScene(viewer);
+    driver::SetRunningTitle(window, driver::SceneTitle());
+    LoadSceneOrSayWhere(viewer);
     const driver::LoopEnd end = driver::FrameLoop(viewer, window);
     driver::Shutdown(viewer, window, end);
     return 0;

@@ -51,13 +51,50 @@ void RunAhead(WatchSession& s) {
     RunUnseenFrame(s.View);
 }
 
+// The vertices and faces of the whole tree: what one frame's work grows with.
+int64_t SceneWork(const scene::SceneObject& root) {
+    int64_t work = 0;
+    std::vector<const scene::SceneObject*> todo = {&root};
+    while (!todo.empty()) {
+        const scene::SceneObject* obj = todo.back();
+        todo.pop_back();
+        work += int64_t(obj->Vertices.Count) + obj->Faces.Count;
+        for (const scene::Face* f = obj->Faces.Head; f; f = f->Next)
+            if (f->Kind == scene::FaceSubObject && f->Child) todo.push_back(f->Child);
+    }
+    return work;
+}
+
+// While catching up, the frame that steps count from: the one caught up
+// with when paused, the one before it (the last shown) when running.
+uint16_t CatchUpBase(const WatchSession& s) {
+    return s.Paused || s.CatchUpTo == 0 ? s.CatchUpTo : uint16_t(s.CatchUpTo - 1);
+}
+
+// While catching up, a step or Home moves the frame to catch up with; one
+// behind the frames run goes back to the nearest checkpoint first.
+void Retarget(WatchSession& s, uint16_t target) {
+    s.Paused = true;
+    s.CatchUpTo = target;
+    if (target < s.View.FrameCounter) {
+        s.View.FrameCounter = RewindTo(s.Back, s.View.Scene.Root, target);
+        s.FromStart = true;
+    }
+    CatchUpSlice(s);
+}
+
 void StepForward(WatchSession& s, int frames) {
+    if (s.CatchingUp) return Retarget(s, uint16_t(CatchUpBase(s) + frames));
     s.Paused = true;
     for (int i = 1; i < frames; ++i) RunAhead(s);
     RunOn(s);
 }
 
 void StepBack(WatchSession& s, int frames) {
+    if (s.CatchingUp) {
+        const uint16_t base = CatchUpBase(s);
+        return Retarget(s, base >= frames ? uint16_t(base - frames) : uint16_t(0));
+    }
     s.Paused = true;
     ShowFrameFromStart(s, s.Shown >= frames ? uint16_t(s.Shown - frames) : uint16_t(0));
 }
@@ -92,17 +129,20 @@ void Reload(WatchSession& s) {
     // stopped the load may be fixed, and so may any the shown scene reads.
     std::vector<std::string> follow = report.Files;
     if (report.Ok) {
-        // The counter goes on; the particles start as loaded.  A paused
-        // scene shows its frame number again, from the new files.
-        next.FrameCounter = s.Paused && s.AnyShown ? s.Shown : s.View.FrameCounter;
+        // The new scene runs from frame 0 to the frame the viewer is at: a
+        // paused scene shows its frame again, a running one goes on with
+        // the next, both as a run from frame 0 has them.
+        s.CatchUpTo = s.Paused && s.AnyShown ? s.Shown : s.View.FrameCounter;
         std::swap(s.View, next);   // the scene shown before goes with next
         s.GoodFiles = report.Files;
         s.Present.clear();
         for (const std::string& name : s.GoodFiles)
             if (plat::ResolveName(name)) s.Present.push_back(name);
         BeginReplay(s.Back, s.View.Scene.Root);
-        s.FromStart = s.View.FrameCounter == 0;
-        if (s.Paused && s.AnyShown) RunOn(s);
+        s.FromStart = true;
+        s.CatchingUp = true;
+        s.CatchUpFrames = std::max<int64_t>(1, s.SliceWork / std::max<int64_t>(1, SceneWork(s.View.Scene.Root)));
+        CatchUpSlice(s);
     } else {
         for (const std::string& name : s.GoodFiles) AddOnce(follow, name);
     }
@@ -128,6 +168,15 @@ bool TakeChanges(WatchSession& s, int waitMs) {
     }
     if (s.Changed.empty() || Clock::now() - s.LastChange < std::chrono::milliseconds(SettleMs)) return false;
     Reload(s);
+    return true;
+}
+
+bool CatchUpSlice(WatchSession& s) {
+    if (!s.CatchingUp) return false;
+    for (int64_t n = 0; n < s.CatchUpFrames && s.View.FrameCounter != s.CatchUpTo; ++n) RunAhead(s);
+    if (s.View.FrameCounter != s.CatchUpTo) return true;
+    s.CatchingUp = false;
+    if (s.Paused && s.AnyShown) RunOn(s);
     return true;
 }
 
@@ -160,7 +209,12 @@ void HandleEvent(WatchSession& s, display::ScreenEvent event) {
         case ScreenEvent::ShiftRight: StepForward(s, 10); break;
         case ScreenEvent::Left: StepBack(s, 1); break;
         case ScreenEvent::ShiftLeft: StepBack(s, 10); break;
-        case ScreenEvent::Home: ShowFrameFromStart(s, 0); break;
+        case ScreenEvent::Home:
+            if (s.CatchingUp)
+                Retarget(s, 0);
+            else
+                ShowFrameFromStart(s, 0);
+            break;
         case ScreenEvent::F1: s.Readout = !s.Readout; break;
         default: break;  // other keys do nothing here
     }
@@ -170,10 +224,14 @@ std::vector<std::string> ReadoutLines(const WatchSession& s) {
     std::vector<std::string> lines;
     const char* stays = s.GoodFiles.empty() ? "nothing to show until the scene loads"
                                             : "the last good scene stays on the screen";
+    const std::string catching = "catching up with frame " + std::to_string(s.CatchUpTo) + ": " +
+                                 std::to_string(s.View.FrameCounter * 100 / std::max(1, int(s.CatchUpTo))) + " %";
     if (!s.Readout) {
         if (s.Failed) lines = {s.Result, stays};
+        if (s.CatchingUp) lines.push_back(catching);
         return lines;
     }
+    if (s.CatchingUp) lines.push_back(catching);
     lines.push_back("frame " + std::to_string(s.Shown) + "  " +
                     (s.Paused ? std::string("paused") : "running, " + std::to_string(s.Rate) + " fps"));
     const scene::SceneObject& root = s.View.Scene.Root;
@@ -194,16 +252,22 @@ void EndWatch(WatchSession& s) {
 int WatchMain() {
     OpenDisplay();
     WatchSession s;
-    SetRunningTitle(s.Window, "shpview --watch");
+    SetRunningTitle(s.Window, SceneTitle("--watch"));
     BeginWatch(s);
     Clock::time_point readoutAt{};
+    bool title = false;  // the title says the viewer is catching up
     while (!s.Quit) {
         for (display::ScreenEvent e = NextDisplayEvent(s.Window, s.View.Palette);
              e != display::ScreenEvent::None && !s.Quit; e = NextDisplayEvent(s.Window, s.View.Palette))
             HandleEvent(s, e);
         if (s.Quit) break;
-        TakeChanges(s, s.Paused ? 15 : 0);
-        if (!s.Paused) RunOn(s);
+        TakeChanges(s, s.Paused && !s.CatchingUp ? 15 : 0);
+        CatchUpSlice(s);
+        if (s.CatchingUp != title) {
+            title = s.CatchingUp;
+            SetRunningTitle(s.Window, title ? SceneTitle("--watch") + " (catching up)" : SceneTitle("--watch"));
+        }
+        if (!s.Paused && !s.CatchingUp) RunOn(s);
         // A running frame number changes too fast to read: the lines follow
         // ten times a second, a paused scene's at once.
         const Clock::time_point now = Clock::now();

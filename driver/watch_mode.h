@@ -4,11 +4,17 @@
 // looked for is watched, with the folders that hold them.  When one
 // changes, the scene is loaded again from scratch once the writes have
 // settled (SettleMs without a further change): a scene that loads takes the
-// place of the one shown, the frame counter going on where it was and the
-// particles starting as loaded; one that cannot be shown leaves the last
-// good scene on the screen and says why in the window and on standard
-// error.  After each load the checker's findings and a "reloaded:" line go
-// to standard error.
+// place of the one shown and is brought to the frame the viewer is at as a
+// run from frame 0 brings it (the frames in between run without drawing),
+// so the window shows the frame `shprender --start K` writes for the K it
+// names; one that cannot be shown leaves the last good scene on the screen
+// and says why in the window and on standard error.  After each load the
+// checker's findings and a "reloaded:" line go to standard error.
+//
+// Catching up runs in slices of about CatchUpWork vertices and faces
+// between the window's events, so that a large scene at a late frame
+// leaves the window responsive; the old picture stays meanwhile, and the
+// readout and the title say that the viewer is catching up.
 //
 // Keys (in the window): Space pauses and resumes; Right and Left step one
 // frame (with Shift ten), which pauses; Home goes back to frame 0; F1 shows
@@ -31,6 +37,8 @@
 namespace driver {
 
 constexpr int SettleMs = 100;
+// The work of one slice of catching up: about 20 ms on a 2020 computer.
+constexpr int64_t CatchUpWork = 4000000;
 
 struct WatchSession {
     Viewer View;                       // the last good scene, the one shown
@@ -51,6 +59,12 @@ struct WatchSession {
     bool FromStart = true;   // the scene's state is that of a run from frame 0
     bool AnyShown = false;
     uint16_t Shown = 0;      // the number of the frame on the display
+    // After a reload: the new scene runs, unshown, from frame 0 up to
+    // CatchUpTo, CatchUpFrames frames a slice.
+    bool CatchingUp = false;
+    uint16_t CatchUpTo = 0;
+    int64_t CatchUpFrames = 1;
+    int64_t SliceWork = CatchUpWork;
     bool Readout = false;
     bool Quit = false;
 
@@ -71,6 +85,10 @@ void Reload(WatchSession& s);
 void HandleEvent(WatchSession& s, display::ScreenEvent event);
 // The next frame while running.
 void RunOn(WatchSession& s);
+// One slice of catching up; at the end the frame caught up with is shown
+// when paused (running goes on from it).  False when there is nothing to
+// catch up.
+bool CatchUpSlice(WatchSession& s);
 // Shows frame target exactly as a run from frame 0 shows it.
 void ShowFrameFromStart(WatchSession& s, uint16_t target);
 // The readout's lines (empty when hidden and nothing failed).

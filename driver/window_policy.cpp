@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "driver/screenshots.h"
 #include "platform/console.h"
+#include "platform/folders.h"
 
 namespace driver {
 namespace {
@@ -64,6 +65,14 @@ DisplayStop TakeDisplayEvents(WindowState& w, const display::Palette& palette) {
     }
     ShowTitle(w);
     return stop;
+}
+
+std::string SceneTitle(const std::string& mode) {
+    std::string folder = plat::CurrentFolder();
+    const size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < folder.size()) folder = folder.substr(slash + 1);
+    std::string title = mode.empty() ? std::string("shpview") : "shpview " + mode;
+    return folder.empty() ? title : title + " - " + folder;
 }
 
 void SetRunningTitle(WindowState& w, const std::string& title) {

@@ -41,6 +41,10 @@ void WaitForQuit(WindowState& window, const display::Palette& palette);
 // The title while the viewer runs (a note of F12's outcome shows for a while
 // instead); "shpview" unless set.
 void SetRunningTitle(WindowState& window, const std::string& title);
+// The running title for the scene of the current directory: "shpview -
+// cube", with a mode "shpview --watch - cube" (ASCII: X's title in the C
+// locale takes nothing else).
+std::string SceneTitle(const std::string& mode = "");
 // What the last screenshot note says while it is shown, else "".
 std::string LastNote(const WindowState& window);
 

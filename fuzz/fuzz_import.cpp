@@ -8,6 +8,7 @@
 
 #include "fuzz/scratch.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "tools/shpimport/build_scene.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"

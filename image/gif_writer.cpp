@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/pacing.h"
 #include "platform/errors.h"
 
 namespace image {
@@ -57,8 +58,7 @@ bool PutLoopExtension(GifFileType* f) {
 
 int PacedDelay(uint64_t i, int rate) {
     // End of frame i at (i + 1) / rate seconds, rounded to centiseconds.
-    auto end = [rate](uint64_t n) { return (n * 100 * 2 + uint64_t(rate)) / (uint64_t(rate) * 2); };
-    return int(end(i + 1) - end(i));
+    return int(PacedTime(i + 1, rate, 100) - PacedTime(i, rate, 100));
 }
 
 uint64_t DueFrame(uint64_t j, int rate, int delay) {

@@ -272,6 +272,18 @@ void WriteWholeFile(const std::string& name, const std::string& data, const char
     if (n != data.size() || closed != 0) RaiseFileError(ErrWriteFailed, err, site);
 }
 
+int WriteAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        p += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
 bool ChangeDirectory(const std::string& dir, std::string* reason) {
     if (::chdir(dir.c_str()) == 0) return true;
     if (reason) *reason = ReasonText(errno);

@@ -90,6 +90,11 @@ size_t ReadPiece(FileReader& reader, const std::string& name, uint8_t* into, siz
 // "\" turned into "/").  Raises run-time error 5 or 101 on failure.
 void WriteWholeFile(const std::string& name, const std::string& data, const char* site);
 
+// Writes all size bytes to the open descriptor fd (again after an
+// interruption or a short write): 0, or the error number of the write that
+// failed (EIO for one that wrote nothing).
+int WriteAll(int fd, const void* data, size_t size);
+
 // Makes dir the current directory.  false, with the system's reason in
 // reason when it is given, when that is not possible.
 bool ChangeDirectory(const std::string& dir, std::string* reason = nullptr);

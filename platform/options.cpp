@@ -1,12 +1,14 @@
 #include "platform/options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 
 namespace plat {
 
@@ -14,6 +16,11 @@ namespace {
 
 // getopt_long's value for table entry i; short letters stay below it.
 constexpr int LongBase = 256;
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 std::string Shown(const OptionSpec& spec, bool asShort) {
     return asShort ? std::string("-") + spec.Short : std::string("--") + spec.Name;
@@ -124,8 +131,20 @@ std::string OptionalOperand(const ProgramUsage& usage, const CommandLine& line, 
 }
 
 void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir) {
+    if (dir.empty()) return;
+    // A scene file names its folder: cube/SCENE.SHP (in any letter case, as
+    // the viewer finds its files) is cube.
+    const std::optional<std::string> found = ResolveName(dir);
+    const bool file = found && IsRegularFile(*found);
+    const size_t slash = file ? found->find_last_of('/') : std::string::npos;
+    const std::string base = slash == std::string::npos ? (found ? *found : dir) : found->substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : found->substr(0, slash);
+    const bool sceneFile = file && SameIgnoringCase(base, "SCENE.SHP");
     std::string reason;
-    if (!dir.empty() && !ChangeDirectory(dir, &reason)) UsageError(usage, "cannot enter " + dir + ": " + reason);
+    if (!ChangeDirectory(sceneFile ? folder : dir, &reason)) {
+        if (file) reason = "a file, not a folder (a folder's scene is its SCENE.SHP: give the folder or that file)";
+        UsageError(usage, "cannot enter " + dir + ": " + reason);
+    }
 }
 
 }  // namespace plat

@@ -55,9 +55,11 @@ int16_t KeyOf(const Face& f) {
 }
 
 // Keys, projection and sort: everything before an object's faces are drawn.
-void PrepareObject(SceneObject& obj) {
+// The keys are taken before the projection, which changes x and y only, so
+// a frame that is not drawn needs no projection for its order.
+void PrepareObject(SceneObject& obj, bool project) {
     for (Face* f = obj.Faces.Head; f; f = f->Next) f->DepthKey = KeyOf(*f);
-    for (Vertex* v = obj.Vertices.Head; v; v = v->Next) {
+    for (Vertex* v = obj.Vertices.Head; project && v; v = v->Next) {
         if (!v->Work) continue;
         scene::Vec3& w = *v->Work;
         w.X = ProjectX(w.X, w.Z);
@@ -128,9 +130,13 @@ void SortFaces(SceneObject& obj) {
     }
 }
 
-void DrawObject(SceneObject& root) {
+namespace {
+
+// The walk of DrawObject; without draw, only what carries into the next
+// frame is done: the keys and the sort of every object the walk reaches.
+void WalkObject(SceneObject& root, bool draw) {
     DrawLevels.clear();
-    PrepareObject(root);
+    PrepareObject(root, draw);
     DrawLevels.push_back({&root, 0});
     while (!DrawLevels.empty()) {
         DrawLevel& level = DrawLevels.back();
@@ -142,19 +148,25 @@ void DrawObject(SceneObject& root) {
         if (!f) continue;
         switch (f->Kind) {
             case scene::FaceQuad:
-                DrawQuad(*f);
+                if (draw) DrawQuad(*f);
                 break;
             case scene::FacePixelCylinder:
-                if (f->Cylinder) DrawParticles(*f->Cylinder);
+                if (draw && f->Cylinder) DrawParticles(*f->Cylinder);
                 break;
             case scene::FaceSubObject:
                 if (SubObjectPlaced(*f)) {
-                    PrepareObject(*f->Child);
+                    PrepareObject(*f->Child, draw);
                     DrawLevels.push_back({f->Child, 0});
                 }
                 break;
         }
     }
 }
+
+}  // namespace
+
+void DrawObject(SceneObject& root) { WalkObject(root, true); }
+
+void OrderObject(SceneObject& root) { WalkObject(root, false); }
 
 }  // namespace render

@@ -20,6 +20,11 @@ namespace render {
 
 void DrawObject(scene::SceneObject& obj);
 
+// What DrawObject leaves for the next frame, without the pixels: the depth
+// keys and the sorted FaceOrder of every object it would reach.  The
+// working coordinates are left unprojected.
+void OrderObject(scene::SceneObject& obj);
+
 // A quad is drawn when all four corners have working coordinates and it
 // has a texture.
 inline bool QuadDrawable(const scene::Face& f) {

@@ -13,4 +13,10 @@ void RenderFrame(scene::SceneObject& root, uint16_t frameCounter) {
     DrawObject(root);
 }
 
+void AdvanceFrame(scene::SceneObject& root, uint16_t frameCounter) {
+    TransformObject(root);
+    RotateObject(root, ViewTilt, plat::Wrap16(frameCounter), 0);
+    OrderObject(root);
+}
+
 }  // namespace render

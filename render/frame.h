@@ -17,4 +17,8 @@ constexpr int16_t ViewTilt = 30;
 // neither shown nor cleared here.
 void RenderFrame(scene::SceneObject& root, uint16_t frameCounter);
 
+// RenderFrame without drawing: the scene moves on exactly as in
+// RenderFrame (particles, face order), for frames that are not shown.
+void AdvanceFrame(scene::SceneObject& root, uint16_t frameCounter);
+
 }  // namespace render

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "textdoc/progress.h"
 #include "textdoc/textdoc.h"
 
 namespace textdoc {
@@ -119,11 +120,14 @@ struct LineScan {
     LineScan(const KeywordIndex& index, Sink& sink) : Index(index), Out(sink), TopList(sink.Top()), Into(TopList) {}
 
     // The lines of [p, end); when last, every line, the one without a line
-    // end included.  Returns where the lines not read begin.
+    // end included.  Returns where the lines not read begin.  The lines
+    // read are reported to the progress hook in steps of LinesPerReport,
+    // and the rest when the document ends.
     const char* Scan(const char* p, const char* const end, bool last) {
         while (p < end) {
             if (*p == '\x1a') {
                 Stopped = true;
+                ReportLines(uint32_t(Number) % LinesPerReport);
                 return end;
             }
             // The line ends at LF, CR LF or CR alone.
@@ -140,7 +144,9 @@ struct LineScan {
             p = eol;
             if (p < end) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
             Take(rule);
+            if (uint32_t(Number) % LinesPerReport == 0) ReportLines(LinesPerReport);
         }
+        if (last) ReportLines(uint32_t(Number) % LinesPerReport);
         return p;
     }
 

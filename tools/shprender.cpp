@@ -1,6 +1,6 @@
 // shprender — runs the viewer's start-up, loading and frame loop without a
 // window and writes the frames as pictures: indexed PNG files, raw frame
-// buffers, or one animated GIF.  Frame k is the frame buffer as shown while
+// buffers, one animated GIF, or one video (WebP, MP4, WebM).  Frame k is the frame buffer as shown while
 // the frame counter is k; the root's vertex and face counts follow on
 // standard output, as the viewer prints them.
 #include <cerrno>
@@ -18,7 +18,9 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/options.h"
+#include "platform/progress.h"
 #include "image/gif_writer.h"
+#include "tools/shprender_video.h"
 
 namespace {
 
@@ -26,9 +28,10 @@ const char* Usage =
     "usage: shprender [options] [SCENE_DIR]\n"
     "Runs the scene of SCENE_DIR (default: the current directory) as shpview\n"
     "does and writes frames --start .. --start+N-1 as pictures; then prints the\n"
-    "root's vertex and face counts.  At least one of --out and --gif is needed.\n"
+    "root's vertex and face counts.  At least one of --out, --gif and --video is\n"
+    "needed.\n"
     "  --frames N     frames to write (default 1)\n"
-    "  --start K      run frames 0 .. K-1 first without writing them (default 0)\n"
+    "  --start K      run frames 0 .. K-1 first without drawing them (default 0)\n"
     "  --out DIR      write DIR/frame-NNNNN.png (indexed, 320x200)\n"
     "  --raw          with --out: DIR/frame-NNNNN.raw (64000 palette indices)\n"
     "                 and DIR/palette.raw (768 bytes, 0..63) instead of PNG\n"
@@ -40,11 +43,20 @@ const char* Usage =
     "  --gif-exact    every frame in the GIF, 70 a second: delays of 1 and 2\n"
     "                 centiseconds in turn (web browsers show delays below 2\n"
     "                 slowly)\n"
-    "  --scale S      PNG and GIF frames enlarged S times (1..8) with the 4:3\n"
+    "  --video FILE   write every frame, 70 a second, as one video file of the\n"
+    "                 kind FILE's extension names:\n"
+    "                   .webp  animated lossless WebP: each frame exactly the PNG\n"
+    "                          frame, delays of whole milliseconds at 70 Hz\n"
+    "                   .mp4   H.264, yuv420p (made by the ffmpeg program)\n"
+    "                   .webm  VP9, yuv420p (made by the ffmpeg program)\n"
+    "                 of the PNG frames' size; give --scale for sharp pixels\n"
+    "  --scale S      PNG, GIF and video frames enlarged S times (1..8) with the 4:3\n"
     "                 correction of the window: 320*S x 240*S\n"
+    "  -q, --quiet    no progress line (shown on standard error when that is a\n"
+    "                 terminal, cleared at the end)\n"
     "  -h, --help     this text\n"
     "  --version      the version\n"
-    "Relative --out and --gif paths are taken from the directory shprender was\n"
+    "Relative --out, --gif and --video paths are taken from the directory shprender was\n"
     "started in.\n";
 
 const plat::ProgramUsage Program{"shprender", Usage};
@@ -64,7 +76,10 @@ struct Options {
     GifPace Pace = GifPace::RealTime;
     int GifDelay = image::RealTimeGifDelay;  // with Fixed: the delay given
     int Scale = 0;     // 0: frames as they stand, 320x200
+    std::string VideoPath;
+    render_tool::VideoKind Video = render_tool::VideoKind::None;
     std::string SceneDir;
+    bool Quiet = false;
 };
 
 [[noreturn]] void OutputFailed(const std::string& what, const std::string& why) {
@@ -88,7 +103,9 @@ bool ParseOptions(int argc, char** argv, Options& opt) {
                                  {"gif", 0, true},
                                  {"gif-delay", 0, true},
                                  {"gif-exact", 0, false},
-                                 {"scale", 0, true}},
+                                 {"scale", 0, true},
+                                 {"video", 0, true},
+                                 {"quiet", 'q', false}},
                                 line))
         return false;
     for (const plat::GivenOption& o : line.Options) {
@@ -111,6 +128,13 @@ bool ParseOptions(int argc, char** argv, Options& opt) {
         } else if (o.Name == "gif") {
             opt.GifPath = o.Value;
             if (opt.GifPath.empty()) plat::UsageError(Program, "option --gif needs a file name");
+        } else if (o.Name == "video") {
+            opt.VideoPath = o.Value;
+            opt.Video = render_tool::VideoKindOf(o.Value);
+            if (opt.Video == render_tool::VideoKind::None)
+                plat::UsageError(Program, "--video makes .webp, .mp4 or .webm files, not '" + o.Value + "'");
+        } else if (o.Name == "quiet") {
+            opt.Quiet = true;
         } else if (o.Name == "raw") {
             opt.Raw = true;
         }
@@ -119,8 +143,8 @@ bool ParseOptions(int argc, char** argv, Options& opt) {
     if (opt.Raw && opt.OutDir.empty()) plat::UsageError(Program, "--raw needs --out DIR");
     if (opt.Pace == GifPace::Fixed && opt.GifPath.empty()) plat::UsageError(Program, "--gif-delay needs --gif FILE");
     if (opt.Pace == GifPace::Exact && opt.GifPath.empty()) plat::UsageError(Program, "--gif-exact needs --gif FILE");
-    if (opt.OutDir.empty() && opt.GifPath.empty())
-        plat::UsageError(Program, "nothing to write: give --out DIR, --gif FILE or both");
+    if (opt.OutDir.empty() && opt.GifPath.empty() && opt.VideoPath.empty())
+        plat::UsageError(Program, "nothing to write: give --out DIR, --gif FILE or --video FILE");
     if (opt.Start > UINT64_MAX - opt.Frames) plat::UsageError(Program, "--start plus --frames is too large");
     return true;
 }
@@ -134,6 +158,7 @@ struct Writer {
     uint64_t GifFrames = 0;
     std::vector<uint8_t> GifRgb;
     std::vector<uint8_t> Scaled;
+    render_tool::VideoOutput* Video = nullptr;
 };
 
 std::string FramePath(const Options& opt, uint64_t k, const char* extension) {
@@ -162,7 +187,7 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
 
     const uint8_t* picture = frame;
     int width = display::ScreenWidth, height = display::ScreenHeight;
-    if (opt.Scale > 0 && (!opt.Raw || !opt.GifPath.empty())) {
+    if (opt.Scale > 0 && (!opt.Raw || !opt.GifPath.empty() || w.Video)) {
         w.Scaled = image::ScaleFrame(frame, opt.Scale);
         picture = w.Scaled.data();
         width = image::ScaledWidth(opt.Scale);
@@ -182,6 +207,11 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
             std::string path = FramePath(opt, k, "png"), why;
             if (!image::WriteIndexedPng(path, width, height, picture, rgb, &why)) OutputFailed(path, why);
         }
+    }
+    if (w.Video) {
+        std::string why;
+        if (!render_tool::AddVideoFrame(*w.Video, picture, image::ShownPalette(palette), &why))
+            OutputFailed(opt.VideoPath, why);
     }
     // In real time, only the frames due when a GIF frame starts.
     const bool gifFrame = !opt.GifPath.empty() &&
@@ -218,17 +248,40 @@ int RenderMain(int argc, char** argv) {
         }
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
+    // The video file is made ready first, so that a name that cannot be
+    // written, or a missing encoder, stops the run before any frame.
+    render_tool::VideoOutput video;
+    if (!opt.VideoPath.empty()) {
+        opt.VideoPath = Absolute(opt.VideoPath);
+        const int width = opt.Scale > 0 ? image::ScaledWidth(opt.Scale) : display::ScreenWidth;
+        const int height = opt.Scale > 0 ? image::ScaledHeight(opt.Scale) : display::ScreenHeight;
+        std::string why;
+        if (!render_tool::OpenVideo(video, opt.Video, opt.VideoPath, width, height, &why))
+            OutputFailed(opt.VideoPath, why);
+    }
     plat::EnterSceneDirectory(Program, opt.SceneDir);
 
     Writer writer;
     writer.Opt = &opt;
+    if (!opt.VideoPath.empty()) writer.Video = &video;
     display::SetFrameSink(WriteFrame, &writer);
 
     driver::StartUp();
     driver::Viewer viewer;
     driver::LoadScene(viewer);
     const uint64_t total = opt.Start + opt.Frames;
-    for (uint64_t k = 0; k < total; ++k) driver::RunFrame(viewer);
+    plat::Progress progress;
+    plat::StartProgress(progress, "frame", total, opt.Quiet);
+    // The frames before --start are not drawn: what carries from frame to
+    // frame is the particles and the face order, not the pixels.
+    writer.Shown = opt.Start;
+    for (uint64_t k = 0; k < total; ++k) {
+        if (k < opt.Start)
+            driver::RunUnseenFrame(viewer);
+        else
+            driver::RunFrame(viewer);
+        plat::UpdateProgress(progress, k + 1);
+    }
     display::SetFrameSink(nullptr, nullptr);
 
     if (writer.Gif) {
@@ -237,6 +290,11 @@ int RenderMain(int argc, char** argv) {
         writer.Gif = nullptr;
         if (!image::CloseGif(gif, &why)) OutputFailed(opt.GifPath, why);
     }
+    if (writer.Video) {
+        std::string why;
+        if (!render_tool::CloseVideo(video, &why)) OutputFailed(opt.VideoPath, why);
+    }
+    plat::EndProgress(progress);
     display::SetTextMode();
     plat::WriteLine(std::to_string(viewer.Scene.Root.Vertices.Count));
     plat::WriteLine(std::to_string(viewer.Scene.Root.Faces.Count));

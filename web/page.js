@@ -157,6 +157,7 @@
     if (!opening) return;
     let text = "Opening\u2026 " + mb(m.read) + " of " + mb(m.size) + " MB read";
     if (m.unpacked) text += ", " + mb(m.unpacked) + " MB unpacked";
+    if (m.lines) text += ", " + m.lines.toLocaleString("en-US") + " lines loaded";
     statusLine.textContent = text + ".";
   }
 

@@ -30,6 +30,7 @@
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/model.h"
+#include "textdoc/progress.h"
 
 namespace {
 
@@ -106,6 +107,14 @@ EM_JS(void, PageStatus, (int running, int exitCode), {
     if (Module.onStatus) Module.onStatus(running !== 0, exitCode);
 });
 
+// The lines read so far by the page's load, to the worker's script (which
+// passes them on to the page at most ten times a second).
+EM_JS(void, PageLines, (double lines), {
+    if (Module.onLines) Module.onLines(lines);
+});
+
+void TellLines(void*, uint64_t lines) { PageLines(double(lines)); }
+
 EM_JS(void, CollectFrame, (const uint8_t* frame), {
     Module.collected.push(HEAPU8.slice(frame, frame + 64000));
 });
@@ -133,7 +142,10 @@ int OpenPageScene() {
     Running = false;
     Loaded = false;
     Live = PageViewer();
+    textdoc::LineProgress lines{TellLines, nullptr};
+    textdoc::SetLineProgress(&lines);
     Loaded = Guarded([] { StartScene(Live, SceneFolders[0]); });
+    textdoc::SetLineProgress(nullptr);
     if (!Loaded) Live = PageViewer();
     Shown = 0;
     StartTime = -1;

@@ -12,7 +12,8 @@
 //   restart -> {exit, counts};  render {files, start, count} -> render's result
 //   shown -> {frame, indices};  screenshot -> {frame, rgba (960x720)}
 // To the page: {type: "ready"} or {type: "failed", message}; {type:
-// "status", running, exit, lines}; {type: "progress", read, size, unpacked};
+// "status", running, exit, lines}; {type: "progress", read, size, unpacked,
+// lines (read by the scene's load so far)};
 // {type: "rows", rgba, top, rows} without an OffscreenCanvas.
 "use strict";
 importScripts("zip.js", "shpview.js");
@@ -57,6 +58,11 @@ function start(canvas) {
     printErr: (line) => errLines.push(line),
     offscreenCanvas: canvas || undefined,
     onRows: (rgba, top, rows) => post({type: "rows", rgba, top, rows}, [rgba.buffer]),
+    onLines: (lines) => {
+      const first = !progress.lines;   // told at once: the load has begun
+      progress.lines = lines;
+      tellProgress(first);
+    },
     onStatus: (running, exit) => post({type: "status", running, exit, lines: exit ? stopLines() : []}),
   }).then((module) => {
     M = module;
@@ -103,12 +109,13 @@ function sceneFiles(files, name) {
 }
 
 // The bytes of a Blob (a File), read in the stream's pieces with progress.
-const progress = {read: 0, size: 0, unpacked: 0, last: 0};
+// At most ten a second, so that the page's thread stays free.
+const progress = {read: 0, size: 0, unpacked: 0, lines: 0, last: 0};
 function tellProgress(force) {
   const now = performance.now();
   if (!force && now - progress.last < 100) return;
   progress.last = now;
-  post({type: "progress", read: progress.read, size: progress.size, unpacked: progress.unpacked});
+  post({type: "progress", read: progress.read, size: progress.size, unpacked: progress.unpacked, lines: progress.lines});
 }
 async function readBlob(blob) {
   const out = new Uint8Array(blob.size);
@@ -128,7 +135,7 @@ async function readBlob(blob) {
 
 async function open({name, zip, url, folder, download}) {
   errLines = [];
-  Object.assign(progress, {read: 0, size: 0, unpacked: 0, last: 0});
+  Object.assign(progress, {read: 0, size: 0, unpacked: 0, lines: 0, last: 0});
   if (url) {
     const response = await download;
     if (!response.ok) throw new Refusal(url.split("/").pop() + ": " + response.status + " " + response.statusText);

@@ -317,3 +317,81 @@ TEST(WatchMode, StepsShowTheFramesOfARunFromFrameZero) {
     driver::RunOn(s);
     EXPECT_EQ(sink.Shown.Pixels, run[1]);
 }
+
+namespace {
+
+// The frames 0 .. count-1 of a plain run of the scene in the current folder.
+std::vector<Frame> PlainRun(Sink& sink, int count) {
+    std::vector<Frame> run;
+    Session session;
+    for (int k = 0; k < count; ++k) {
+        driver::RunOn(session.S);
+        run.push_back(sink.Shown.Pixels);
+    }
+    return run;
+}
+
+}  // namespace
+
+// After a reload the new scene is where a run from frame 0 has it at the
+// frame the viewer is at (the smoke has risen as far), at once or after
+// slices between which the old picture stays; a step or Home while it
+// catches up moves the frame it catches up with.
+TEST(WatchMode, AReloadShowsTheFrameOfARunFromFrameZero) {
+    using E = display::ScreenEvent;
+    HouseScene house, changed;
+    const std::string roof = SceneText(house.Path("PARTS/ROOF.PCX"));
+    changed.Dir.Write("WALL.PCX", roof);
+    Sink sink;
+    std::vector<Frame> run;
+    {
+        InDirectory in(changed.Dir.Path);
+        run = PlainRun(sink, 320);
+    }
+    InDirectory in(house.Dir.Path);
+    const struct {
+        const char* What;
+        bool Paused;
+        int64_t SliceWork;   // driver::CatchUpWork: at once
+        E Key;               // pressed while catching up (None: no key)
+        int Frame;           // shown when caught up (running: the next one)
+    } cases[] = {
+        {"paused, at once", true, driver::CatchUpWork, E::None, 299},
+        {"running, at once", false, driver::CatchUpWork, E::None, 300},
+        {"paused, a frame a slice", true, 1, E::None, 299},
+        {"running, a frame a slice", false, 1, E::None, 300},
+        {"a step back while catching up", true, 1, E::ShiftLeft, 289},
+        {"a step on while catching up", false, 1, E::Right, 300},
+        {"Home while catching up", true, 1, E::Home, 0},
+    };
+    for (const auto& c : cases) {
+        house.Dir.Write("WALL.PCX", SceneText(std::string(SHP_FIXTURES) + "/scenes/house/WALL.PCX"));
+        Session session;
+        driver::WatchSession& s = session.S;
+        for (int k = 0; k < 300; ++k) driver::RunOn(s);
+        if (c.Paused) driver::HandleEvent(s, E::Space);
+        const int shownBefore = sink.Shown.Count;
+        const Frame before = sink.Shown.Pixels;
+        s.SliceWork = c.SliceWork;
+        house.Dir.Write("WALL.PCX", roof);
+        ASSERT_TRUE(session.Reloaded()) << c.What;
+        if (c.SliceWork == 1) {
+            ASSERT_TRUE(s.CatchingUp) << c.What;
+            const std::vector<std::string> lines = driver::ReadoutLines(s);
+            ASSERT_FALSE(lines.empty()) << c.What;
+            EXPECT_EQ(lines.back().rfind("catching up with frame 300", 0) == 0 ||
+                          lines.back().rfind("catching up with frame 299", 0) == 0,
+                      true)
+                << c.What << ": " << lines.back();
+            for (int i = 0; i < 20; ++i) driver::CatchUpSlice(s);
+            EXPECT_EQ(sink.Shown.Count, shownBefore) << c.What << ": nothing new is shown meanwhile";
+            EXPECT_EQ(sink.Shown.Pixels, before) << c.What;
+            if (c.Key != E::None) driver::HandleEvent(s, c.Key);
+            for (int guard = 0; s.CatchingUp && guard < 70000; ++guard) driver::CatchUpSlice(s);
+        }
+        EXPECT_FALSE(s.CatchingUp) << c.What;
+        if (!s.Paused) driver::RunOn(s);
+        EXPECT_EQ(s.Shown, c.Frame) << c.What;
+        EXPECT_EQ(sink.Shown.Pixels, run[size_t(c.Frame)]) << c.What;
+    }
+}

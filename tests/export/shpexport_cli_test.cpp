@@ -134,6 +134,27 @@ TEST(ShpexportTest, TheCommandLineReadsAsTheOtherToolsDo) {
     EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"-posed.glb"}));
 }
 
+// The frames run up to --frame count on a terminal, in one line that is
+// cleared before the summary; in a pipe or with --quiet only the summary.
+TEST(ShpexportTest, ProgressOnATerminalOnly) {
+    TempDir scene, out;
+    WriteSquareScene(scene);
+    const ProgramResult piped = RunTool("shpexport", {scene.Path, "--frame=40", "a.glb"}, {.WorkDir = out.Path});
+    ASSERT_EQ(piped.ExitCode, 0) << piped.Stderr;
+    ASSERT_EQ(piped.Stderr.rfind("shpexport: wrote ", 0), 0u) << piped.Stderr;
+    std::string summary;  // on the terminal its line ends are CR LF
+    for (char c : piped.Stderr) summary += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const ProgramResult quiet =
+        RunTool("shpexport", {scene.Path, "--frame=40", "-q", "a.glb"}, {.WorkDir = out.Path, .StderrOnTerminal = true});
+    EXPECT_EQ(quiet.Stderr, summary);
+    const ProgramResult shown =
+        RunTool("shpexport", {scene.Path, "--frame=40", "a.glb"}, {.WorkDir = out.Path, .StderrOnTerminal = true});
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Stderr;
+    EXPECT_EQ(shown.Stderr.rfind("frame 0 of 41, 0 %", 0), 0u) << shown.Stderr;
+    ASSERT_GT(shown.Stderr.size(), summary.size());
+    EXPECT_EQ(shown.Stderr.substr(shown.Stderr.size() - summary.size() - 4), "\r\033[K" + summary) << shown.Stderr;
+}
+
 TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
     TempDir scene;
     WriteSquareScene(scene);

@@ -32,7 +32,7 @@ TEST(CommandLine, EveryProgramGivesAReasonAndTheWayToHelp) {
     const std::vector<Case> cases = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--bogus=1"}, "unknown option '--bogus'"},
-        {{"-q"}, "unknown option '-q'"},
+        {{"-j"}, "unknown option '-j'"},
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"--version", "--frobnicate"}, "unknown option '--frobnicate'"},
     };
@@ -64,6 +64,37 @@ TEST(CommandLine, OneDirectoryOrFileAtMost) {
     ExpectUsageError("shpdump", RunTool("shpdump", {"SCENE.SHP", "x"}, {.WorkDir = dir.Path, .Stdin = "\n"}),
                      "more than one FILE: SCENE.SHP and x");
     ExpectUsageError("shpview", RunTool("shpview", {""}, {.WorkDir = dir.Path, .Stdin = "\n"}), "empty scene directory name");
+}
+
+// A scene file stands for its folder, found in any letter case as the
+// viewer finds its files; another file is not a folder.
+TEST(CommandLine, ASceneFileMeansItsFolder) {
+    TempDir dir, here;
+    WriteScene(dir, "#object\npoint 1 (0,0,0)\n#end\n");
+    dir.Write("OTHER.SHP", "#object\n#end\n");
+    const struct {
+        std::string Program;
+        std::vector<std::string> Args;
+        std::string Stdout;
+    } cases[] = {
+        {"shpview", {}, "1\n0\n"},
+        {"shprender", {"--out", "frames"}, "1\n0\n"},
+        {"shpcheck", {}, ""},
+        {"shpexport", {"a.glb"}, ""},
+    };
+    for (const auto& c : cases)
+        for (const std::string& file : {dir.Path + "/SCENE.SHP", dir.Path + "/scene.shp"}) {
+            std::vector<std::string> args = {file};
+            args.insert(args.end(), c.Args.begin(), c.Args.end());
+            const ProgramResult r = RunTool(c.Program, args, {.WorkDir = here.Path, .Stdin = "\n"});
+            EXPECT_EQ(r.ExitCode, 0) << c.Program << " " << file << ": " << r.Stderr;
+            EXPECT_EQ(r.Stdout.substr(0, c.Stdout.size()), c.Stdout) << c.Program;
+        }
+    for (const char* prog : {"shpview", "shpcheck"})
+        ExpectUsageError(prog, RunTool(prog, {dir.Path + "/OTHER.SHP"}, {.WorkDir = here.Path, .Stdin = "\n"}),
+                         "cannot enter " + dir.Path +
+                             "/OTHER.SHP: a file, not a folder (a folder's scene is its SCENE.SHP: give the folder or "
+                             "that file)");
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptionsAndOptionsMayFollowOperands) {
@@ -103,8 +134,8 @@ TEST(CommandLine, OptionValuesAndTheirFaults) {
         {"shprender", {"--out", "o", "--frames=2x"},
          "option --frames wants a whole number from 1 to 18446744073709551615, not '2x'"},
         {"shprender", {"--out", "o", "--s", "2"}, "option '--s' is ambiguous: --start, --scale"},
-        {"shprender", {}, "nothing to write: give --out DIR, --gif FILE or both"},
-        {"shprender", {"--frames", "3"}, "nothing to write: give --out DIR, --gif FILE or both"},
+        {"shprender", {}, "nothing to write: give --out DIR, --gif FILE or --video FILE"},
+        {"shprender", {"--frames", "3"}, "nothing to write: give --out DIR, --gif FILE or --video FILE"},
         {"shprender", {"--gif-exact", "--out", "o"}, "--gif-exact needs --gif FILE"},
         {"shprender", {"--gif=a.gif", "--gif-exact", "--gif-delay=3"}, "--gif-delay and --gif-exact exclude each other"},
         {"shpdump", {"--save"}, "option '--save' needs a value"},

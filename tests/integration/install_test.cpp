@@ -149,6 +149,15 @@ void CheckDemo(const std::string& prefix, const std::string& scratch) {
     EXPECT_TRUE(Matches(shown.Stdout, "%\n%\n")) << shown.Stdout;
     EXPECT_EQ(shown.Stdout, built.Stdout);
 
+    // A folder without a scene: where the viewer looked, and how to see the demo.
+    const std::string empty = scratch + "/no scene";
+    fs::create_directories(empty);
+    ProgramResult none = RunIn(empty, {prefix + "/bin/shpview"}, "\n");
+    EXPECT_EQ(none.ExitCode, 2);
+    EXPECT_EQ(none.Stderr, "shpview: SCENE.SHP: no such file in " + fs::canonical(empty).string() +
+                               " (to see the demo scene: shpview " + fs::canonical(demo).string() + ")\n");
+    fs::remove(empty);
+
     ProgramResult render = RunIn("/", {prefix + "/bin/shprender", "--out", scratch, demo});
     EXPECT_EQ(render.ExitCode, 0) << render.Stdout << render.Stderr;
     EXPECT_EQ(render.Stdout, built.Stdout);

@@ -3,6 +3,8 @@
 // line that names the file and the scene line that led to it.  A full disk
 // reads alike in every tool that writes files.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,7 +116,11 @@ TEST_P(Stops, StandardOutputKeepsItsLineAndStandardErrorSaysWhy) {
             EXPECT_EQ(r.Stdout, s.Stdout) << why;
         else
             EXPECT_TRUE(Matches(r.Stdout, RuntimeErrorLine(s.Exit))) << why;
-        EXPECT_TRUE(HasLine(r.Stderr, std::string(program) + ": " + s.Stderr)) << why;
+        std::string line = std::string(program) + ": " + s.Stderr;
+        // The viewer started in a folder without a scene says which folder.
+        if (std::string(program) == "shpview" && std::string(s.Name) == "EmptyFolder")
+            line += " in " + std::filesystem::canonical(dir.Path).string();
+        EXPECT_TRUE(HasLine(r.Stderr, line)) << why;
     }
 }
 

@@ -1,9 +1,11 @@
 // shprender as a user runs it: frames of small scenes whose pixels are
-// worked out by hand, the same frames read back from PNG and GIF files,
-// the counts, run-time errors and bad command lines.
+// worked out by hand, the same frames read back from PNG, GIF and WebP
+// files and as ffprobe sees MP4 and WebM files, the counts, run-time errors
+// and bad command lines.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <webp/demux.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -197,6 +199,24 @@ TEST(Render, ParticlesLandWhereWorkedOutAndStartSkipsFrames) {
     ExpectOnly(RawFrame(dir.Path + "/c", 65626), AtFrame90, 77, "frame 65626");
 }
 
+// The frames before --start are run without drawing; the frames after are
+// those of a run that drew all of them (the demo: sub-objects, particles,
+// faces of equal depth).
+TEST(Render, FramesAfterAStartAreThoseOfAWholeRun) {
+    TempDir out;
+    const std::string demo = BinDir() + "/demo/scene";
+    ProgramResult r = RunTool("shprender", {"--frames", "702", "--out", "all", "--raw", demo}, {.WorkDir = out.Path});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    for (int start : {1, 77, 700}) {
+        const std::string dir = "from" + std::to_string(start);
+        r = RunTool("shprender", {"--start", std::to_string(start), "--frames", "2", "--out", dir, "--raw", demo},
+                    {.WorkDir = out.Path});
+        ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+        for (int k : {start, start + 1})
+            EXPECT_TRUE(RawFrame(out.Path + "/" + dir, k) == RawFrame(out.Path + "/all", k)) << "frame " << k;
+    }
+}
+
 TEST(Render, PngFramesAreTheRawFramesWithTheShownPalette) {
     TempDir dir;
     WriteScene(dir, ThreeParticles);
@@ -274,6 +294,192 @@ TEST(Render, GifsPlayAtTheViewersSpeed) {
     EXPECT_EQ(big.Delays, (std::vector<int>{4, 4}));
 }
 
+struct Webp {
+    int Width = 0, Height = 0, Loops = -1;
+    std::vector<std::vector<uint8_t>> Frames;  // RGBA canvases as shown
+    std::vector<int> Ends;                     // when each frame ends, in ms
+};
+
+Webp ReadWebp(const std::string& path) {
+    Webp out;
+    const std::string bytes = ReadFile(path);
+    WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &options);
+    if (!dec) return out;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(dec, &info);
+    out.Width = int(info.canvas_width);
+    out.Height = int(info.canvas_height);
+    out.Loops = int(info.loop_count);
+    while (WebPAnimDecoderHasMoreFrames(dec)) {
+        uint8_t* rgba = nullptr;
+        int end = 0;
+        if (!WebPAnimDecoderGetNext(dec, &rgba, &end)) break;
+        out.Frames.emplace_back(rgba, rgba + size_t(out.Width) * out.Height * 4);
+        out.Ends.push_back(end);
+    }
+    WebPAnimDecoderDelete(dec);
+    return out;
+}
+
+// The PNG's pixels in the colours of its palette, opaque.
+std::vector<uint8_t> Rgba(const Png& png) {
+    std::vector<uint8_t> out;
+    for (uint8_t i : png.Pixels)
+        out.insert(out.end(), {png.Palette[3 * i], png.Palette[3 * i + 1], png.Palette[3 * i + 2], 255});
+    return out;
+}
+
+// A scene whose every frame differs from the one before, in colours that
+// are not grey (an encoder that mixed up the channels would show).
+const char* MovingParticles =
+    "#object\r\n"
+    "pixelcyl r1l4 (0,0,0) (0,0,0) 1 3 0 77 (40,0,0) (40,0,0) (0,0,3000) (0,0,0)\r\n"
+    "pixelcyl random (0,-20,0) (0,0,0) 10 29 0 200 (30,5,0) (10,-5,0) (0,100,500) (0,0,0)\r\n"
+    "#end\r\n";
+
+// Every frame, exactly the PNG frame of the same --scale, 70 a second in
+// whole milliseconds that never drift (frame i ends at (i+1)/70 s rounded).
+TEST(Render, WebpFramesAreThePngFramesAtTheViewersSpeed) {
+    TempDir dir;
+    WriteScene(dir, MovingParticles);
+    for (int scale : {1, 2}) {
+        const std::string s = std::to_string(scale);
+        std::vector<std::string> args = {"--start", "3", "--frames", "15", "--video", "a" + s + ".webp", "--out", "png" + s};
+        if (scale > 1) args.insert(args.end(), {"--scale", s});
+        const ProgramResult r = RunTool("shprender", args, {.WorkDir = dir.Path});
+        ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+        EXPECT_EQ(r.Stdout, "23\n2\n");
+        const Webp webp = ReadWebp(dir.Path + "/a" + s + ".webp");
+        ASSERT_EQ(webp.Frames.size(), 15u) << scale;
+        EXPECT_EQ(webp.Width, scale == 1 ? W : 320 * scale);
+        EXPECT_EQ(webp.Height, scale == 1 ? H : 240 * scale);
+        EXPECT_EQ(webp.Loops, 0) << "loops forever";
+        for (int j = 0; j < 15; ++j) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%05d.png", 3 + j);
+            const Png png = ReadPng(dir.Path + "/png" + s + name);
+            ASSERT_EQ(png.Width, webp.Width);
+            EXPECT_TRUE(Rgba(png) == webp.Frames[size_t(j)]) << "scale " << scale << " frame " << j;
+            EXPECT_EQ(webp.Ends[size_t(j)], ((j + 1) * 2000 + 70) / 140) << "end of frame " << j;
+        }
+    }
+}
+
+// What a player sees: the codec, the PNG frames' size, yuv420p, 70 frames
+// a second and every frame.
+TEST(Render, Mp4AndWebmAsPlayersSeeThem) {
+    TempDir dir;
+    WriteScene(dir, MovingParticles);
+    const struct {
+        std::string File, Scale, Codec, Size;
+    } cases[] = {
+        {"a.mp4", "1", "h264", "320x200"},
+        {"b.mp4", "2", "h264", "640x480"},
+        {"c.webm", "2", "vp9", "640x480"},
+        {"d.WEBM", "1", "vp9", "320x200"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--frames", "12", "--video", c.File};
+        if (c.Scale != "1") args.insert(args.end(), {"--scale", c.Scale});
+        const ProgramResult r = RunTool("shprender", args, {.WorkDir = dir.Path});
+        ASSERT_EQ(r.ExitCode, 0) << c.File << ": " << r.Stderr;
+        EXPECT_EQ(r.Stdout, "23\n2\n") << c.File;
+        ProgramRun ffprobe;
+        ffprobe.Args = {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                        "-show_entries", "stream=codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames",
+                        "-of", "default=noprint_wrappers=1", dir.Path + "/" + c.File};
+        const ProgramResult probe = testsupport::Run(ffprobe);
+        ASSERT_EQ(probe.ExitCode, 0) << "ffprobe (scripts/deps.sh installs it): " << probe.Stderr;
+        const std::string w = c.Size.substr(0, 3), h = c.Size.substr(4);
+        EXPECT_EQ(probe.Stdout, "codec_name=" + c.Codec + "\nwidth=" + w + "\nheight=" + h +
+                                    "\npix_fmt=yuv420p\nr_frame_rate=70/1\nnb_read_frames=12\n")
+            << c.File;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path))
+        EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << "left behind: " << e.path();
+}
+
+// A run that fails leaves no file under the name, nor a temporary one, and
+// an older file of that name as it was; a missing ffmpeg is named with the
+// package to install.
+TEST(Render, VideosThatCannotBeMadeLeaveNothingHalfWritten) {
+    TempDir scene, broken, here;
+    WriteScene(scene, MovingParticles);
+    broken.Write("GRAPHICS/HOUSE.PCX", PalettePicture());  // no SCENE.SHP: run-time error 2
+    here.Write("old.webp", "old");
+    here.Write("old.mp4", "old");
+    const struct {
+        std::vector<std::string> Args;
+        std::vector<std::string> Env;
+        int ExitCode;
+        std::string Stderr;  // a part of it
+    } cases[] = {
+        {{"--video", "x.mp4", scene.Path}, {"PATH=/nonexistent"}, 1, "apt-get install ffmpeg"},
+        {{"--video", "x.webm", scene.Path}, {"PATH=/nonexistent"}, 1, "ffmpeg"},
+        {{"--video", "no/x.webp", scene.Path}, {}, 1, "cannot write " + here.Path + "/no/x.webp: no such file"},
+        {{"--video", "old.webp", broken.Path}, {}, 2, "SCENE.SHP"},
+        {{"--video", "old.mp4", broken.Path}, {}, 2, "SCENE.SHP"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult r = RunTool("shprender", c.Args, {.WorkDir = here.Path, .Env = c.Env});
+        EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Args[1] << ": " << r.Stderr;
+        EXPECT_NE(r.Stderr.find(c.Stderr), std::string::npos) << c.Args[1] << ": " << r.Stderr;
+        std::set<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(here.Path)) left.insert(e.path().filename().string());
+        EXPECT_EQ(left, (std::set<std::string>{"old.mp4", "old.webp"})) << c.Args[1];
+        EXPECT_EQ(ReadFile(here.Path + "/old.webp"), "old");
+        EXPECT_EQ(ReadFile(here.Path + "/old.mp4"), "old");
+    }
+}
+
+// On a terminal one line, rewritten in place and cleared before anything
+// else is said; in a pipe, or with --quiet, not a byte more than before.
+TEST(Render, ProgressOnATerminalOnlyAndClearedAtTheEnd) {
+    TempDir dir;
+    WriteScene(dir, MovingParticles);
+    dir.Write("file", "x");
+    const std::string clear = "\r\033[K";
+    const struct {
+        std::vector<std::string> Args;
+        bool Terminal;
+        int ExitCode;
+        std::string Stderr;  // "" or what follows the progress line
+        bool Line;
+    } cases[] = {
+        {{"--frames", "5", "--out", "png"}, true, 0, "", true},
+        {{"--frames", "5", "--out", "png", "--quiet"}, true, 0, "", false},
+        {{"--frames", "5", "--out", "png", "-q"}, true, 0, "", false},
+        {{"--frames", "5", "--out", "png"}, false, 0, "", false},
+        {{"--start", "2", "--frames", "3", "--video", "file/a.webp"}, true, 1,
+         "shprender: cannot write " + dir.Path + "/file/a.webp: no such file (a part of the path is not a directory)\r\n",
+         false},
+        {{"--frames", "5", "--out", "png", "--gif", "file/a.gif"}, true, 1,
+         "shprender: cannot write " + dir.Path + "/file/a.gif: no such file (a part of the path is not a directory)\r\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult r = RunTool("shprender", c.Args, {.WorkDir = dir.Path, .StderrOnTerminal = c.Terminal});
+        const std::string what = c.Args.back() + (c.Terminal ? " on a terminal" : " in a pipe");
+        EXPECT_EQ(r.ExitCode, c.ExitCode) << what << ": " << r.Stderr;
+        if (c.ExitCode == 0) {
+            EXPECT_EQ(r.Stdout, "23\n2\n") << what;
+        }
+        if (!c.Line) {
+            EXPECT_EQ(r.Stderr, c.Stderr) << what;
+            continue;
+        }
+        // It appears at once, counts the whole run, and is gone at the end.
+        EXPECT_EQ(r.Stderr.rfind("frame 0 of 5, 0 %", 0), 0u) << what << ": " << r.Stderr;
+        ASSERT_GE(r.Stderr.size(), clear.size() + c.Stderr.size()) << what;
+        EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - c.Stderr.size() - clear.size()), clear + c.Stderr) << what;
+        EXPECT_EQ(r.Stderr.find('\n'), c.Stderr.empty() ? std::string::npos : r.Stderr.size() - 1) << what;
+    }
+}
+
 TEST(Render, OutputPathsAreTakenFromTheStartingDirectory) {
     TempDir scene, here;
     WriteScene(scene, ThreeParticles);
@@ -334,7 +540,7 @@ TEST(Render, HelpVersionAndBadCommandLines) {
         {"--bogus"},          {"--frames"},         {"--frames", "0"},    {"--frames", "-1"},
         {"--frames", "2x"},   {"--start", "1e3"},   {"--scale", "0"},     {"--scale", "9"},
         {"--raw"},            {"--gif-delay", "2"}, {"--help=yes"},       {"a", "b"},
-        {},                   {"--gif-exact"},
+        {},                   {"--gif-exact"},      {"--video", "a.gif"}, {"--video", "webp"},
         {"/no/such/dir"},     {"--frames", "99999999999999999999999"},
     };
     for (const auto& args : bad) {

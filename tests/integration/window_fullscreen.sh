@@ -1,8 +1,8 @@
 #!/bin/sh
-# F11 on an X server without a window manager: full screen shows the whole
-# picture, letterboxed at 4:3 on the 1280x1024 screen, pixel for pixel what
-# `shprender --scale 4` writes for the frame shown; F11 again gives back the
-# 960x720 window where it was, showing what `shprender --scale 3` writes.
+# F11 on an X server without a window manager: the 1280x960 window (the
+# largest multiple of 320x240 the 1280x1024 screen takes, centred) goes full
+# screen, letterboxed at 4:3, pixel for pixel what `shprender --scale 4`
+# writes for the frame shown; F11 again gives back the window where it was.
 #   window_fullscreen.sh VIEWER SHPRENDER SCENE_DIR
 set -u
 . "$(dirname "$0")/window_lib.sh"
@@ -10,11 +10,6 @@ VIEWER=$1
 SHPRENDER=$2
 cp -r "$3" "$TMP/scene"
 
-geometry() {
-    xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
-}
-is_geometry() { [ "$(geometry)" = "$1" ]; }
 # The differing pixels of the screen's rectangle GEOMETRY and picture FILE.
 differences() {
     import -window root "$TMP/root.png" 2>/dev/null
@@ -25,7 +20,6 @@ same_picture() { [ "$(differences "$1" "$2")" = 0 ]; }
 expect_picture() {
     within $WAIT same_picture "$2" "$3" || fail "$1: $(differences "$2" "$3") pixels of $2 differ from $(basename "$3")"
 }
-is_windowed() { g=$(geometry); [ "${g%%+*}" = 960x720 ]; }
 
 T0=$(date +%s.%N)
 start_viewer "$TMP/scene"
@@ -33,8 +27,8 @@ find_window
 xdotool key --window "$WID" q 2>/dev/null       # the frame shown stays
 within $WAIT title_says_enter || fail "q did not stop the scene: the title says $(title)"
 T1=$(date +%s.%N)
-within $WAIT is_windowed || fail "the window is $(geometry)"
-WINDOWED=$(geometry)
+WINDOWED=1280x960+0+32
+within $WAIT is_geometry "$WINDOWED" || fail "the window is $(geometry), not $WINDOWED"
 
 # Which frame is shown: F12's screenshot is the frame as shprender writes it.
 keys_handled "the stopped scene"
@@ -47,11 +41,10 @@ for f in "$TMP"/frames/frame-*.png; do
 done
 [ -n "$K" ] || fail "the screenshot is none of the first $FRAMES frames"
 "$SHPRENDER" --scale 4 --start "$K" --out "$TMP/big" "$TMP/scene" > /dev/null || fail "shprender --scale 4"
-SMALL=$(ls "$TMP"/frames/frame-*.png | sed -n "$((K + 1))p")
 BIG=$(ls "$TMP"/big/frame-*.png)
 convert -size 1280x32 xc:black "$TMP/bar.png" 2>/dev/null || fail "ImageMagick"
 
-expect_picture "the window" "$WINDOWED" "$SMALL"
+expect_picture "the window" "$WINDOWED" "$BIG"
 
 xdotool key --window "$WID" F11 2>/dev/null
 within $WAIT is_geometry 1280x1024+0+0 || fail "full screen: the window is $(geometry)"
@@ -61,7 +54,7 @@ expect_picture "the bar below" 1280x32+0+992 "$TMP/bar.png"
 
 xdotool key --window "$WID" F11 2>/dev/null
 within $WAIT is_geometry "$WINDOWED" || fail "after full screen: the window is $(geometry), was $WINDOWED"
-expect_picture "the window again" "$WINDOWED" "$SMALL"
+expect_picture "the window again" "$WINDOWED" "$BIG"
 
 xdotool key --window "$WID" Return 2>/dev/null
 wait_exit "Enter" "$(cat "$TMP/counts")"

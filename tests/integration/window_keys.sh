@@ -17,10 +17,12 @@ find_window
 xdotool key --window "$WID" shift F11 F11 2>/dev/null
 keys_handled "after a modifier and F11"
 [ -f "$TMP/scene/shpview-0000.png" ] || fail "F12 saved no screenshot in the scene"
-# Once the note of the screenshot has gone, the title is the running one.
-title_settled() { t=$(title); [ "$t" = shpview ] || title_says_enter; }
+# Once the note of the screenshot has gone, the title is the running one,
+# which names the scene folder.
+RUNNING="shpview - scene"
+title_settled() { t=$(title); [ "$t" = "$RUNNING" ] || title_says_enter; }
 within $WAIT title_settled || fail "the title kept the note: $(title)"
-[ "$(title)" = shpview ] || fail "a modifier, F11 or F12 ended the loop: the title says $(title)"
+[ "$(title)" = "$RUNNING" ] || fail "a modifier, F11 or F12 ended the loop: the title says $(title)"
 has_ended && fail "a modifier, F11 or F12 ended the viewer"
 
 xdotool key --window "$WID" q 2>/dev/null

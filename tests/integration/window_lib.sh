@@ -1,8 +1,9 @@
-# window_lib.sh — sourced by the window tests: an X server of their own, the
+# window_lib.sh — sourced by the window tests: an X server of their own (its
+# screen SCREEN, default 1280x1024), the
 # viewer started in it with a FIFO on standard input, and waits with limits.
 #   . window_lib.sh     (first thing in the test, before its own shifts)
 # Then: start_viewer DIR [VAR=VALUE ...] (values without blanks), find_window, within SECONDS CMD...,
-# keys_handled WHAT, wait_exit, fail MESSAGE.  $TMP is a scratch folder removed at exit.
+# keys_handled WHAT, wait_exit, fail MESSAGE, title, geometry, is_geometry GEOMETRY.  $TMP is a scratch folder removed at exit.
 # Every wait is for something the viewer or the server does; $WAIT is the
 # limit of one wait, generous for a busy machine.
 WAIT=30
@@ -34,7 +35,7 @@ within() {
 # The server picks a free display number itself and writes it when it is
 # ready (tests running side by side cannot take the same number, as they
 # can when the number is chosen before the server starts).
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp > "$TMP/display" 2> "$TMP/xvfb.log" &
+Xvfb -displayfd 1 -screen 0 "${SCREEN:-1280x1024}x24" -nolisten tcp > "$TMP/display" 2> "$TMP/xvfb.log" &
 XVFB=$!
 within $WAIT test -s "$TMP/display" || { echo "FAIL: Xvfb did not start"; cat "$TMP/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -1 "$TMP/display")"
@@ -93,6 +94,12 @@ wait_exit() {
     PID=""
 }
 title() { xdotool getwindowname "$WID" 2>/dev/null; }
+# The window's WIDTHxHEIGHT+X+Y on the screen.
+geometry() {
+    xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
+}
+is_geometry() { [ "$(geometry)" = "$1" ]; }
 title_says_enter() { title | grep -q 'Enter or close'; }
 # The screenshots the viewer has said it saved (on a pseudo-terminal its
 # standard error is in $TMP/out).

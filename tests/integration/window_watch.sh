@@ -9,6 +9,7 @@
 # runs on; Escape prints the counts.
 #   window_watch.sh VIEWER SHPRENDER SCENE_DIR
 set -u
+SCREEN=1024x768   # the window opens at 960x720, as the --scale 3 frames
 . "$(dirname "$0")/window_lib.sh"
 VIEWER=$1
 SHPRENDER=$2
@@ -30,10 +31,6 @@ expect_key() {
     xdotool key --window "$WID" "$1" 2>/dev/null
     screenshot
     cmp -s "$SHOT" "$(frame_png "$2" "$3")" || fail "$1: the window does not show frame $3"
-}
-geometry() {
-    xwininfo -id "$WID" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}'
 }
 window_differences() {
     import -window root "$TMP/root.png" 2>/dev/null

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -36,6 +37,7 @@ ProgramResult RunTool(const std::string& name, const std::vector<std::string>& a
     run.Stdin = how.Stdin;
     run.KeepStdinOpen = how.KeepStdinOpen;
     run.TimeoutSeconds = how.TimeoutSeconds;
+    run.StderrOnTerminal = how.StderrOnTerminal;
     run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
     run.Env.insert(run.Env.end(), how.Env.begin(), how.Env.end());
     return Run(run);
@@ -44,7 +46,15 @@ ProgramResult RunTool(const std::string& name, const std::vector<std::string>& a
 ProgramResult Run(const ProgramRun& run) {
     ProgramResult res;
     int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) return res;
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC)) return res;
+    if (run.StderrOnTerminal) {
+        // err[0] is the terminal's side we read, err[1] the program's.
+        if (::openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0) return res;
+        ::fcntl(err[0], F_SETFD, FD_CLOEXEC);
+        ::fcntl(err[1], F_SETFD, FD_CLOEXEC);
+    } else if (::pipe2(err, O_CLOEXEC)) {
+        return res;
+    }
     ::signal(SIGPIPE, SIG_IGN);
     const auto started = std::chrono::steady_clock::now();
     pid_t pid = ::fork();

@@ -24,6 +24,8 @@ struct ProgramRun {
     std::string WorkDir;                   // "" = current directory
     std::vector<std::string> Env;          // extra NAME=VALUE entries
     double TimeoutSeconds = 60;
+    bool StderrOnTerminal = false;         // standard error on a pseudo-terminal
+                                           // (its line ends come back as CR LF)
 };
 
 ProgramResult Run(const ProgramRun& run);
@@ -48,6 +50,7 @@ struct ToolRun {
     double TimeoutSeconds = 60;
     std::vector<std::string> Env = {};     // NAME=VALUE entries besides SDL's
     std::vector<std::string> Prefix = {};  // a command to run it under, e.g. AsUnprivilegedUser
+    bool StderrOnTerminal = false;         // as in ProgramRun
 };
 
 // Runs the built program name with args as a user would, with a pipe on

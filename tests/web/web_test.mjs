@@ -502,6 +502,14 @@ describe("opening scenes", () => {
     }
   });
 
+  // From now on every text of the status line goes to window.statusSeen.
+  const recordStatus = () => page.evaluate(() => {
+    const status = document.getElementById("status");
+    window.statusSeen = [];
+    new MutationObserver(() => window.statusSeen.push(status.textContent))
+      .observe(status, {childList: true, characterData: true, subtree: true});
+  });
+
   // want: the page's lines, or native: the scene folder whose shprender
   // run gives them (its line, then what it wrote to standard error).
   test("opening shows progress, and Cancel stops it; the page stays usable",
@@ -509,12 +517,7 @@ describe("opening scenes", () => {
     // Every status line while the castle opens from the .zip input.
     await page.goto(server.url);
     await waitForScene();
-    await page.evaluate(() => {
-      const status = document.getElementById("status");
-      window.statusSeen = [];
-      new MutationObserver(() => window.statusSeen.push(status.textContent))
-        .observe(status, {childList: true, characterData: true, subtree: true});
-    });
+    await recordStatus();
     await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
     await assertShowsCastle();
     const seen = await page.evaluate(() => window.statusSeen);
@@ -553,6 +556,37 @@ describe("opening scenes", () => {
     }
     await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
     await assertShowsCastle();
+  });
+
+  test("a large scene shows the lines loaded before the scene", async () => {
+    // 300,000 points, each its own line, in a .zip.
+    const points = 300000;
+    let shp = "#object\n";
+    for (let i = 1; i <= points; i++) shp += `  point ${i} (${i % 1000}, ${i % 77}, 5)\n`;
+    shp += "#end\n";
+    const zip = path.join(scratch, "lines.zip");
+    fs.writeFileSync(zip, h.makeZip([
+      {name: "SCENE.SHP", data: Buffer.from(shp)},
+      {name: "GRAPHICS/HOUSE.PCX", data: fs.readFileSync(path.join(h.demoDir, "GRAPHICS", "HOUSE.PCX"))}]));
+    await page.goto(server.url);
+    await waitForScene();
+    // Every status line from the choice of the file until the scene runs.
+    await recordStatus();
+    await (await page.$("#pick-zip")).uploadFile(zip);
+    await h.waitFor(page, "the large scene's counts under the picture",
+                    (v) => document.getElementById("vertices")?.textContent === v, String(points));
+    await waitForScene();
+    const seen = await page.evaluate(() => window.statusSeen);
+    const shownAt = seen.findIndex((t) => t.startsWith("A key"));
+    const loading = seen.slice(0, shownAt).map((t) => /, ([\d,]+) lines loaded\.$/.exec(t)).filter((m) => m);
+    assert.ok(loading.length > 0, "a lines-loaded figure before the scene: " + JSON.stringify(seen));
+    const counts = loading.map((m) => Number(m[1].replaceAll(",", "")));
+    for (const [i, n] of counts.entries()) {
+      assert.ok(n > 0 && n <= points + 2, `${n} lines loaded of ${points + 2}`);
+      if (i) assert.ok(n >= counts[i - 1], "the figure only grows: " + counts);
+    }
+    assert.match(loading[0].input, /^Opening\u2026 [\d.]+ of [\d.]+ MB read, [\d.]+ MB unpacked, /,
+                 "beside the bytes read and unpacked");
   });
 
   const bad = [

@@ -295,7 +295,10 @@ Float3 Rotate(const Quaternion& q, const Float3& p) {
 ExportScene BuildExport(SceneObject& root, const image::Palette& palette, const ExportOptions& options) {
     // Frames 0 .. Frame as the viewer runs them: the particles take one step
     // per frame; the last transformation leaves the models of frame Frame.
-    for (uint64_t f = 0; f <= options.Frame; ++f) render::TransformObject(root);
+    for (uint64_t f = 0; f <= options.Frame; ++f) {
+        render::TransformObject(root);
+        if (options.Progress) plat::UpdateProgress(*options.Progress, f + 1);
+    }
     render::RotateObject(root, render::ViewTilt, TurnAngle(options.Frame), 0);
 
     Builder b(options, palette);

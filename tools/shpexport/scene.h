@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "image/picture.h"
+#include "platform/progress.h"
 #include "scene/model.h"
 #include "tools/roundtrip/source_files.h"
 
@@ -31,6 +32,7 @@ struct ExportOptions {
     bool Animation = true;   // the turn over one full turn from Frame on
     bool Particles = true;
     double Scale = 1.0;      // metres per scene unit
+    plat::Progress* Progress = nullptr;  // counts the frames run up to Frame, when given
 };
 
 struct Float3 {

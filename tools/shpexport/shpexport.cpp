@@ -36,6 +36,8 @@ const char* Usage =
     "  --no-animation   glTF: no animation, only the pose of frame K\n"
     "  --no-particles   leave the pixel cylinders' particles out\n"
     "  --scale S        metres per scene unit (default 1)\n"
+    "  -q, --quiet      no progress line (shown on standard error when that is a\n"
+    "                   terminal, cleared at the end)\n"
     "  --lit            glTF: plain lit materials instead of unlit ones (for viewers\n"
     "                   that draw unlit materials white)\n"
     "  -h, --help       this text\n"
@@ -50,6 +52,7 @@ struct Options {
     std::string SceneDir;
     std::string Out;
     Format Form = Format::Glb;
+    bool Quiet = false;
     shpexport::GltfMaterials Materials = shpexport::GltfMaterials::Unlit;
 };
 
@@ -81,7 +84,7 @@ int ParseOptions(int argc, char** argv, Options& opt) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
                                 {{"frame", 0, true}, {"scale", 0, true}, {"no-animation", 0, false},
-                                 {"no-particles", 0, false}, {"lit", 0, false}},
+                                 {"no-particles", 0, false}, {"lit", 0, false}, {"quiet", 'q', false}},
                                 line))
         return 0;
     for (const plat::GivenOption& o : line.Options) {
@@ -99,6 +102,8 @@ int ParseOptions(int argc, char** argv, Options& opt) {
             opt.Export.Animation = false;
         } else if (o.Name == "no-particles") {
             opt.Export.Particles = false;
+        } else if (o.Name == "quiet") {
+            opt.Quiet = true;
         } else if (o.Name == "lit") {
             opt.Materials = shpexport::GltfMaterials::Lit;
         }
@@ -187,9 +192,13 @@ int ExportMain(int argc, char** argv) {
     driver::StartUp();
     driver::Viewer viewer;
     driver::LoadScene(viewer);
+    plat::Progress progress;
+    plat::StartProgress(progress, "frame", uint64_t(opt.Export.Frame) + 1, opt.Quiet);
+    opt.Export.Progress = &progress;
     shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
     if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(viewer.Scene.Root);
     WriteExport(scene, opt, outPath);
+    plat::EndProgress(progress);
     Summarise(scene, opt);
     return 0;
 }

@@ -1,0 +1,70 @@
+#include "platform/staged_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace plat {
+
+StagedFile::~StagedFile() {
+    if (Fd >= 0) ::close(Fd);
+    if (!Committed && !Temp.empty()) ::unlink(Temp.c_str());
+}
+
+bool StageFile(StagedFile& file, const std::string& target, std::string* reason) {
+    auto fail = [reason](const std::string& why) {
+        if (reason) *reason = why;
+        return false;
+    };
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(ReasonText(EISDIR));
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty()) return fail(ReasonText(EISDIR));
+    const std::string suffix = ".part";
+    std::vector<char> temp;
+    for (char c : dir + "." + name + ".XXXXXX" + suffix) temp.push_back(c);
+    temp.push_back('\0');
+    const int fd = ::mkstemps(temp.data(), int(suffix.size()));
+    if (fd < 0) return fail(ReasonText(errno));
+    // A new file gets the modes any new file of this user gets (mkstemps
+    // makes it 0600).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    file.Target = target;
+    file.Temp = temp.data();
+    file.Fd = fd;
+    return true;
+}
+
+bool WriteStaged(StagedFile& file, const void* data, size_t size, std::string* reason) {
+    const int err = WriteAll(file.Fd, data, size);
+    if (err != 0 && reason) *reason = ReasonText(err);
+    return err == 0;
+}
+
+bool CommitStaged(StagedFile& file, std::string* reason) {
+    int err = 0;
+    if (::fsync(file.Fd) != 0 && errno != EINVAL) err = errno;
+    if (::close(file.Fd) != 0 && err == 0) err = errno;
+    file.Fd = -1;
+    if (err == 0 && std::rename(file.Temp.c_str(), file.Target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        if (reason) *reason = ReasonText(err);
+        return false;
+    }
+    file.Committed = true;
+    return true;
+}
+
+}  // namespace plat
