@@ -77,7 +77,7 @@ int CheckMain(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    plat::EnterSceneDirectory(usage, dir);
+    plat::EnterSceneDirectory(usage, dir, scene::SceneFileName);
 
     check::Walk walk = check::WalkScene(scene::SceneFileName, scene::PaletteFileName);
     std::string failure = walk.Failure;

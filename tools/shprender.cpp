@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/options.h"
+#include "scene/loader.h"
 #include "platform/progress.h"
 #include "image/gif_writer.h"
 #include "tools/shprender_video.h"
@@ -259,7 +260,7 @@ int RenderMain(int argc, char** argv) {
         if (!render_tool::OpenVideo(video, opt.Video, opt.VideoPath, width, height, &why))
             OutputFailed(opt.VideoPath, why);
     }
-    plat::EnterSceneDirectory(Program, opt.SceneDir);
+    plat::EnterSceneDirectory(Program, opt.SceneDir, scene::SceneFileName);
 
     Writer writer;
     writer.Opt = &opt;

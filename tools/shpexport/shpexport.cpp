@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "scene/loader.h"
 #include "platform/errors.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
@@ -187,7 +188,7 @@ int ExportMain(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
     const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
-    plat::EnterSceneDirectory(Program, opt.SceneDir);
+    plat::EnterSceneDirectory(Program, opt.SceneDir, scene::SceneFileName);
 
     driver::StartUp();
     driver::Viewer viewer;
