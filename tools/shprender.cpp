@@ -51,14 +51,14 @@ const char* Usage =
     "                   .mp4   H.264, yuv420p (made by the ffmpeg program)\n"
     "                   .webm  VP9, yuv420p (made by the ffmpeg program)\n"
     "                 of the PNG frames' size; give --scale for sharp pixels\n"
-    "  --scale S      PNG, GIF and video frames enlarged S times (1..8) with the 4:3\n"
-    "                 correction of the window: 320*S x 240*S\n"
+    "  --scale S      PNG, GIF and video frames enlarged S times (1..8) with the\n"
+    "                 4:3 correction of the window: 320*S x 240*S\n"
     "  -q, --quiet    no progress line (shown on standard error when that is a\n"
     "                 terminal, cleared at the end)\n"
     "  -h, --help     this text\n"
     "  --version      the version\n"
-    "Relative --out, --gif and --video paths are taken from the directory shprender was\n"
-    "started in.\n";
+    "Relative --out, --gif and --video paths are taken from the directory\n"
+    "shprender was started in.\n";
 
 const plat::ProgramUsage Program{"shprender", Usage};
 

@@ -94,6 +94,18 @@ TEST(Shpimport, ASceneThatShpexportWroteComesBackCheckedAndDrawn) {
     EXPECT_NE(frame.find(char(77)), std::string::npos);  // the wall's entry, through the palette given
 }
 
+// A scene file as OUTDIR names its folder, as it does for the viewer.
+TEST(Shpimport, ASceneFileAsOutdirIsItsFolder) {
+    TempDir dir;
+    dir.Write("ok.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    fs::create_directory(dir.Path + "/empty");
+    ProgramResult r = RunTool("shpimport", {"ok.obj", "empty/SCENE.SHP"}, {.WorkDir = dir.Path});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_NE(r.Stderr.find("shpimport: wrote empty from ok.obj\n"), std::string::npos) << r.Stderr;
+    EXPECT_TRUE(fs::is_regular_file(dir.Path + "/empty/SCENE.SHP"));
+    ExpectClean(dir.Path + "/empty");
+}
+
 TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {
     TempDir dir;
     dir.Write("note.glb", "this is not a model\n");
@@ -114,6 +126,7 @@ TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {
         {{"--scale", "1", "big.obj", "out"}, "out", "shpimport: the model is 3.05 times too large", 1},
         {{"missing.gltf", "out"}, "out", "shpimport: missing.gltf: no such file\n", 1},
         {{"ok.obj", "full"}, "", "shpimport: cannot write full: it exists and is not empty (nothing is replaced)\n", 1},
+        {{"ok.obj", "full/scene.shp"}, "", "shpimport: cannot write full: it exists and is not empty (nothing is replaced)\n", 1},
         {{"ok.dae", "out"}, "out", "shpimport: IN must end in .glb, .gltf or .obj: ok.dae\nTry 'shpimport --help'.\n", 2},
         {{"--scale", "1", "--fit", "9", "ok.obj", "out"}, "out", "shpimport: --scale and --fit exclude each other\nTry 'shpimport --help'.\n", 2},
         {{"--fit", "0", "ok.obj", "out"}, "out", "shpimport: option --fit wants a whole number from 1 to 16383", 2},

@@ -47,6 +47,12 @@ TEST(CommandLine, EveryProgramGivesAReasonAndTheWayToHelp) {
             EXPECT_EQ(r.ExitCode, 0) << help;
             EXPECT_EQ(r.Stdout.rfind("usage: " + prog, 0), 0u) << help << r.Stdout;
             EXPECT_EQ(r.Stderr, "");
+            // Every line fits a terminal of 80 columns without wrapping.
+            for (size_t at = 0, end; at < r.Stdout.size(); at = end + 1) {
+                end = r.Stdout.find('\n', at);
+                if (end == std::string::npos) end = r.Stdout.size();
+                EXPECT_LT(end - at, 80u) << help << ": " << r.Stdout.substr(at, end - at);
+            }
         }
         ProgramResult r = RunTool(prog, {"--vers"}, {.WorkDir = dir.Path, .Stdin = "\n"});
         EXPECT_EQ(r.ExitCode, 0);

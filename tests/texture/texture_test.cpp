@@ -149,10 +149,16 @@ TEST(Picture, DecodesPicturesAndRefusesWhatIsNotOne) {
     EXPECT_EQ(p.Pixels, (std::vector<uint8_t>{9, 8, 7, 255, 200, 100, 50, 255, 200, 100, 50, 255, 9, 8, 7, 255}));
 
     std::string huge = testsupport::TgaPicture(10000, 10000, {});  // claims 100 million pixels
+    // A PNG whose header claims 60000x60000: too large for stb_image to say so.
+    std::string hugePng = png;
+    hugePng.replace(16, 8, std::string("\x00\x00\xea\x60\x00\x00\xea\x60", 8));
     const std::string noise = "not a picture at all, not even close";
     const struct {
         std::string Bytes, Reason;
-    } bad[] = {{noise, "not a picture"}, {huge, "more than"}, {png.substr(0, png.size() - 20), "damaged"}};
+    } bad[] = {{noise, "not a picture"},
+               {huge, "more than"},
+               {hugePng, "60000x60000 pixels: more than"},
+               {png.substr(0, png.size() - 20), "damaged"}};
     for (const auto& b : bad) {
         EXPECT_FALSE(texture::DecodePicture(reinterpret_cast<const uint8_t*>(b.Bytes.data()), b.Bytes.size(), p, error));
         EXPECT_NE(error.find(b.Reason), std::string::npos) << error;

@@ -58,6 +58,16 @@ Format FormatOf(const std::string& name) {
     return Format::Unknown;
 }
 
+// A scene file names its folder, as it does for the other programs:
+// out/SCENE.SHP (in any letter case) is out, not a folder of that name.
+std::string OutFolder(const std::string& outDir) {
+    const size_t slash = outDir.find_last_of('/');
+    const std::string base = slash == std::string::npos ? outDir : outDir.substr(slash + 1);
+    if (!plat::SameIgnoringCase(base, "SCENE.SHP")) return outDir;
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : outDir.substr(0, slash);
+}
+
 int Main(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
@@ -85,8 +95,8 @@ int Main(int argc, char** argv) {
     if (options.Scale && options.Fit) plat::UsageError(Program, "--scale and --fit exclude each other");
     if (line.Operands.size() != 2) plat::UsageError(Program, "wants IN and OUTDIR");
     const std::string& in = line.Operands[0];
-    const std::string& outDir = line.Operands[1];
-    if (in.empty() || outDir.empty()) plat::UsageError(Program, "an empty file name");
+    if (in.empty() || line.Operands[1].empty()) plat::UsageError(Program, "an empty file name");
+    const std::string outDir = OutFolder(line.Operands[1]);
     const Format format = FormatOf(in);
     if (format == Format::Unknown) plat::UsageError(Program, "IN must end in .glb, .gltf or .obj: " + in);
 

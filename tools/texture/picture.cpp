@@ -2,10 +2,27 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
 namespace texture {
+
+namespace {
+
+// The size a PNG file's header gives.  stb_image refuses a PNG too large
+// for it without telling its size, and the reason it then gives is that of
+// the last kind of picture it tried ("unknown image type").
+bool PngSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 24 || std::memcmp(data, signature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    const auto be32 = [](const uint8_t* p) { return uint64_t(p[0]) << 24 | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 8 | p[3]; };
+    width = be32(data + 16);
+    height = be32(data + 20);
+    return true;
+}
+
+}  // namespace
 
 bool DecodePicture(const uint8_t* data, size_t size, RgbaPicture& out, std::string& error) {
     out = RgbaPicture{};
@@ -14,12 +31,18 @@ bool DecodePicture(const uint8_t* data, size_t size, RgbaPicture& out, std::stri
         return false;
     }
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) {
-        error = std::string("not a picture that can be read (") + stbi_failure_reason() + ")";
-        return false;
+    uint64_t width = 0, height = 0;
+    if (!PngSize(data, size, width, height)) {
+        if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) {
+            error = std::string("not a picture that can be read (") + stbi_failure_reason() + ")";
+            return false;
+        }
+        width = uint64_t(std::max(w, 0));
+        height = uint64_t(std::max(h, 0));
     }
-    if (w <= 0 || h <= 0 || uint64_t(w) * uint64_t(h) > MaxPicturePixels) {
-        error = std::to_string(w) + "x" + std::to_string(h) + " pixels: more than " +
+    if (width == 0 || height == 0 || width > MaxPicturePixels || height > MaxPicturePixels ||
+        width * height > MaxPicturePixels) {
+        error = std::to_string(width) + "x" + std::to_string(height) + " pixels: more than " +
                 std::to_string(MaxPicturePixels) + " pixels";
         return false;
     }
