@@ -165,7 +165,7 @@ help:
 	@echo "  run               shpview on the demo scene"
 	@echo "  test              every test: ctest, asan-test, fuzz-smoke, test-aarch64, web-test"
 	@echo "  asan-test         the unit tests with AddressSanitizer and UBSan ($(ASAN_BUILD)/)"
-	@echo "  fuzz-smoke        each fuzz target for 30 seconds"
+	@echo "  fuzz-smoke        each fuzz target for 15 seconds"
 	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
 	@echo "  bench             the benchmarks (Release build in build-bench/), then web-bench"
 	@echo "  check-export      heavy: Blender imports the exported demo"
