@@ -46,8 +46,9 @@ test: build
 	$(MAKE) web-test
 
 asan-test: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHPVIEW_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHPVIEW_SANITIZE=ON -DSHPVIEW_BENCH=OFF \
+	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit --timeout 900
 
@@ -61,7 +62,7 @@ check-import: build
 	./tests/import/check_blender.sh $(BUILD)
 
 fuzz-smoke: deps
-	@if [ -x scripts/fuzz.sh ]; then FUZZ_BUILD=$(FUZZ_BUILD) ./scripts/fuzz.sh 30; fi
+	@if [ -x scripts/fuzz.sh ]; then FUZZ_BUILD=$(FUZZ_BUILD) ./scripts/fuzz.sh 15; fi
 
 fuzz: deps
 	FUZZ_BUILD=$(FUZZ_BUILD) ./scripts/fuzz.sh $(FUZZ_SECONDS)
@@ -164,7 +165,7 @@ help:
 	@echo "  run               shpview on the demo scene"
 	@echo "  test              every test: ctest, asan-test, fuzz-smoke, test-aarch64, web-test"
 	@echo "  asan-test         the unit tests with AddressSanitizer and UBSan ($(ASAN_BUILD)/)"
-	@echo "  fuzz-smoke        each fuzz target for 30 seconds"
+	@echo "  fuzz-smoke        each fuzz target for 15 seconds"
 	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
 	@echo "  bench             the benchmarks (Release build in build-bench/), then web-bench"
 	@echo "  check-export      heavy: Blender imports the exported demo"

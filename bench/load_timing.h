@@ -25,7 +25,7 @@ inline void TimeSceneLoads(benchmark::State& state, const std::string& dir) {
     testsupport::InDirectory in(dir);
     for (auto _ : state) {
         scene::SceneObject obj;
-        scene::LoadObject(obj, "SCENE.SHP");
+        scene::LoadObject(obj, scene::SceneFileName);
         benchmark::DoNotOptimize(obj.Vertices.Count);
         state.PauseTiming();
         scene::FreeObject(obj);
@@ -40,7 +40,7 @@ inline void TimeSceneFrees(benchmark::State& state, const std::string& dir) {
     for (auto _ : state) {
         state.PauseTiming();
         scene::SceneObject obj;
-        scene::LoadObject(obj, "SCENE.SHP");
+        scene::LoadObject(obj, scene::SceneFileName);
         state.ResumeTiming();
         scene::FreeObject(obj);
         benchmark::DoNotOptimize(obj.Vertices.Count);

@@ -12,7 +12,8 @@
 #include "bench/scene_gen.h"
 #include "display/framebuffer.h"
 #include "image/pcx.h"
-#include "display/screen_headless.h"
+#include "display/frame_sink.h"
+#include "display/screen.h"
 #include "driver/driver.h"
 #include "scene/loader.h"
 #include "tests/support/temp_dir.h"
@@ -23,8 +24,8 @@ namespace {
 void LoadInto(driver::Viewer& viewer, const std::string& dir) {
     driver::StartUp();
     testsupport::InDirectory in(dir);
-    scene::LoadObject(viewer.Scene.Root, "SCENE.SHP");
-    image::LoadPcxPalette(viewer.Palette, "GRAPHICS\\HOUSE.PCX");
+    scene::LoadObject(viewer.Scene.Root, scene::SceneFileName);
+    image::LoadPcxPalette(viewer.Palette, scene::PaletteFileName);
 }
 
 // Writes the generated scene of the benchmark's arguments (quads,

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "image/pcx_writer.h"
+#include "platform/files.h"
+#include "scene/loader.h"
 
 namespace scenegen {
 namespace {
@@ -106,14 +108,14 @@ bool WriteLargeScene(const std::string& dir, const LargeScene& scene, std::strin
     const std::vector<uint8_t> palette = ScenePalette();
     std::vector<uint8_t> dot(16, 1);
     std::vector<uint8_t> house = image::EncodePcx(4, 4, dot.data(), palette.data());
-    if (!Put(fs::path(dir) / "GRAPHICS" / "HOUSE.PCX", house.data(), house.size(), why)) return false;
+    if (!Put(fs::path(dir) / plat::Slashes(scene::PaletteFileName), house.data(), house.size(), why)) return false;
     for (int t = 0; t < 4; ++t) {
         std::vector<uint8_t> pcx = TexturePicture(t, palette);
         const char name[] = {'T', char('0' + t), '.', 'P', 'C', 'X', '\0'};
         if (!Put(fs::path(dir) / "GRAPHICS" / name, pcx.data(), pcx.size(), why)) return false;
     }
     const std::string text = LargeSceneText(scene);
-    return Put(fs::path(dir) / "SCENE.SHP", text.data(), text.size(), why);
+    return Put(fs::path(dir) / scene::SceneFileName, text.data(), text.size(), why);
 }
 
 }  // namespace scenegen

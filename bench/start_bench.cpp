@@ -26,7 +26,7 @@ bool LoadDemo(benchmark::State& state, scene::OwnedScene& s) {
     display::InitDisplay();
     plat::ResetRandom();
     plat::BudgetScope charged(s.Budget);
-    scene::LoadObject(s.Root, "SCENE.SHP");
+    scene::LoadObject(s.Root, scene::SceneFileName);
     return true;
 }
 

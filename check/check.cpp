@@ -9,6 +9,7 @@
 #include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 #include "scene/fields.h"
 #include "scene/file_walk.h"
 #include "scene/loader.h"
@@ -19,20 +20,13 @@ namespace {
 
 const char* const SceneKeywords[] = {"#object", "#end", "point", "face", "subobj", "pixelcyl"};
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 bool Blank(std::string_view s) { return textdoc::Trim(std::string(s)).empty(); }
 
 // The scene keyword that token spells in other letter case, or empty.
 std::string CaseVariantOf(std::string_view token) {
-    std::string low = Lower(token);
+    std::string low = plat::LowerAscii(token);
     for (const char* k : SceneKeywords)
         if (low == k && token != k) return k;
     return std::string();

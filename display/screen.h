@@ -2,7 +2,7 @@
 // through a 256-colour palette, and reports what the user does at it.
 // One backend per device, one file each, chosen at link time:
 // screen_sdl.cpp (a window), screen_headless.cpp (no display: frames go to
-// a sink, see screen_headless.h), screen_web.cpp (a browser canvas).
+// a sink, see frame_sink.h), screen_web.cpp (a browser canvas).
 // A backend does device work only; what an event means (which key stops the
 // viewer, what the title says, where screenshots go) is the driver's choice.
 #pragma once

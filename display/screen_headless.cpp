@@ -1,7 +1,8 @@
 // The display without a window: the same operations, no X server needed.
 // ShowFrame hands each frame and the palette last uploaded to the sink the
 // caller set; the retrace wait returns at once; no user ever acts on it.
-#include "display/screen_headless.h"
+#include "display/frame_sink.h"
+#include "display/screen.h"
 
 namespace display {
 namespace {

@@ -1,11 +1,13 @@
 // screen_web.h — what the browser screen offers beyond display/screen.h:
 // the palette of the picture on the canvas now (for the page's own buttons
 // and its scripting interface), the painting of the canvas, the keys the
-// page passes on, and a sink for the frames of runs the page does not
-// show.  Defined by screen_web.cpp.
+// page passes on, and, with a sink set (frame_sink.h), the frames of runs
+// the page does not show go there instead of to the canvas.  Defined by
+// screen_web.cpp.
 #pragma once
 #include <cstdint>
 
+#include "display/frame_sink.h"
 #include "display/framebuffer.h"
 #include "display/screen.h"
 
@@ -22,10 +24,5 @@ void PaintCanvas();
 
 // A key pressed in the page's canvas (Key or Enter), for PollEvent.
 void PushKey(ScreenEvent key);
-
-// With a sink set, ShowFrame hands each frame and the palette last uploaded
-// to it instead of the canvas.
-using FrameSink = void (*)(const uint8_t* frame, const Palette& palette, void* context);
-void SetFrameSink(FrameSink sink, void* context);
 
 }  // namespace display

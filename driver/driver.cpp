@@ -25,8 +25,8 @@ void OpenDisplay() {
 void LoadScene(Viewer& v) {
     OpenDisplay();
     plat::BudgetScope charged(v.Scene.Budget);
-    scene::LoadObject(v.Scene.Root, "SCENE.SHP");
-    image::LoadPcxPalette(v.Palette, "GRAPHICS\\HOUSE.PCX");
+    scene::LoadObject(v.Scene.Root, scene::SceneFileName);
+    image::LoadPcxPalette(v.Palette, scene::PaletteFileName);
 }
 
 void DrawFrame(Viewer& v) { render::RenderFrame(v.Scene.Root, v.FrameCounter); }

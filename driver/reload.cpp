@@ -2,19 +2,38 @@
 
 #include <chrono>
 #include <new>
+#include <unordered_set>
 
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/random.h"
-#include "platform/watch.h"
 #include "scene/loader.h"
 
 namespace driver {
 namespace {
 
-const char* const SceneFile = "SCENE.SHP";
-const char* const PaletteFile = "GRAPHICS\\HOUSE.PCX";
+// The names a load asks for, each once, in the order first asked.
+struct FileLog {
+    std::vector<std::string> Names;
+    std::unordered_set<std::string> Seen;
+};
+
+void NoteName(void* log, const std::string& name) {
+    FileLog& l = *static_cast<FileLog*>(log);
+    if (l.Seen.insert(name).second) l.Names.push_back(name);
+}
+
+// Notes every name ResolveName is given while it lives; the hook before it
+// is back on every path out.
+struct NotingNames {
+    plat::NameHook Before;
+    explicit NotingNames(FileLog& log) : Before(plat::SetNameHook({NoteName, &log})) {}
+    ~NotingNames() { plat::SetNameHook(Before); }
+    NotingNames(const NotingNames&) = delete;
+    NotingNames& operator=(const NotingNames&) = delete;
+};
 
 std::string Counted(int64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -24,8 +43,8 @@ std::string Counted(int64_t n, const char* one, const char* many) {
 std::string TryLoad(Viewer& into) {
     plat::BudgetScope charged(into.Scene.Budget);
     try {
-        scene::LoadObject(into.Scene.Root, SceneFile);
-        image::LoadPcxPalette(into.Palette, PaletteFile);
+        scene::LoadObject(into.Scene.Root, scene::SceneFileName);
+        image::LoadPcxPalette(into.Palette, scene::PaletteFileName);
         return std::string();
     } catch (const plat::RuntimeError& e) {
         return check::StopReason(e);
@@ -43,15 +62,18 @@ LoadReport LoadSceneSet(Viewer& into) {
     LoadReport report;
     Viewer next;
     plat::ResetRandom();
-    plat::BeginFileLog();
-    report.Error = TryLoad(next);
-    report.Files = plat::EndFileLog();
+    FileLog log;
+    {
+        NotingNames noting(log);
+        report.Error = TryLoad(next);
+    }
+    report.Files = std::move(log.Names);
     report.Ok = report.Error.empty();
     if (report.Ok) {
         report.Vertices = next.Scene.Root.Vertices.Count;
         report.Faces = next.Scene.Root.Faces.Count;
         // The checker's findings, as shpcheck lists them.
-        check::Walk walk = check::WalkScene(SceneFile, PaletteFile);
+        check::Walk walk = check::WalkScene(scene::SceneFileName, scene::PaletteFileName);
         report.Findings = std::move(walk.Findings);
     }
     // A half-loaded tree goes with next.

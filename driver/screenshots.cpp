@@ -1,6 +1,7 @@
 #include "driver/screenshots.h"
 
 #include "image/picture_io.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 
 namespace driver {
@@ -41,8 +42,12 @@ SavedScreenshot SaveScreenshot(const uint8_t* frame, const display::Palette& pal
         return saved;
     }
     std::string why;
-    saved.Path = image::SaveScreenshot(folder, frame, palette, &why);
-    if (saved.Path.empty()) saved.Error = "cannot write in " + folder + ": " + why;
+    std::string path = plat::CreateNumberedFile(folder, "shpview-", ".png", &why);
+    if (!path.empty() && image::WriteShownFramePng(path, frame, palette, &why)) {
+        saved.Path = std::move(path);
+    } else {
+        saved.Error = "cannot write in " + folder + ": " + why;
+    }
     return saved;
 }
 

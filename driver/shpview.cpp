@@ -9,14 +9,16 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/letter_case.h"
 #include "platform/options.h"
+#include "scene/loader.h"
 
 namespace {
 
 // The installed demo scene (DATADIR/shpview/demo); "" when there is none.
 std::string DemoFolder() {
     for (const std::string& data : driver::InstalledDataFolders())
-        if (plat::FileExists(data + "/shpview/demo/SCENE.SHP")) return data + "/shpview/demo";
+        if (plat::FileExists(data + "/shpview/demo/" + scene::SceneFileName)) return data + "/shpview/demo";
     return "";
 }
 
@@ -27,7 +29,7 @@ void LoadSceneOrSayWhere(driver::Viewer& viewer) {
         driver::LoadScene(viewer);
     } catch (plat::RuntimeError& e) {
         const std::string missing = plat::ReasonText(ENOENT);
-        if (e.Code == 2 && e.Place.NamedIn.empty() && plat::SameIgnoringCase(e.Place.File, "SCENE.SHP") &&
+        if (e.Code == 2 && e.Place.NamedIn.empty() && plat::SameIgnoringCase(e.Place.File, scene::SceneFileName) &&
             (e.Reason.empty() || e.Reason == missing)) {
             e.Reason = missing + " in " + plat::CurrentFolder();
             if (const std::string demo = DemoFolder(); !demo.empty())
@@ -56,7 +58,7 @@ int ViewerMain(int argc, char** argv) {
     if (!plat::ParseCommandLine(usage, argc, argv, {{"watch", 0, false}}, line)) return 0;
     const bool watch = !line.Options.empty();
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    plat::EnterSceneDirectory(usage, dir);
+    plat::EnterSceneDirectory(usage, dir, scene::SceneFileName);
     driver::StartUp();
     if (watch) return driver::WatchMain();
     driver::Viewer viewer;

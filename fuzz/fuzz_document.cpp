@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             LoadDocumentFromBytes(doc, table, data, size);
             std::string dump = DumpLinesToString(doc, 0);
             LineCursor cursor;
-            for (DocLine* l = FindFirstLine(cursor, doc, "point 1", true); LineFound; l = FindNextLine(cursor))
+            for (DocLine* l = FindFirstLine(cursor, doc, "point 1", true); cursor.Found; l = FindNextLine(cursor))
                 (void)l;
             if (doc.Head) {
                 // Loaded lines changed in memory, texts taken from their own

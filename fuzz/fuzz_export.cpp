@@ -18,6 +18,7 @@
 #include "fuzz/scratch.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "scene/loader.h"
 #include "tools/shpexport/gltf.h"
@@ -38,7 +39,7 @@ bool Setup() {
 // A name the disk takes for a file of the scene folder, or the default.
 std::string FileName(const std::string& wanted, const char* fallback) {
     if (wanted.empty() || wanted.size() > 64 || wanted == "." || wanted == ".." ||
-        wanted.find_first_of(std::string("/\0", 2)) != std::string::npos || wanted == "SCENE.SHP" ||
+        wanted.find_first_of(std::string("/\0", 2)) != std::string::npos || wanted == scene::SceneFileName ||
         wanted == "GRAPHICS")
         return fallback;
     return wanted;
@@ -68,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& entry : std::filesystem::directory_iterator(".", ec))
         std::filesystem::remove_all(entry.path(), ec);
     std::filesystem::create_directory("GRAPHICS");
-    WriteFile("GRAPHICS/HOUSE.PCX", std::string(128 + 768, '\x20'));
-    WriteFile("SCENE.SHP", parts[0]);
+    WriteFile(plat::Slashes(scene::PaletteFileName), std::string(128 + 768, '\x20'));
+    WriteFile(scene::SceneFileName, parts[0]);
     WriteFile(FileName(parts[3], "SUB.SHP"), parts[1]);
     WriteFile(FileName(parts[4], "TEX.PCX"), parts[2]);
 
@@ -79,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::BudgetScope charged(scene.Budget);
     try {
         image::Palette palette{};
-        image::LoadPcxPalette(palette, "GRAPHICS\\HOUSE.PCX");
-        scene::LoadObject(scene.Root, "SCENE.SHP");
+        image::LoadPcxPalette(palette, scene::PaletteFileName);
+        scene::LoadObject(scene.Root, scene::SceneFileName);
         Export(scene.Root, palette, size ? data[size - 1] % 4 : 0);
     } catch (const plat::RuntimeError&) {
     } catch (const plat::FatalError&) {

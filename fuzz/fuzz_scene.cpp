@@ -11,6 +11,7 @@
 #include "display/framebuffer.h"
 #include "fuzz/scratch.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "render/render.h"
 #include "scene/loader.h"
@@ -23,7 +24,7 @@ bool Setup() {
     static char tmpl[] = "/tmp/shpview-fuzz-XXXXXX";
     fuzz::EnterScratchDirectory(tmpl);
     std::filesystem::create_directory("GRAPHICS");
-    WriteFile("GRAPHICS/HOUSE.PCX", std::string(128 + 768, '\x20'));
+    WriteFile(plat::Slashes(scene::PaletteFileName), std::string(128 + 768, '\x20'));
     display::InitDisplay();
     return true;
 }
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = Setup();
     (void)ready;
     const std::vector<std::string> parts = fuzz::SplitParts(data, size, 3);
-    WriteFile("SCENE.SHP", parts[0]);
+    WriteFile(scene::SceneFileName, parts[0]);
     WriteFile("SUB.SHP", parts[1]);
     WriteFile("TEX.PCX", parts[2]);
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.Budget.Limit = uint64_t(512) << 20;
     plat::BudgetScope charged(scene.Budget);
     try {
-        scene::LoadObject(scene.Root, "SCENE.SHP");
+        scene::LoadObject(scene.Root, scene::SceneFileName);
         for (int frame = 0; frame < 3; ++frame) {
             render::RenderFrame(scene.Root, uint16_t(frame * 120));
             display::ClearFrame(display::FrameBuffer);

@@ -15,8 +15,6 @@
 namespace image {
 namespace {
 
-PcxHeader Current{};
-
 uint16_t Word(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 size_t BlockBytes(size_t capacity) { return sizeof(PcxImage) + capacity; }
@@ -101,12 +99,11 @@ void DecodeLines(const PcxHeader& h, const uint8_t* p, const uint8_t* end, PcxIm
     image.Rows = uint32_t(y);
 }
 
-const PcxHeader& ReadHeader(const uint8_t* data, size_t size, const char* site) {
+PcxHeader ReadHeader(const uint8_t* data, size_t size, const char* site) {
     if (size < PcxHeaderBytes)
         plat::RaiseRuntimeError(plat::ErrReadPastEnd, site,
                                 "the file is " + std::to_string(size) + " bytes, shorter than the 128-byte PCX header");
-    Current = ParsePcxHeader(data);
-    return Current;
+    return ParsePcxHeader(data);
 }
 
 }  // namespace
@@ -137,10 +134,8 @@ PcxHeader ParsePcxHeader(const uint8_t* b) {
 uint16_t PcxWidth(const PcxHeader& h) { return h.XMax < h.XMin ? 0 : uint16_t(h.XMax - h.XMin + 1); }
 uint16_t PcxHeight(const PcxHeader& h) { return h.YMax < h.YMin ? 0 : uint16_t(h.YMax - h.YMin + 1); }
 
-const PcxHeader& CurrentPcxHeader() { return Current; }
-
-void DecodePcx(const uint8_t* data, size_t size, PcxImage*& image) {
-    const PcxHeader& h = ReadHeader(data, size, "LoadPcx.read");
+PcxHeader DecodePcx(const uint8_t* data, size_t size, PcxImage*& image) {
+    const PcxHeader h = ReadHeader(data, size, "LoadPcx.read");
     const uint16_t width = PcxWidth(h), height = PcxHeight(h);
     const size_t pixels = size_t(width) * height;
     uint64_t charge = BlockBytes(pixels);
@@ -149,28 +144,30 @@ void DecodePcx(const uint8_t* data, size_t size, PcxImage*& image) {
         charge = sizeof(PcxImage) + ReachableBytes(width, height, LineLength(h), size - PcxHeaderBytes);
     image = AllocateImage(width, height, charge, "LoadPcx.alloc");
     DecodeLines(h, data + PcxHeaderBytes, data + size, *image, true);
+    return h;
 }
 
-void LoadPcx(PcxImage*& image, const std::string& name) {
+PcxHeader LoadPcx(PcxImage*& image, const std::string& name) {
     plat::FileScope file(name);
     const std::vector<uint8_t> data = plat::ReadWholeFile(name, "LoadPcx.open");
-    DecodePcx(data.data(), data.size(), image);
+    return DecodePcx(data.data(), data.size(), image);
 }
 
-void DecodePcxInto(const uint8_t* data, size_t size, PcxImage& image) {
-    const PcxHeader& h = ReadHeader(data, size, "LoadPcxInto.read");
+PcxHeader DecodePcxInto(const uint8_t* data, size_t size, PcxImage& image) {
+    const PcxHeader h = ReadHeader(data, size, "LoadPcxInto.read");
     const uint16_t width = PcxWidth(h), height = PcxHeight(h);
     if (size_t(width) * height > image.Capacity)
         plat::RaiseRuntimeError(plat::ErrOutOfMemory, "LoadPcxInto.size", "the picture is larger than its image");
     image.Width = width;
     image.Height = height;
     DecodeLines(h, data + PcxHeaderBytes, data + size, image, false);
+    return h;
 }
 
-void LoadPcxInto(PcxImage& image, const std::string& name) {
+PcxHeader LoadPcxInto(PcxImage& image, const std::string& name) {
     plat::FileScope file(name);
     const std::vector<uint8_t> data = plat::ReadWholeFile(name, "LoadPcxInto.open");
-    DecodePcxInto(data.data(), data.size(), image);
+    return DecodePcxInto(data.data(), data.size(), image);
 }
 
 uint32_t PcxCompleteLines(const PcxHeader& h, const uint8_t* data, size_t size) {
@@ -239,11 +236,15 @@ std::string FormatPcxHeader(const PcxHeader& h) {
     return out;
 }
 
-void DumpPcxHeader(bool waitForLine) {
-    const std::string text = FormatPcxHeader(Current);
+void WritePcxHeader(const PcxHeader& header) {
+    const std::string text = FormatPcxHeader(header);
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         plat::RaiseFileError(plat::ErrWriteFailed, errno, "DumpPcxHeader.write");
-    if (waitForLine) plat::StdinReadLine();
+}
+
+void DumpPcxHeader(const PcxHeader& header) {
+    WritePcxHeader(header);
+    plat::StdinReadLine();
 }
 
 }  // namespace image

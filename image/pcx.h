@@ -74,18 +74,16 @@ PcxHeader ParsePcxHeader(const uint8_t* bytes);
 uint16_t PcxWidth(const PcxHeader& h);
 uint16_t PcxHeight(const PcxHeader& h);
 
-// The header of the last LoadPcx, LoadPcxInto or DecodePcx.
-const PcxHeader& CurrentPcxHeader();
-
-// Decodes the file into a new image (the caller frees it with FreeImage).
-void LoadPcx(PcxImage*& image, const std::string& name);
+// Decodes the file into a new image (the caller frees it with FreeImage);
+// returns the file's header.
+PcxHeader LoadPcx(PcxImage*& image, const std::string& name);
 // The same from a file's bytes in memory.
-void DecodePcx(const uint8_t* data, size_t size, PcxImage*& image);
+PcxHeader DecodePcx(const uint8_t* data, size_t size, PcxImage*& image);
 // Decodes into an image the caller holds: sets its Width and Height from
-// the header and fills its pixels.  Run-time error 203 when the picture
-// needs more than the image's Capacity.
-void LoadPcxInto(PcxImage& image, const std::string& name);
-void DecodePcxInto(const uint8_t* data, size_t size, PcxImage& image);
+// the header and fills its pixels; returns the header.  Run-time error 203
+// when the picture needs more than the image's Capacity.
+PcxHeader LoadPcxInto(PcxImage& image, const std::string& name);
+PcxHeader DecodePcxInto(const uint8_t* data, size_t size, PcxImage& image);
 
 // The lines of the header's picture that the encoded data after the header
 // (size bytes at data) completes, from the top, at most Height.
@@ -121,8 +119,10 @@ void DecodePcxPalette(const uint8_t* data, size_t size, Palette& palette);
 
 // The fifteen header lines: a 14-character label and the decimal value.
 std::string FormatPcxHeader(const PcxHeader& h);
-// Writes the current header's fifteen lines to standard output; then, when
-// waitForLine is set, reads and discards one line of standard input.
-void DumpPcxHeader(bool waitForLine = true);
+// Writes the header's fifteen lines to standard output (run-time error 101
+// when that fails).
+void WritePcxHeader(const PcxHeader& header);
+// WritePcxHeader, then reads and discards one line of standard input.
+void DumpPcxHeader(const PcxHeader& header);
 
 }  // namespace image

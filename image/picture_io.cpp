@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/picture.h"
+#include "image/picture_scale.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 
 namespace image {
 
@@ -93,19 +92,11 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
     return ok;
 }
 
-std::string SaveScreenshot(const std::string& folder, const uint8_t* frame, const Palette& palette,
-                           std::string* error) {
-    std::vector<uint8_t> big = ScaleFrame(frame, 3);
-    std::string why;
-    const std::string path = plat::CreateNumberedFile(folder, "shpview-", ".png", &why);
-    if (path.empty()) {
-        if (error) *error = why;
-        return "";
-    }
-    if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette), &why)) return path;
+bool WriteShownFramePng(const std::string& path, const uint8_t* frame, const Palette& palette, std::string* error) {
+    const std::vector<uint8_t> big = ScaleFrame(frame, 3);
+    if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette), error)) return true;
     std::remove(path.c_str());
-    if (error) *error = why;
-    return "";
+    return false;
 }
 
 }  // namespace image

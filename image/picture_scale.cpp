@@ -1,6 +1,6 @@
 // The palette as shown and the 4:3 enlargement: what the window, the
 // screenshots and the browser page show.  No picture library needed.
-#include "image/picture_io.h"
+#include "image/picture_scale.h"
 
 namespace image {
 

@@ -84,8 +84,6 @@ bool StdinKeyWaiting() {
     return !Pending.empty();
 }
 
-bool StdinAtEnd() { return AtEnd && Pending.empty(); }
-
 bool StdinLineReady() {
     while (ReadAvailable()) {
     }

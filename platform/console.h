@@ -15,7 +15,6 @@ void BeginKeyPolling();
 // The terminal's own settings again: lines are edited and echoed as usual.
 void EndKeyPolling();
 bool StdinKeyWaiting();        // never blocks
-bool StdinAtEnd();             // end of file seen on standard input
 // Reads one line (the waiting bytes are its start); returns at a newline or
 // at end of file.  The line end is not part of the result.
 std::string StdinReadLine();

@@ -6,6 +6,8 @@
 #include <exception>
 #include <new>
 
+#include "platform/letter_case.h"
+
 namespace plat {
 
 // ---- the error-reason table -------------------------------------------------
@@ -58,8 +60,7 @@ ErrorReason ReasonFor(int err) {
         if (r.Errno == err) return ErrorReason{r.Code, r.Text};
     // The system's own words, in the lower case of the rest of the table.
     std::string text = err > 0 ? std::strerror(err) : "failed";
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && !(text.size() > 1 && text[1] >= 'A' && text[1] <= 'Z'))
-        text[0] = char(text[0] - 'A' + 'a');
+    if (!text.empty() && !(text.size() > 1 && IsUpperAscii(text[1]))) text[0] = LowerAscii(text[0]);
     return ErrorReason{ErrAccessDenied, text};
 }
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/letter_case.h"
 #include "platform/memory.h"
-#include "platform/watch.h"
 
 namespace plat {
 
@@ -24,6 +24,8 @@ std::string Slashes(const std::string& name) {
 }
 
 namespace {
+
+NameHook Hook;
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -45,19 +47,14 @@ std::optional<std::string> MatchInDirectory(const std::string& dir, const std::s
 
 }  // namespace
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-        if (x != y) return false;
-    }
-    return true;
+NameHook SetNameHook(NameHook hook) {
+    const NameHook before = Hook;
+    Hook = hook;
+    return before;
 }
 
 std::optional<std::string> ResolveName(const std::string& name) {
-    LogFileName(name);
+    if (Hook.Told) Hook.Told(Hook.Context, name);
     std::string path = Slashes(name);
     // No file name holds a NUL byte; the system calls would stop reading there.
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;

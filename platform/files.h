@@ -18,11 +18,19 @@ namespace plat {
 // name with every "\" turned into "/".
 std::string Slashes(const std::string& name);
 
-// True when a and b are the same names but for the letter case of ASCII letters.
-bool SameIgnoringCase(const std::string& a, const std::string& b);
-
 // The path to open for name, or nothing when no such file or directory exists.
 std::optional<std::string> ResolveName(const std::string& name);
+
+// Told of every name ResolveName is given (and so of every file the
+// program reads or looks for), before it is looked up: the watch mode
+// learns from it which files a load depends on.
+struct NameHook {
+    void (*Told)(void* context, const std::string& name) = nullptr;
+    void* Context = nullptr;
+};
+// Makes hook the one ResolveName tells (Told nullptr: none); returns the
+// one it replaces, to be put back when the caller is done.
+NameHook SetNameHook(NameHook hook);
 
 // The file a name opens, made canonical so that two spellings of one file
 // compare equal (cycles of sub-object files are found on these); empty when

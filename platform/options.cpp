@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 
 namespace plat {
 
@@ -129,7 +130,7 @@ std::string OptionalOperand(const ProgramUsage& usage, const CommandLine& line, 
     return line.Operands.empty() ? std::string() : line.Operands[0];
 }
 
-void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir) {
+void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir, const char* sceneFile) {
     if (dir.empty()) return;
     // A scene file names its folder: cube/SCENE.SHP (in any letter case, as
     // the viewer finds its files) is cube.
@@ -138,10 +139,12 @@ void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir) {
     const size_t slash = file ? found->find_last_of('/') : std::string::npos;
     const std::string base = slash == std::string::npos ? (found ? *found : dir) : found->substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : found->substr(0, slash);
-    const bool sceneFile = file && SameIgnoringCase(base, "SCENE.SHP");
+    const bool named = file && SameIgnoringCase(base, sceneFile);
     std::string reason;
-    if (!ChangeDirectory(sceneFile ? folder : dir, &reason)) {
-        if (file) reason = "a file, not a folder (a folder's scene is its SCENE.SHP: give the folder or that file)";
+    if (!ChangeDirectory(named ? folder : dir, &reason)) {
+        if (file)
+            reason = std::string("a file, not a folder (a folder's scene is its ") + sceneFile +
+                     ": give the folder or that file)";
         UsageError(usage, "cannot enter " + dir + ": " + reason);
     }
 }

@@ -57,8 +57,8 @@ std::string OptionalOperand(const ProgramUsage& usage, const CommandLine& line, 
 
 // Makes the scene directory a program was given the current directory
 // (nothing when dir is ""), or stops with a usage error
-// "cannot enter DIR: reason".  A scene file (a file named SCENE.SHP in any
-// letter case) stands for its folder.
-void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir);
+// "cannot enter DIR: reason".  A scene file (a file named sceneFile, the
+// scene's built-in name, in any letter case) stands for its folder.
+void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir, const char* sceneFile);
 
 }  // namespace plat

@@ -6,17 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_set>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 
 namespace plat {
 namespace {
-
-bool Logging = false;
-std::vector<std::string> Logged;
-std::unordered_set<std::string> LoggedSet;
 
 constexpr uint32_t FolderEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                   IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -148,23 +144,6 @@ void CloseWatch(Watch& w) {
     w.Fd = -1;
     w.Folders.clear();
     w.LimitReported = false;
-}
-
-void BeginFileLog() {
-    Logged.clear();
-    LoggedSet.clear();
-    Logging = true;
-}
-
-std::vector<std::string> EndFileLog() {
-    Logging = false;
-    LoggedSet.clear();
-    return std::move(Logged);
-}
-
-void LogFileName(const std::string& name) {
-    if (!Logging) return;
-    if (LoggedSet.insert(name).second) Logged.push_back(name);
 }
 
 }  // namespace plat

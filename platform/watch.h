@@ -5,10 +5,6 @@
 // deleted, or created where a missing one was named is seen alike.  Names
 // are compared ignoring ASCII letter case, as ResolveName finds files.
 // Nothing polls: ChangedFiles waits on the kernel's descriptor.
-//
-// The file log records every name the program asked ResolveName for
-// between BeginFileLog and EndFileLog: the files a scene load read or
-// looked for, which are the ones to watch.
 #pragma once
 #include <string>
 #include <vector>
@@ -47,12 +43,5 @@ void WatchFiles(Watch& w, const std::vector<std::string>& names, std::vector<std
 // blocks, -1: waits for ever).
 std::vector<std::string> ChangedFiles(Watch& w, int timeoutMs);
 void CloseWatch(Watch& w);
-
-void BeginFileLog();
-// The names asked for since BeginFileLog, each once, in the order first
-// asked; recording stops.
-std::vector<std::string> EndFileLog();
-// Called by ResolveName for every name it is given.
-void LogFileName(const std::string& name);
 
 }  // namespace plat

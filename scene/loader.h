@@ -26,6 +26,11 @@
 
 namespace scene {
 
+// The two files every scene folder starts from, built into the programs:
+// the root object's scene file and the picture whose palette it is shown in.
+constexpr const char* SceneFileName = "SCENE.SHP";
+constexpr const char* PaletteFileName = "GRAPHICS\\HOUSE.PCX";
+
 // The five scene keywords, in order: "#object/#end", "point", "face",
 // "subobj", "pixelcyl".
 void RegisterSceneKeywords(textdoc::KeywordTable& table);

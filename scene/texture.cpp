@@ -43,8 +43,6 @@ void Scale(uint8_t* t, const image::PcxImage& p) {
 
 }  // namespace
 
-bool FileExists(const std::string& name) { return plat::FileExists(name); }
-
 void BuildTexture(Texture& texture, const image::PcxImage& image) {
     if (image.Width == 0 || image.Height == 0) {
         std::memset(texture.Pixels, 0, sizeof texture.Pixels);

@@ -1,6 +1,7 @@
 // Number texts: normalisation, conversion to integers, the parenthesised
 // triple, and decimal output.
 #include "textdoc/scan.h"
+#include "textdoc/text_helpers.h"
 
 namespace textdoc {
 

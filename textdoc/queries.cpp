@@ -4,8 +4,6 @@
 
 namespace textdoc {
 
-bool LineFound = false;
-
 namespace {
 
 // The 16-bit value of the first token of text, as the numeric search reads it.
@@ -27,18 +25,17 @@ DocLine* FindNextLine(LineCursor& cursor) {
     std::string_view split = cursor.Pattern;
     const std::string_view key = TakeToken(split);
     std::string value(TrimView(split));
+    // Numeric mode: the wanted number, and whether the value converts (a
+    // value that does not is wanted as 0 and matches lines that do not
+    // convert either).
     int16_t wanted = 0;
+    bool wantedOk = false;
     if (cursor.Numeric) {
         std::string_view first = value;
         value = NormalizeNumber(std::string(TakeToken(first)));
-        if (!value.empty()) {
-            bool ok;
-            wanted = StrToInt16(value, ok);
-            value = ok ? "Ok" : "N";
-        }
+        if (!value.empty()) wanted = StrToInt16(value, wantedOk);
     }
 
-    LineFound = false;
     DocLine* line = cursor.Next;
     for (; line; line = line->Next) {
         if (line->Token != key) continue;
@@ -48,15 +45,11 @@ DocLine* FindNextLine(LineCursor& cursor) {
         } else {
             bool ok;
             int16_t n = NumberOfFirstToken(line->Rest, ok);
-            if ((!ok && value == "N") || (ok && n == wanted)) break;
+            if ((!ok && !wantedOk) || (ok && n == wanted)) break;
         }
     }
-    if (line) {
-        LineFound = true;
-        cursor.Next = line->Next;
-    } else {
-        cursor.Next = nullptr;
-    }
+    cursor.Found = line != nullptr;
+    cursor.Next = line ? line->Next : nullptr;
     return line;
 }
 
@@ -65,24 +58,20 @@ namespace {
 DocLine* FindChild(DocLine& parent, const std::string& key) {
     std::string_view k = CutView(key, MaxText);
     const std::string_view token = TakeToken(k);
-    LineFound = false;
-    for (DocLine* line = parent.Children.Head; line; line = line->Next) {
-        if (line->Token == token) {
-            LineFound = true;
-            return line;
-        }
-    }
+    for (DocLine* line = parent.Children.Head; line; line = line->Next)
+        if (line->Token == token) return line;
     return nullptr;
 }
 
 }  // namespace
 
-std::string GetValue(DocLine& parent, const std::string& key) {
+std::string GetValue(DocLine& parent, const std::string& key, bool& found) {
     DocLine* line = FindChild(parent, key);
+    found = line != nullptr;
     return line ? std::string(line->Rest) : std::string();
 }
 
-void SetValue(DocLine& parent, const std::string& key, const std::string& value, bool create) {
+bool SetValue(DocLine& parent, const std::string& key, const std::string& value, bool create) {
     DocLine* line = FindChild(parent, key);
     if (line) {
         SetRest(*line, CutView(value, MaxText));
@@ -90,6 +79,7 @@ void SetValue(DocLine& parent, const std::string& key, const std::string& value,
         std::string_view k = CutView(key, MaxText);
         InsertLine(parent, std::string(TakeToken(k)), value, std::string());
     }
+    return line != nullptr;
 }
 
 void InsertLine(DocLine& parent, const std::string& token, const std::string& rest, const std::string& comment) {

@@ -1,6 +1,8 @@
 // The tokenizer and the small text helpers.  Every text argument is taken as
 // the system holds texts, at most 255 characters: a longer one is cut first.
+#include "platform/letter_case.h"
 #include "textdoc/scan.h"
+#include "textdoc/text_helpers.h"
 
 namespace textdoc {
 
@@ -161,10 +163,8 @@ std::string Quote(const std::string& text) {
 uint8_t MismatchPos(const std::string& a, const std::string& b) {
     std::string_view x = CutView(a, MaxText), y = CutView(b, MaxText);
     const size_t shorter = x.size() < y.size() ? x.size() : y.size();
-    auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c; };
     for (size_t i = 0; i < shorter; ++i)
-        if (upper(static_cast<unsigned char>(x[i])) != upper(static_cast<unsigned char>(y[i])))
-            return static_cast<uint8_t>(i + 1);
+        if (plat::LowerAscii(x[i]) != plat::LowerAscii(y[i])) return static_cast<uint8_t>(i + 1);
     if (x.size() == y.size()) return 0;
     return static_cast<uint8_t>(shorter + 1);   // shorter < 255 here
 }

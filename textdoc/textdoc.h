@@ -38,12 +38,8 @@ std::string_view NextTokenView(std::string_view& text);
 int32_t StrToIntView(std::string_view text);
 void ParseTripleView(Triple& target, std::string_view& text);
 
-std::string IntToStr(int32_t n);
-std::string IntToStrWidth(int32_t n, uint8_t width);
-uint8_t MismatchPos(const std::string& a, const std::string& b);
-std::string ChangeExt(const std::string& name, const std::string& ext);
-std::string ExtractDir(const std::string& path);
-std::string Quote(const std::string& text);
+// More helpers of the collection, which the viewer does not call, are in
+// text_helpers.h.
 
 // ---- keyword table --------------------------------------------------------
 enum LineKind : int32_t {
@@ -168,18 +164,29 @@ struct OwnedDocument {
 };
 
 // ---- line queries ---------------------------------------------------------
+// A search of one line list (never of the Children) by first token, and
+// optionally by value: as text (the Rest, trimmed) or, in numeric mode, as
+// the 16-bit number of the first token of the Rest.  Found tells whether
+// the cursor's latest search found a line, as the result does; a search
+// with another cursor leaves it alone.  An exhausted cursor stays so.
 struct LineCursor {
-    DocLine* Next = nullptr;
-    std::string Pattern;
+    DocLine* Next = nullptr;   // the next line to look at
+    std::string Pattern;       // key token, optionally followed by a value
     bool Numeric = false;
+    bool Found = false;        // the latest search found a line
 };
-
-extern bool LineFound;
 
 DocLine* FindFirstLine(LineCursor& cursor, const LineList& list, const std::string& pattern, bool numeric);
 DocLine* FindNextLine(LineCursor& cursor);
-std::string GetValue(DocLine& parent, const std::string& key);
-void SetValue(DocLine& parent, const std::string& key, const std::string& value, bool create);
+
+// Editing a document in memory (SaveDocument writes it back).  The viewer
+// calls none of these, nor the numeric search.
+// The Rest of the first child of parent whose token is the key's first
+// token; found tells whether there is one (an empty result may be either).
+std::string GetValue(DocLine& parent, const std::string& key, bool& found);
+// Sets that child's Rest to value; without one, adds it (InsertLine) when
+// create is set.  Returns whether the child was there.
+bool SetValue(DocLine& parent, const std::string& key, const std::string& value, bool create);
 void InsertLine(DocLine& parent, const std::string& token, const std::string& rest, const std::string& comment);
 void AppendBlock(LineList& list, const std::string& openLine, const std::string& closeLine, uint8_t indent);
 

@@ -57,6 +57,7 @@ void Warn(const std::string& name, const std::string& what) {
 // A file read and decoded as the viewer decodes a texture.
 struct Picture {
     std::vector<uint8_t> Data;
+    image::PcxHeader Header{};
     image::PcxImage* Image = nullptr;
     ~Picture() { image::FreeImage(Image); }
 };
@@ -71,12 +72,12 @@ int Read(const std::string& name, Picture& pic) {
             Warn(name, "not a PCX file");
             return 1;
         }
-        image::DecodePcx(pic.Data.data(), pic.Data.size(), pic.Image);
+        pic.Header = image::DecodePcx(pic.Data.data(), pic.Data.size(), pic.Image);
     } catch (const plat::RuntimeError& e) {
         ReportFailure(name, e);
         return e.Code;
     }
-    const image::PcxHeader& h = image::CurrentPcxHeader();
+    const image::PcxHeader& h = pic.Header;
     if (h.NPlanes != 1)
         Warn(name, std::to_string(h.NPlanes) + " planes: only the first is read, as the viewer reads it");
     if (h.BitsPerPixel != 8)
@@ -100,7 +101,7 @@ int Describe(const std::string& name, bool& listed) {
     listed = true;
     std::printf("%s\n", name.c_str());
     std::fflush(stdout);
-    image::DumpPcxHeader(false);
+    image::WritePcxHeader(pic.Header);
     std::printf("Width:        %u\nHeight:       %u\n", unsigned(pic.Image->Width), unsigned(pic.Image->Height));
     std::fflush(stdout);
     return 0;

@@ -16,9 +16,6 @@
 
 namespace {
 
-const char* const SceneFile = "SCENE.SHP";
-const char* const PaletteFile = "GRAPHICS\\HOUSE.PCX";
-
 const char* Usage =
     "usage: shpcheck [DIR]\n"
     "Loads the scene in DIR (default: the current directory) as shpview does and\n"
@@ -80,15 +77,15 @@ int CheckMain(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(usage, argc, argv, {}, line)) return 0;
     const std::string dir = plat::OptionalOperand(usage, line, "scene directory");
-    plat::EnterSceneDirectory(usage, dir);
+    plat::EnterSceneDirectory(usage, dir, scene::SceneFileName);
 
-    check::Walk walk = check::WalkScene(SceneFile, PaletteFile);
+    check::Walk walk = check::WalkScene(scene::SceneFileName, scene::PaletteFileName);
     std::string failure = walk.Failure;
     scene::SceneObject root;
     bool loaded = false;
     if (failure.empty()) {
         try {
-            scene::LoadObject(root, SceneFile);
+            scene::LoadObject(root, scene::SceneFileName);
             loaded = true;
         } catch (const plat::RuntimeError& e) {
             failure = check::StopReason(e);
@@ -99,7 +96,7 @@ int CheckMain(int argc, char** argv) {
     if (loaded) {
         try {
             display::Palette palette{};
-            image::LoadPcxPalette(palette, PaletteFile);
+            image::LoadPcxPalette(palette, scene::PaletteFileName);
         } catch (const plat::RuntimeError& e) {
             failure = std::string("the palette picture ") + check::StopReason(e);
         }

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "image/picture_io.h"
-#include "display/screen_headless.h"
+#include "image/picture_scale.h"
+#include "display/frame_sink.h"
+#include "display/screen.h"
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/options.h"
+#include "scene/loader.h"
 #include "platform/progress.h"
 #include "image/gif_writer.h"
 #include "tools/shprender_video.h"
@@ -257,7 +260,7 @@ int RenderMain(int argc, char** argv) {
         if (!render_tool::OpenVideo(video, opt.Video, opt.VideoPath, width, height, &why))
             OutputFailed(opt.VideoPath, why);
     }
-    plat::EnterSceneDirectory(Program, opt.SceneDir);
+    plat::EnterSceneDirectory(Program, opt.SceneDir, scene::SceneFileName);
 
     Writer writer;
     writer.Opt = &opt;

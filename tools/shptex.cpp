@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/options.h"
+#include "scene/loader.h"
 #include "tools/texture/palette_map.h"
 #include "tools/texture/picture.h"
 #include "tools/texture/texture_file.h"
@@ -85,7 +86,7 @@ int Main(int argc, char** argv) {
     if (!plat::ParseCommandLine(Program, argc, argv, {{"palette", 0, true}, {"dither", 0, false}, {"size", 0, true}},
                                 line))
         return 0;
-    std::string palettePath = "GRAPHICS/HOUSE.PCX";
+    std::string palettePath = plat::Slashes(scene::PaletteFileName);
     bool dither = false;
     int width = 0, height = 0;
     for (const plat::GivenOption& o : line.Options) {

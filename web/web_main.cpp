@@ -24,7 +24,7 @@
 #include "display/screen.h"
 #include "display/screen_web.h"
 #include "driver/driver.h"
-#include "image/picture_io.h"
+#include "image/picture_scale.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/memory.h"

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "image/picture_io.h"
-#include "display/screen_headless.h"
+#include "image/picture_scale.h"
+#include "display/frame_sink.h"
+#include "display/screen.h"
 
 using namespace display;
 using namespace image;

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "display/screen_headless.h"
+#include "display/frame_sink.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "tests/support/temp_dir.h"

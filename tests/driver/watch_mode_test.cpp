@@ -7,12 +7,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "check/check.h"
-#include "display/screen_headless.h"
+#include "display/frame_sink.h"
+#include "display/screen.h"
 #include "driver/driver.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,6 +101,13 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     ASSERT_TRUE(r.Ok) << r.Error;
     for (const char* name : {"SCENE.SHP", "WALL.PCX", "PARTS\\ROOF.SHP", "PARTS\\ROOF.PCX", "GRAPHICS\\HOUSE.PCX"})
         EXPECT_NE(std::find(r.Files.begin(), r.Files.end(), name), r.Files.end()) << name;
+    // Each once (a texture is looked for, then read), in the order first asked.
+    EXPECT_EQ(std::set<std::string>(r.Files.begin(), r.Files.end()).size(), r.Files.size());
+    ASSERT_FALSE(r.Files.empty());
+    EXPECT_EQ(r.Files.front(), "SCENE.SHP");
+    EXPECT_EQ(r.Files.back(), "GRAPHICS\\HOUSE.PCX");
+    // Nothing asked for after the load is noted any more.
+    EXPECT_EQ(plat::SetNameHook({}).Told, nullptr);
     EXPECT_EQ(r.Vertices, set.Scene.Root.Vertices.Count);
     EXPECT_EQ(r.Faces, set.Scene.Root.Faces.Count);
 

@@ -1,12 +1,14 @@
 #include "image/pcx.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "image/pcx_writer.h"
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "tests/support/temp_dir.h"
@@ -35,7 +37,8 @@ std::vector<uint8_t> Picture(int xmin, int xmax, int ymin, int ymax, int planes,
 struct Decoded {
     OwnedImage Owned;
     PcxImage*& Image = Owned.Image;
-    explicit Decoded(const std::vector<uint8_t>& file) { DecodePcx(file.data(), file.size(), Image); }
+    PcxHeader Header;
+    explicit Decoded(const std::vector<uint8_t>& file) : Header(DecodePcx(file.data(), file.size(), Image)) {}
     std::vector<uint8_t> Row(int y) const {
         const uint8_t* p = Image->Pixels + size_t(y) * Image->Width;
         return std::vector<uint8_t>(p, p + Image->Width);
@@ -91,7 +94,7 @@ TEST(PcxDecode, LinePaddingAndFurtherPlanesAreDropped) {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i % 7 == 0 ? 0xC7 : i / 50);
     Bytes palette(768, 0);
     Decoded e(EncodePcx(301, 3, pixels.data(), palette.data()));
-    EXPECT_EQ(CurrentPcxHeader().BytesPerLine, 302);
+    EXPECT_EQ(e.Header.BytesPerLine, 302);
     ASSERT_EQ(e.Image->Width, 301);
     EXPECT_EQ(Bytes(e.Image->Pixels, e.Image->Pixels + pixels.size()), pixels);
 }
@@ -101,7 +104,7 @@ TEST(PcxDecode, OnlyTheBoundsDifferenceCounts) {
     EXPECT_EQ(d.Image->Width, 320);
     EXPECT_EQ(d.Image->Height, 2);
     EXPECT_EQ(d.Image->Pixels[0], 1);  // the offsets move nothing
-    EXPECT_EQ(CurrentPcxHeader().XMin, 10);
+    EXPECT_EQ(d.Header.XMin, 10);
 }
 
 TEST(PcxDecode, WhatTheDataDoesNotReachIsZero) {
@@ -153,7 +156,7 @@ TEST(PcxDecode, IntoARecordTheCallerHolds) {
     PcxImage record{0, 0, store.data(), store.size(), 0, 0};
     // 3x3 from 3 bytes of data: whatever the record held before is cleared.
     const Bytes f = Picture(0, 2, 0, 2, 1, 2, {1, 2, 3});
-    DecodePcxInto(f.data(), f.size(), record);
+    EXPECT_EQ(DecodePcxInto(f.data(), f.size(), record).YMax, 2);
     EXPECT_EQ(record.Width, 3);
     EXPECT_EQ(Bytes(store.begin(), store.begin() + 9), (Bytes{1, 2, 0, 3, 0, 0, 0, 0, 0}));
     EXPECT_EQ(store[9], 0xEE);  // nothing past the picture
@@ -170,7 +173,7 @@ TEST(PcxEncode, RoundTripsRunsAndHighValues) {
     ASSERT_EQ(d.Image->Width, 70);
     EXPECT_EQ(Bytes(d.Image->Pixels, d.Image->Pixels + pixels.size()), pixels);
     EXPECT_EQ(file[file.size() - 769], 12);
-    EXPECT_EQ(FormatPcxHeader(CurrentPcxHeader()),
+    EXPECT_EQ(FormatPcxHeader(d.Header),
               "Manufacturer: 10\nVersion:      5\nEncoding:     1\nBitsPerPixel: 8\n"
               "XMin:         0\nYMin:         0\nXMax:         69\nYMax:         1\n"
               "HDPI:         72\nVDPI:         72\nNPlanes:      1\nBytesPerLine: 70\n"
@@ -196,6 +199,14 @@ TEST(PcxFiles, LoadingPalettesAndErrors) {
     EXPECT_EQ(Bytes(image->Pixels, image->Pixels + 6), pixels);
     FreeImage(image);
     EXPECT_EQ(image, nullptr);
+    // Into a record the caller holds, with nothing of the record beyond it.
+    Bytes store(7, 0xEE);
+    PcxImage record{0, 0, store.data(), 6, 0, 0};
+    EXPECT_EQ(LoadPcxInto(record, "GRAPHICS\\pic.pcx").XMax, 2);
+    EXPECT_EQ(record.Width, 3);
+    EXPECT_EQ(record.Height, 2);
+    EXPECT_EQ(store, (Bytes{1, 2, 3, 4, 5, 6, 0xEE}));
+    EXPECT_EQ(ErrorCode([&] { LoadPcxInto(record, "none.pcx"); }), plat::ErrFileNotFound);
 
     Palette p{};
     LoadPcxPalette(p, "GRAPHICS\\PIC.PCX");
@@ -216,6 +227,27 @@ TEST(PcxFiles, LoadingPalettesAndErrors) {
     EXPECT_EQ(ErrorCode([&] { LoadPcxPalette(p, "tiny.pcx"); }), plat::ErrReadPastEnd);
     EXPECT_EQ(ErrorCode([&] { LoadPcxPalette(p, "none.pcx"); }), plat::ErrFileNotFound);
     EXPECT_EQ(image, nullptr);
+}
+
+TEST(PcxFiles, TheDumpWritesTheHeaderThenTakesOneLine) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string input = "taken by the dump\nleft\n";
+    ASSERT_EQ(::write(fds[1], input.data(), input.size()), ssize_t(input.size()));
+    ::close(fds[1]);
+    const int stdinWas = ::dup(0);
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    const Bytes pixels = {1, 2};
+    Decoded d(EncodePcx(2, 1, pixels.data(), nullptr));
+    testing::internal::CaptureStdout();
+    DumpPcxHeader(d.Header);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string next = plat::StdinReadLine();
+    ::dup2(stdinWas, 0);
+    ::close(stdinWas);
+    EXPECT_EQ(out, FormatPcxHeader(d.Header));
+    EXPECT_EQ(next, "left");
 }
 
 TEST(PcxImages, CreateAndFreeKeepTheBudget) {

@@ -46,8 +46,7 @@ TEST(Shptex, WritesATextureInTheScenePalettesNumbers) {
 
     const std::string out = ReadFile(dir.Path + "/OUT.PCX");
     image::PcxImage* image = nullptr;
-    image::DecodePcx(reinterpret_cast<const uint8_t*>(out.data()), out.size(), image);
-    const image::PcxHeader& h = image::CurrentPcxHeader();
+    const image::PcxHeader h = image::DecodePcx(reinterpret_cast<const uint8_t*>(out.data()), out.size(), image);
     EXPECT_EQ(h.BitsPerPixel, 8);
     EXPECT_EQ(h.NPlanes, 1);
     EXPECT_EQ(h.Encoding, 1);

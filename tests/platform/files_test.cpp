@@ -5,14 +5,48 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/letter_case.h"
 #include "tests/support/temp_dir.h"
 
 using testsupport::InDirectory;
 using testsupport::TempDir;
 
 namespace {
+
+TEST(LetterCase, OnlyAsciiLettersFold) {
+    EXPECT_EQ(plat::LowerAscii("SCENE.Shp @[`{ \xC9\xE9 Z"), "scene.shp @[`{ \xC9\xE9 z");
+    const struct {
+        const char *A, *B;
+        bool Same;
+    } cases[] = {
+        {"GRAPHICS", "graphics", true}, {"House.PCX", "hOUSE.pcx", true}, {"", "", true},
+        {"a[", "A{", false},            {"\xC9", "\xE9", false},        {"ab", "abc", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::SameIgnoringCase(c.A, c.B), c.Same) << c.A << " " << c.B;
+}
+
+TEST(FileNames, TheNameHookIsToldEveryNameWhileItIsSet) {
+    TempDir dir;
+    InDirectory in(dir.Path);
+    dir.Write("A.SHP", "a");
+    std::vector<std::string> told;
+    auto note = [](void* to, const std::string& name) { static_cast<std::vector<std::string>*>(to)->push_back(name); };
+    plat::ResolveName("BEFORE");
+    const plat::NameHook before = plat::SetNameHook({note, &told});
+    plat::ResolveName("A.SHP");
+    plat::FileExists("B.PCX");
+    EXPECT_THROW(plat::ReadWholeFile("sub\\C.PCX", "test"), plat::RuntimeError);
+    plat::ResolveName("A.SHP");
+    const plat::NameHook mine = plat::SetNameHook(before);
+    plat::ResolveName("AFTER");
+    EXPECT_EQ(told, (std::vector<std::string>{"A.SHP", "B.PCX", "sub\\C.PCX", "A.SHP"}));
+    EXPECT_EQ(mine.Context, &told);
+    EXPECT_EQ(before.Told, nullptr);
+}
 
 TEST(FileNames, BackslashesAndCaseFolding) {
     TempDir dir;

@@ -71,16 +71,3 @@ TEST(Watch, FollowsOnlyTheNamesOfTheLastCall) {
     EXPECT_EQ(w.Changed(), std::vector<std::string>{"SUB/B.SHP"});
 }
 
-TEST(Watch, TheFileLogHoldsEveryNameResolvedOnceInOrder) {
-    TempDir dir;
-    InDirectory in(dir.Path);
-    dir.Write("A.SHP", "a");
-    plat::ResolveName("BEFORE");
-    plat::BeginFileLog();
-    plat::ResolveName("A.SHP");
-    plat::FileExists("B.PCX");
-    plat::ResolveName("A.SHP");
-    std::vector<std::string> log = plat::EndFileLog();
-    plat::ResolveName("AFTER");
-    EXPECT_EQ(log, (std::vector<std::string>{"A.SHP", "B.PCX"}));
-}

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/screen_headless.h"
+#include "display/frame_sink.h"
 #include "driver/driver.h"
 #include "tests/render/render_helpers.h"
 #include "tests/support/temp_dir.h"

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/random.h"
+#include "scene/cylinder.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -234,6 +236,93 @@ TEST(SceneLoader, SubObjectsLoadDepthFirstWithTheirAngles) {
     EXPECT_EQ(f[3]->Anchor, nullptr);
     EXPECT_EQ(f[3]->Child->Angles.Z, 6);
     EXPECT_EQ(f[3]->Child->Vertices.Count, 2);
+}
+
+// Everything the loader makes of an object and its sub-objects, as text.
+std::string Describe(const SceneObject& o) {
+    std::ostringstream out;
+    auto id = [](const Vertex* v) { return v ? std::to_string(v->Id) : std::string("-"); };
+    out << "angles " << o.Angles.X << " " << o.Angles.Y << " " << o.Angles.Z << "\n";
+    for (const Vertex* v : VertexList(o))
+        out << "vertex " << v->Id << " (" << v->Model.X << " " << v->Model.Y << " " << v->Model.Z << ") line "
+            << v->Line << " child " << (v->Child != nullptr) << "\n";
+    for (const Face* f : FaceList(o)) {
+        out << "face " << f->Kind << " line " << f->Line << ":";
+        for (int k = 0; k < 4; ++k) out << " " << id(f->Corners[k]) << " " << f->TexCoords[k].U << "," << f->TexCoords[k].V;
+        out << " tex " << (f->Tex ? f->Tex->Name : "-") << " anchor " << id(f->Anchor) << " angles "
+            << f->ChildAngles.X << " " << f->ChildAngles.Y << " " << f->ChildAngles.Z << "\n";
+        if (const CylinderData* c = f->Cylinder) {
+            out << "  cylinder " << c->FirstId << ".." << c->LastId << " " << id(c->FirstParticle) << " "
+                << id(c->LastParticle) << " colour " << int(c->Color) << " max " << c->MaxState.Angle << ":";
+            for (const ParticleState& p : c->Particles) out << " " << p.Radius << "/" << p.Height << "/" << p.Angle;
+            out << "\n";
+        }
+        if (f->Child) out << "{\n" << Describe(*f->Child) << "}\n";
+    }
+    out << "work " << o.WorkArray.size() << " order " << o.FaceOrder.size() << "\n";
+    return out.str();
+}
+
+// The object built from a document with the passes, one after the other,
+// the sub-objects' files loaded (with LoadObject) between the sub-object
+// pass and the cylinders, as LoadObject orders them.
+void LoadWithThePasses(SceneObject& obj, const std::string& name) {
+    textdoc::OwnedDocument doc;
+    LoadSceneDocument(doc.Doc, name);
+    textdoc::LineCursor cursor;
+    const textdoc::DocLine* block = textdoc::FindFirstLine(cursor, doc.Doc, "#object", false);
+    ASSERT_NE(block, nullptr);
+    ReadPoints(*block, obj);
+    ReadFaces(*block, obj);
+    std::vector<PendingChild> pending;
+    ReadSubObjects(*block, obj, pending);
+    for (const PendingChild& p : pending) {
+        EXPECT_EQ(p.F->Child->Vertices.Count, 0);   // made empty, loaded here
+        LoadObject(*p.F->Child, p.File);
+        if (p.F->Anchor) p.F->Anchor->Child = p.F->Child;
+        p.F->Child->Angles = p.F->ChildAngles;
+    }
+    ReadPixelCylinders(*block, obj);
+    BuildObjectArrays(obj);
+}
+
+TEST(SceneLoader, ThePassesOverADocumentBuildWhatLoadObjectBuilds) {
+    TempDir dir;
+    dir.Write("TEX.PCX", PictureFile(4, 4, 9));
+    dir.Write("SCENE.SHP",
+              "point 5 (1, 1, 1)\n"                                              // outside the block
+              "#object\n"
+              "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"TEX.PCX\"\n"      // before its points
+              "point 1 (-10, 0, 0)\n"
+              "point 2 (10, 0, 0)\n"
+              "subobj 2 (0, 90, 0) \"CHILD.SHP\"\n"
+              "pixelcyl r4h0l0 (0, 5, 0) (0, 0, 0) 100 103 0 14 (20, 10, 0) (5, 0, 0) (0, 1, 2) (0,0,0)\n"
+              "point 3 (10, 20, 0)\n"
+              "  #object\n"
+              "  point 9 (9, 9, 9)\n"                                           // nested: not read
+              "  #end\n"
+              "Point 6 (0, 0, 0)\n"
+              "point 4 (-10, 20, 0)\n"
+              "face 4 (0,0) 3 (9,0) 2 (9,9) 7 (0,9) MISSING\n"
+              "subobj 7 (1, 2, 3) \"CHILD.SHP\"\n"
+              "#end\n");
+    dir.Write("CHILD.SHP",
+              "#object\n"
+              "point 1 (0, 0, 0)\n"
+              "pixelcyl r0h0l0 (0,0,0) (0,0,0) 1 3 0 9 (4, 4, 90) (1, 1, 0) (0,0,1) (0,0,0)\n"
+              "face 1 (0,0) 1 (1,0) 1 (1,1) 1 (0,1) \"TEX.PCX\"\n"
+              "#end\n");
+    InDirectory in(dir.Path);
+    scene::OwnedScene loaded, passes;
+    plat::ResetRandom();
+    LoadObject(loaded.Root, "SCENE.SHP");
+    plat::ResetRandom();
+    LoadWithThePasses(passes.Root, "SCENE.SHP");
+    EXPECT_EQ(Describe(passes.Root), Describe(loaded.Root));
+    // The passes made what the file says: four points, then the particles.
+    EXPECT_EQ(passes.Root.Vertices.Count, 8);
+    EXPECT_EQ(passes.Root.Faces.Count, 5);
+    EXPECT_EQ(FaceList(passes.Root)[0]->Corners[0], VertexList(passes.Root)[0]);
 }
 
 TEST(SceneLoader, RandomDrawsFollowTheLoadOrder) {

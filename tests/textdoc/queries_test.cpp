@@ -14,12 +14,13 @@ using textdoc_testing::Table;
 
 namespace {
 
-// Line numbers of every match, found the way the scene loader loops.
+// Line numbers of every match, found by testing the cursor's flag after
+// each search; the flag says what the result says.
 std::vector<int> Matches(const LineList& list, const std::string& pattern, bool numeric) {
     std::vector<int> found;
     LineCursor c;
     DocLine* line = FindFirstLine(c, list, pattern, numeric);
-    while (LineFound) {
+    while (c.Found) {
         EXPECT_NE(line, nullptr);
         found.push_back(line->Number);
         line = FindNextLine(c);
@@ -99,7 +100,7 @@ TEST(FindLine, NumericMode) {
     EXPECT_EQ(Matches(d.Doc, "n 7", false), Numbers{1});
 }
 
-TEST(FindLine, OneListOnlyAndTheSharedFlag) {
+TEST(FindLine, OneListOnlyAndTheFoundFlag) {
     Doc d;
     LoadText(d,
              "#object\n"
@@ -116,20 +117,23 @@ TEST(FindLine, OneListOnlyAndTheSharedFlag) {
 
     LineList empty;
     LineCursor c;
-    LineFound = true;
+    c.Found = true;
     EXPECT_EQ(FindFirstLine(c, empty, "point", false), nullptr);
-    EXPECT_FALSE(LineFound);
+    EXPECT_FALSE(c.Found);
 
-    // Another search in between overwrites the flag; an exhausted cursor stays so.
+    // A search with another cursor in between (as a sub-object's load inside
+    // a loop over lines) leaves the flag alone; an exhausted cursor stays so.
     LineCursor a, b;
     EXPECT_NE(FindFirstLine(a, outer->Children, "point", false), nullptr);
     EXPECT_EQ(FindFirstLine(b, outer->Children, "face", false), nullptr);
-    EXPECT_FALSE(LineFound);
+    EXPECT_TRUE(a.Found);
+    EXPECT_FALSE(b.Found);
     EXPECT_EQ(FindNextLine(a)->Number, 6);
-    EXPECT_TRUE(LineFound);
+    EXPECT_TRUE(a.Found);
     EXPECT_EQ(FindNextLine(a), nullptr);
+    EXPECT_FALSE(a.Found);
     EXPECT_EQ(FindNextLine(a), nullptr);
-    EXPECT_FALSE(LineFound);
+    EXPECT_FALSE(a.Found);
 }
 
 TEST(FindLine, LinesAppendedDuringASearch) {
@@ -154,22 +158,26 @@ TEST(EditLines, GetAndSetValue) {
              "  name second\n"
              "#end\n");
     DocLine& block = *d.Doc.Head;
-    EXPECT_EQ(GetValue(block, "name"), "first");
-    EXPECT_TRUE(LineFound);
-    EXPECT_EQ(GetValue(block, "name and more"), "first");
-    EXPECT_EQ(GetValue(block, "size"), "");
-    EXPECT_FALSE(LineFound);
+    bool found = false;
+    EXPECT_EQ(GetValue(block, "name", found), "first");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(GetValue(block, "name and more", found), "first");
+    EXPECT_EQ(GetValue(block, "size", found), "");
+    EXPECT_FALSE(found);
 
-    SetValue(block, "name", std::string(200, 'v'), false);
-    EXPECT_EQ(GetValue(block, "name"), std::string(128, 'v'));
+    EXPECT_TRUE(SetValue(block, "name", std::string(200, 'v'), false));
+    EXPECT_EQ(GetValue(block, "name", found), std::string(128, 'v'));
     EXPECT_EQ(Lines(block.Children).size(), 3u);
+    // A line that is there with an empty value is found.
+    EXPECT_TRUE(SetValue(block, "name", "", false));
+    EXPECT_EQ(GetValue(block, "name", found), "");
+    EXPECT_TRUE(found);
 
-    SetValue(block, "size", "9", false);
-    EXPECT_FALSE(LineFound);
+    EXPECT_FALSE(SetValue(block, "size", "9", false));
     EXPECT_EQ(Lines(block.Children).size(), 3u);
 
     // Created before the closing line, indented 4 more than the block line.
-    SetValue(block, "size 1", "9", true);
+    EXPECT_FALSE(SetValue(block, "size 1", "9", true));
     auto kids = Lines(block.Children);
     ASSERT_EQ(kids.size(), 4u);
     EXPECT_EQ(kids[2]->Token, "size");

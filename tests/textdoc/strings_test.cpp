@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "textdoc/text_helpers.h"
 #include "textdoc/textdoc.h"
 
 using namespace textdoc;

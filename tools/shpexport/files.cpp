@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/letter_case.h"
 
 namespace shpexport {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "image/picture_io.h"
+#include "image/picture_scale.h"
 #include "platform/wrap.h"
 #include "render/draw.h"
 #include "render/frame.h"

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "scene/loader.h"
 #include "platform/errors.h"
+#include "platform/letter_case.h"
 #include "platform/options.h"
 #include "tools/shpexport/files.h"
 #include "tools/shpexport/gltf.h"
@@ -61,13 +63,7 @@ const plat::ProgramUsage Program{"shpexport", Usage};
 [[noreturn]] void BadUsage(const std::string& message) { plat::UsageError(Program, message); }
 
 bool EndsWith(const std::string& text, const std::string& ending) {
-    if (text.size() < ending.size()) return false;
-    for (size_t i = 0; i < ending.size(); ++i) {
-        char c = text[text.size() - ending.size() + i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != ending[i]) return false;
-    }
-    return true;
+    return plat::LowerAscii(text).ends_with(ending);
 }
 
 Format FormatOf(const std::string& out) {
@@ -193,7 +189,7 @@ int ExportMain(int argc, char** argv) {
     std::error_code ec;
     const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
     const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
-    plat::EnterSceneDirectory(Program, opt.SceneDir);
+    plat::EnterSceneDirectory(Program, opt.SceneDir, scene::SceneFileName);
 
     driver::StartUp();
     driver::Viewer viewer;

@@ -40,8 +40,8 @@ std::vector<roundtrip::SourceFile> CollectSourceFiles(const scene::SceneObject& 
     std::vector<roundtrip::SourceFile> out;
     std::set<std::string> seen;
     // Scene files, breadth first; the loader has already refused cycles.
-    std::vector<std::string> queue{"SCENE.SHP"};
-    std::set<std::string> queued{"SCENE.SHP"};
+    std::vector<std::string> queue{scene::SceneFileName};
+    std::set<std::string> queued{scene::SceneFileName};
     for (size_t i = 0; i < queue.size(); ++i) {
         const std::string name = queue[i];
         Add(name, seen, out);
@@ -57,7 +57,7 @@ std::vector<roundtrip::SourceFile> CollectSourceFiles(const scene::SceneObject& 
         for (const scene::Face* f = obj->Faces.Head; f; f = f->Next)
             if (f->Kind == scene::FaceSubObject && f->Child) objects.push_back(f->Child);
     }
-    Add("GRAPHICS\\HOUSE.PCX", seen, out);
+    Add(scene::PaletteFileName, seen, out);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "scene/loader.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/texture/palette_make.h"
 
@@ -244,10 +245,10 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
                          "), the model centred on the turning axis");
 
     // Names: objects, then textures.
-    std::set<std::string> taken{"SCENE.SHP"};
+    std::set<std::string> taken{scene::SceneFileName};
     std::vector<std::string> fileOf(model.Nodes.size());
     for (size_t i = 0; i < model.Nodes.size(); ++i)
-        if (keep[i]) fileOf[i] = oneTop && model.Nodes[i].Parent < 0 ? "SCENE.SHP" : ShortName(model.Nodes[i].Name, "OBJECT", taken, ".SHP");
+        if (keep[i]) fileOf[i] = oneTop && model.Nodes[i].Parent < 0 ? scene::SceneFileName : ShortName(model.Nodes[i].Name, "OBJECT", taken, ".SHP");
     std::map<int, std::string> textureOf;  // material (-1: none) -> file
     std::set<std::string> textureNames;
     const auto textureName = [&](int material) {
@@ -338,11 +339,11 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
         }
         return s + o.Faces + o.Subs + "#end\n";
     };
-    if (!oneTop) set.Files.push_back({"SCENE.SHP", text(root, "the model's top nodes")});
+    if (!oneTop) set.Files.push_back({scene::SceneFileName, text(root, "the model's top nodes")});
     for (size_t i = 0; i < model.Nodes.size(); ++i) {
         if (!keep[i]) continue;
         SceneFile f{fileOf[i], text(objects[i], "node " + model.Nodes[i].Name)};
-        if (f.Name == "SCENE.SHP") set.Files.insert(set.Files.begin(), std::move(f));
+        if (f.Name == scene::SceneFileName) set.Files.insert(set.Files.begin(), std::move(f));
         else set.Files.push_back(std::move(f));
     }
     // Textures and the palette.

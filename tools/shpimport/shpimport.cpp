@@ -3,7 +3,6 @@
 // node below the top, the textures as PCX pictures in one palette and
 // GRAPHICS/HOUSE.PCX.  What it did and changed goes to standard error.
 #include <cmath>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/letter_case.h"
 #include "platform/options.h"
 #include "platform/progress.h"
 #include "tools/shpimport/build_scene.h"
@@ -55,8 +55,7 @@ enum class Format { Gltf, Obj, Unknown };
 Format FormatOf(const std::string& name) {
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return Format::Unknown;
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = plat::LowerAscii(name.substr(dot + 1));
     if (ext == "glb" || ext == "gltf") return Format::Gltf;
     if (ext == "obj") return Format::Obj;
     return Format::Unknown;

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "scene/loader.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/texture/texture_file.h"
 
@@ -42,7 +43,7 @@ std::vector<OutFile> SceneSetFiles(const SceneSet& set) {
         return std::string(b.begin(), b.end());
     };
     for (const TextureFile& t : set.Textures) out.push_back({t.Name, pcx(t.Width, t.Height, t.Indices)});
-    out.push_back({"GRAPHICS/HOUSE.PCX", pcx(1, 1, {1})});
+    out.push_back({plat::Slashes(scene::PaletteFileName), pcx(1, 1, {1})});
     return out;
 }
 
