@@ -384,17 +384,16 @@ struct SceneCheck {
         Out.Objects.push_back(ObjectEntry{step.Name, step.Depth});
         auto it = Examined.find(step.Key);
         if (it == Examined.end()) {
-            textdoc::TextDocument doc;
+            textdoc::OwnedDocument doc;
             try {
-                scene::LoadSceneDocument(doc, step.Name);
+                scene::LoadSceneDocument(doc.Doc, step.Name);
             } catch (const plat::RuntimeError& e) {
                 Out.Failure = where + "scene file " + Quoted(step.Name) + " cannot be read: " + e.Reason + " (" +
                               plat::RuntimeErrorLine(e) + ")";
                 return false;
             }
             std::vector<scene::NamedFile> named;
-            CheckDocument(step.Name, doc, Pictures, Out.Findings, named);
-            textdoc::FreeLines(doc);
+            CheckDocument(step.Name, doc.Doc, Pictures, Out.Findings, named);
             it = Examined.emplace(step.Key, std::move(named)).first;
         }
         children = it->second;

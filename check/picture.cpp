@@ -65,12 +65,13 @@ bool SameOnScreen(const uint8_t* own, const image::Palette& scene, size_t c) {
 
 PaletteUse ComparePalettes(const std::vector<uint8_t>& file, const image::Palette& scene) {
     PaletteUse u;
-    image::PcxImage* picture = nullptr;
+    image::OwnedImage owned;
     try {
-        image::DecodePcx(file.data(), file.size(), picture);
+        image::DecodePcx(file.data(), file.size(), owned.Image);
     } catch (const plat::RuntimeError&) {
         return u;  // the load reports it
     }
+    const image::PcxImage* picture = owned.Image;
     std::array<bool, 256> used{};
     const size_t pixels = size_t(picture->Rows) * picture->Width;
     for (size_t i = 0; i < pixels; ++i) {
@@ -78,7 +79,6 @@ PaletteUse ComparePalettes(const std::vector<uint8_t>& file, const image::Palett
         u.Zero += picture->Pixels[i] == 0;
     }
     u.Pixels = pixels;
-    image::FreeImage(picture);
     const uint8_t* own = file.data() + file.size() - PaletteBytes;
     for (size_t c = 1; c < 256; ++c) {
         if (!used[c]) continue;

@@ -58,8 +58,7 @@ void Warn(const std::string& name, const std::string& what) {
 struct Picture {
     std::vector<uint8_t> Data;
     image::PcxHeader Header{};
-    image::PcxImage* Image = nullptr;
-    ~Picture() { image::FreeImage(Image); }
+    image::OwnedImage Decoded;
 };
 
 // Reads and decodes name, with one warning line for each way in which the
@@ -72,7 +71,7 @@ int Read(const std::string& name, Picture& pic) {
             Warn(name, "not a PCX file");
             return 1;
         }
-        pic.Header = image::DecodePcx(pic.Data.data(), pic.Data.size(), pic.Image);
+        pic.Header = image::DecodePcx(pic.Data.data(), pic.Data.size(), pic.Decoded.Image);
     } catch (const plat::RuntimeError& e) {
         ReportFailure(name, e);
         return e.Code;
@@ -102,7 +101,7 @@ int Describe(const std::string& name, bool& listed) {
     std::printf("%s\n", name.c_str());
     std::fflush(stdout);
     image::WritePcxHeader(pic.Header);
-    std::printf("Width:        %u\nHeight:       %u\n", unsigned(pic.Image->Width), unsigned(pic.Image->Height));
+    std::printf("Width:        %u\nHeight:       %u\n", unsigned(pic.Decoded.Image->Width), unsigned(pic.Decoded.Image->Height));
     std::fflush(stdout);
     return 0;
 }
@@ -115,7 +114,7 @@ int WritePng(const std::string& out, const std::string& name) {
         return plat::ErrReadPastEnd;
     }
     const std::vector<uint8_t> rgb(pic.Data.end() - 768, pic.Data.end());
-    const image::PcxImage& image = *pic.Image;
+    const image::PcxImage& image = *pic.Decoded.Image;
     if (image.Width == 0 || image.Height == 0) {
         std::fprintf(stderr, "pcxinfo: cannot write %s: %s decodes to an empty picture (%ux%u)\n", out.c_str(),
                      name.c_str(), unsigned(image.Width), unsigned(image.Height));

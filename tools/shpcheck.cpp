@@ -9,9 +9,11 @@
 #include "display/framebuffer.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/options.h"
 #include "render/draw.h"
 #include "scene/loader.h"
+#include "scene/model.h"
 #include "check/check.h"
 
 namespace {
@@ -81,11 +83,13 @@ int CheckMain(int argc, char** argv) {
 
     check::Walk walk = check::WalkScene(scene::SceneFileName, scene::PaletteFileName);
     std::string failure = walk.Failure;
-    scene::SceneObject root;
+    scene::OwnedScene scene;
     bool loaded = false;
     if (failure.empty()) {
         try {
-            scene::LoadObject(root, scene::SceneFileName);
+            // Charged as the viewer charges its scene.
+            plat::BudgetScope charged(scene.Budget);
+            scene::LoadObject(scene.Root, scene::SceneFileName);
             loaded = true;
         } catch (const plat::RuntimeError& e) {
             failure = check::StopReason(e);
@@ -104,8 +108,7 @@ int CheckMain(int argc, char** argv) {
 
     for (const check::Finding& f : walk.Findings)
         std::printf("%s\n", check::FindingLine(f).c_str());
-    if (loaded) PrintTree(root, walk.Objects);
-    scene::FreeObject(root);
+    if (loaded) PrintTree(scene.Root, walk.Objects);
     if (!failure.empty()) {
         std::printf("shpcheck: the scene cannot be shown: %s\n", failure.c_str());
         std::fflush(stdout);
