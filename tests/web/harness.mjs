@@ -24,7 +24,13 @@ export function serve(dir, port = 0) {
     const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir, String(port)],
                          {stdio: ["ignore", "pipe", "pipe"]});
     let seen = "";
-    const timer = setTimeout(() => reject(new Error("the web server did not start: " + seen)), 10000);
+    // It says its port when it listens, or ends; the limit is only for a
+    // server that does neither.
+    const timer = setTimeout(() => reject(new Error("waited 60 s for the web server to say its port: " + seen)), 60000);
+    server.once("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the web server ended (exit ${code}) before it said its port: ${seen}`));
+    });
     server.stdout.on("data", (chunk) => {
       seen += chunk;
       const m = /port (\d+)/.exec(seen);
