@@ -94,6 +94,29 @@ TEST(RoundTrip, OddScenesComeBackFrameForFrame) {
           {"K\xF6RPER.SHP", "#object\n" + square + "face 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) \"M\xC4RZ\\\\W\xE4ND.PCX\"\n#end\n"}}},
         {"particles alone",
          {{"SCENE.SHP", "#object\npixelcyl r3 (0, 0, 0) (0, 0, 0) 1 30 0 9 (30, 20, 0) (5, -20, 0) (50, 30, 200) (0,0,0)\n#end\n"}}},
+        // Every way of naming a file inside the folder that the viewer
+        // opens: "." parts, ".." parts that come back (also through a
+        // folder that holds nothing carried, and in another letter case),
+        // doubled and trailing separators.
+        {"names with . and .. parts and separators to spare",
+         {{"SCENE.SHP", "#object\n" + square + "point 5 (0, 0, 0)\npoint 6 (0, -20, 0)\npoint 7 (0, 20, 0)\n"
+                        "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \".\\TEX\\A.PCX\"\n"
+                        "face 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) \"TEX\\..\\TEX\\B.PCX\"\n"
+                        "face 1 (0,0) 2 (9,0) 3 (9,9) 4 (0,9) \"TEX\\C.PCX\\\"\n"
+                        "face 4 (0,0) 3 (9,0) 2 (9,9) 1 (0,9) \"EMPTY\\..\\D.PCX\"\n"
+                        "face 2 (0,0) 3 (9,0) 4 (9,9) 1 (0,9) \"tex\\.\\..\\TEX\\\\E.PCX\"\n"
+                        "subobj 5 (0, 0, 0) \"SUB\\.\\K.SHP\\\"\n"
+                        "subobj 6 (0, 90, 0) \".\\SUB\\..\\SUB\\\\L.SHP\"\n"
+                        "subobj 7 (90, 0, 0) \"EMPTY\\..\\M.SHP\"\n#end\n"},
+          {"TEX/A.PCX", PictureFile(16, 16, 11)},
+          {"TEX/B.PCX", PictureFile(16, 16, 22)},
+          {"TEX/C.PCX", PictureFile(16, 16, 33)},
+          {"TEX/E.PCX", PictureFile(16, 16, 44)},
+          {"D.PCX", PictureFile(16, 16, 55)},
+          {"EMPTY/UNUSED.TXT", "not a file the scene names"},
+          {"SUB/K.SHP", "#object\n" + square + "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"SUB\\..\\TEX\\A.PCX\"\n#end\n"},
+          {"SUB/L.SHP", "#object\n" + square + "face 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) \".\\D.PCX\"\n#end\n"},
+          {"M.SHP", "#object\n" + square + "face 4 (0,0) 3 (99,0) 2 (99,99) 1 (0,99) \"TEX\\\\E.PCX\"\n#end\n"}}},
         {"textures of odd sizes",
          {{"SCENE.SHP", "#object\n" + square + "point 5 (0, -9, 9)\npoint 6 (0, 9, 9)\n"
                         "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"ODD1.PCX\"\n"
@@ -108,6 +131,39 @@ TEST(RoundTrip, OddScenesComeBackFrameForFrame) {
         dir.Write("GRAPHICS/HOUSE.PCX", PictureFile(1, 1, 1));
         for (const auto& [name, bytes] : c.Files) dir.Write(name, bytes);
         ExpectRoundTrip(dir.Path, c.Name);
+    }
+}
+
+// A carried set whose names lead out of the folder is refused with the
+// first such name; --foreign imports the geometry all the same.
+TEST(RoundTrip, CarriedNamesThatLeadOutAreAnErrorUnlessForeignIsAsked) {
+    TempDir dir;
+    dir.Write("GRAPHICS/HOUSE.PCX", PictureFile(1, 1, 1));
+    dir.Write("T.PCX", PictureFile(8, 8, 3));
+    dir.Write("SCENE.SHP", "#object\npoint 1 (-9, -9, 0)\npoint 2 (9, -9, 0)\npoint 3 (9, 9, 0)\npoint 4 (-9, 9, 0)\n"
+                           "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"T.PCX\"\n#end\n");
+    TempDir work;
+    ASSERT_EQ(RunTool("shpexport", {dir.Path, work.Path + "/m.gltf"}).ExitCode, 0);
+    const std::string json = ReadFile(work.Path + "/m.gltf");
+    const std::string name = "\"VC5QQ1g=\"";   // base64 of T.PCX
+    ASSERT_NE(json.find(name), std::string::npos);
+    const struct {
+        const char* Base64;
+        const char* Shown;
+    } cases[] = {{"Li4vVC5QQ1g=", "../T.PCX"}, {"L1QuUENY", "/T.PCX"}, {"QS8uLi8uLi9ULlBDWA==", "A/../../T.PCX"}};
+    for (const auto& c : cases) {
+        std::string edited = json;
+        edited.replace(edited.find(name), name.size(), std::string("\"") + c.Base64 + "\"");
+        const std::string in = work.Write("bad.gltf", edited);
+        fs::remove_all(work.Path + "/back");
+        ProgramResult r = RunTool("shpimport", {in, work.Path + "/back"});
+        EXPECT_EQ(r.ExitCode, 1) << c.Shown << ": " << r.Stderr;
+        EXPECT_NE(r.Stderr.find(std::string("the name ") + c.Shown + " leads out of the scene's folder"), std::string::npos)
+            << r.Stderr;
+        EXPECT_FALSE(fs::exists(work.Path + "/back")) << c.Shown;
+        r = RunTool("shpimport", {"--foreign", in, work.Path + "/back"});
+        EXPECT_EQ(r.ExitCode, 0) << c.Shown << ": " << r.Stderr;
+        EXPECT_TRUE(fs::exists(work.Path + "/back/SCENE.SHP")) << c.Shown;
     }
 }
 

@@ -58,10 +58,11 @@ struct Model {
     // from: Original holds it when the geometry is still as exported (the
     // nodes are then not read); Edited tells that it is there but the
     // model has changed since, and was read as any other; Damaged that they
-    // are there but cannot be read.
+    // are there but cannot be used, CarriedProblem why.
     std::vector<roundtrip::SourceFile> Original;
     bool Edited = false;
     bool Damaged = false;
+    std::string CarriedProblem;
 };
 
 }  // namespace shpimport

@@ -166,11 +166,11 @@ bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string
     return true;
 }
 
-Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame) {
+Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame, bool useCarried) {
     Reader r{g, name};
     Model out;
     std::vector<roundtrip::SourceFile> carried;
-    switch (roundtrip::LoadSourceFiles(g, carried)) {
+    switch (useCarried ? roundtrip::LoadSourceFiles(g, carried, &out.CarriedProblem) : roundtrip::Carried::None) {
     case roundtrip::Carried::Matches:
         out.Original = std::move(carried);
         return out;
@@ -242,7 +242,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
 }  // namespace
 
 Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std::string& baseDir,
-                    std::optional<uint64_t> frame) {
+                    std::optional<uint64_t> frame, bool carried) {
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(KeepImageBytes, nullptr);
     tinygltf::Model g;
@@ -258,12 +258,12 @@ Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std
         const size_t nl = err.find('\n');
         throw ImportError{name + ": not a glTF file that can be read (" + (nl == std::string::npos ? err : err.substr(0, nl)) + ")"};
     }
-    return Convert(name, g, frame);
+    return Convert(name, g, frame, carried);
 }
 
-Model ReadGltf(const std::string& path, std::optional<uint64_t> frame) {
+Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, bool carried) {
     const ModelFile f = ReadModelFile(path);
-    return ReadGltfBytes(path, f.Bytes, f.Dir, frame);
+    return ReadGltfBytes(path, f.Bytes, f.Dir, frame, carried);
 }
 
 }  // namespace shpimport

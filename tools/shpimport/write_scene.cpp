@@ -49,7 +49,7 @@ std::vector<OutFile> SceneSetFiles(const SceneSet& set) {
 
 std::vector<OutFile> SourceFiles(const std::vector<roundtrip::SourceFile>& files) {
     std::vector<OutFile> out;
-    for (const roundtrip::SourceFile& f : files) out.push_back({f.Name, f.Bytes});
+    for (const roundtrip::SourceFile& f : files) out.push_back({f.Folder ? f.Name + "/" : f.Name, f.Bytes});
     return out;
 }
 
@@ -102,6 +102,11 @@ void WriteFolder(const std::vector<OutFile>& files, const std::string& outDir) {
     for (const OutFile& f : files) {
         if (!roundtrip::SafeName(f.Path)) throw ImportError{"a file name that leads out of " + outDir + ": " + f.Path};
         const std::string path = plat::Slashes(f.Path);
+        if (path.ends_with('/')) {
+            fs::create_directories(scratch.Path + "/" + path, ec);
+            if (ec) throw ImportError{"cannot write " + outDir + "/" + path + ": " + ec.message()};
+            continue;
+        }
         const size_t slash = path.find_last_of('/');
         if (slash != std::string::npos) {
             fs::create_directories(scratch.Path + "/" + path.substr(0, slash), ec);
