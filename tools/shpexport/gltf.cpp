@@ -157,8 +157,12 @@ void AddMaterials(const ExportScene& scene, GltfMaterials materials, tinygltf::M
         m.pbrMetallicRoughness.roughnessFactor = 1;
         if (mat.Picture >= 0) {
             m.pbrMetallicRoughness.baseColorTexture.index = mat.Picture;
-            m.alphaMode = "MASK";
-            m.alphaCutoff = 0.5;
+            // Only a picture with texels to leave out is cut: readers draw
+            // masked materials with less care (f3d's lit mode loses them).
+            if (HasCutOut(scene.Pictures[size_t(mat.Picture)])) {
+                m.alphaMode = "MASK";
+                m.alphaCutoff = 0.5;
+            }
         } else {
             m.pbrMetallicRoughness.baseColorFactor = {Linear(mat.Color[0]), Linear(mat.Color[1]),
                                                       Linear(mat.Color[2]), 1.0};
@@ -219,7 +223,9 @@ void AddTurnAnimation(const ExportScene& scene, ModelWriter& w) {
     for (const Quaternion& q : scene.TurnSamples)
         for (double c : ToVector(q)) rotations.push_back(float(c));
     tinygltf::Animation anim;
-    anim.name = "shpview turn";
+    // Not the turn node's name: readers that keep animations and nodes in
+    // one space of names (assimp's writers) need them apart.
+    anim.name = "shpview turning";
     tinygltf::AnimationSampler s;
     s.input = w.AddFloats(scene.SampleTimes, 1, TINYGLTF_TYPE_SCALAR, 0, true);
     s.output = w.AddFloats(rotations, 4, TINYGLTF_TYPE_VEC4, 0, false);

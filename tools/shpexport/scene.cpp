@@ -266,6 +266,12 @@ int16_t TurnAngle(uint64_t frame) { return plat::Wrap16(static_cast<int64_t>(fra
 
 }  // namespace
 
+bool HasCutOut(const Picture& picture) {
+    for (size_t i = 3; i < picture.Rgba.size(); i += 4)
+        if (picture.Rgba[i] == 0) return true;
+    return false;
+}
+
 Float3 ToExportAxes(const scene::Vec3& p, double scale) {
     return {float(AxisSign[0] * p.X * scale), float(AxisSign[1] * p.Y * scale), float(AxisSign[2] * p.Z * scale)};
 }

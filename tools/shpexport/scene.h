@@ -49,6 +49,9 @@ struct Picture {
     std::vector<uint8_t> Rgba;     // 256 * 256 * 4 bytes, row 0 at the top
 };
 
+// True when the picture has a texel the viewer leaves out (index 0).
+bool HasCutOut(const Picture& picture);
+
 // A picture's material, or (Picture < 0) a plain colour for particles.
 struct Material {
     std::string Name;
