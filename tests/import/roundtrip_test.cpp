@@ -167,6 +167,27 @@ TEST(RoundTrip, CarriedNamesThatLeadOutAreAnErrorUnlessForeignIsAsked) {
     }
 }
 
+// The importer cannot put back a file outside the scene's folder: such a
+// scene is exported without its scene set, and said so.
+TEST(RoundTrip, ASceneNamingFilesOutsideItsFolderIsExportedWithoutItsSceneSet) {
+    TempDir dir;
+    dir.Write("OUT.PCX", PictureFile(8, 8, 3));
+    dir.Write("in/GRAPHICS/HOUSE.PCX", PictureFile(1, 1, 1));
+    dir.Write("in/T.PCX", PictureFile(8, 8, 5));
+    dir.Write("in/SCENE.SHP", "#object\npoint 1 (-9, -9, 0)\npoint 2 (9, -9, 0)\npoint 3 (9, 9, 0)\npoint 4 (-9, 9, 0)\n"
+                              "face 1 (0,0) 2 (255,0) 3 (255,255) 4 (0,255) \"T.PCX\"\n"
+                              "face 4 (0,0) 3 (255,0) 2 (255,255) 1 (0,255) \"..\\OUT.PCX\"\n#end\n");
+    TempDir work;
+    ProgramResult e = RunTool("shpexport", {dir.Path + "/in", work.Path + "/m.glb"});
+    ASSERT_EQ(e.ExitCode, 0) << e.Stderr;
+    EXPECT_NE(e.Stderr.find("the scene names ..\\OUT.PCX, outside its folder"), std::string::npos) << e.Stderr;
+    EXPECT_EQ(ReadFile(work.Path + "/m.glb").find("\"files\""), std::string::npos);
+    ProgramResult i = RunTool("shpimport", {work.Path + "/m.glb", work.Path + "/back"});
+    ASSERT_EQ(i.ExitCode, 0) << i.Stderr;
+    EXPECT_EQ(i.Stderr.find("scene set"), std::string::npos) << i.Stderr;
+    EXPECT_EQ(RunTool("shpcheck", {work.Path + "/back"}).ExitCode, 0);
+}
+
 TEST(RoundTrip, AModelChangedSinceIsImportedAsAnyOther) {
     TempDir work;
     ASSERT_EQ(RunTool("shpexport", {std::string(SHP_FIXTURES) + "/render/castle", work.Path + "/m.gltf"}).ExitCode, 0);
