@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "image/picture.h"
+#include "image/palette.h"
 #include "platform/errors.h"
 #include "scene/file_walk.h"
 #include "textdoc/textdoc.h"

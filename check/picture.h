@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/picture.h"
+#include "image/palette.h"
 
 namespace check {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "image/picture.h"
+#include "image/palette.h"
 #include "platform/progress.h"
 #include "scene/model.h"
 #include "tools/roundtrip/source_files.h"

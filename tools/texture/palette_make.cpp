@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "image/picture.h"
+#include "image/palette.h"
 
 namespace texture {
 namespace {

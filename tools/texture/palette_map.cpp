@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "image/picture.h"
+#include "image/palette.h"
 
 namespace texture {
 namespace {
