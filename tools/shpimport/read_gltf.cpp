@@ -89,7 +89,7 @@ void ReadMaterials(const Reader& r, Model& out) {
             const std::string label = img.uri.empty() ? (img.name.empty() ? "image " + std::to_string(g.textures[size_t(tex)].source) : img.name) : img.uri;
             if (img.image.empty()) r.Fail("missing texture " + label + " (material " + mat.Name + ")");
             std::string error;
-            if (!texture::DecodePicture(img.image.data(), img.image.size(), mat.Picture, error))
+            if (!truecolour::DecodePicture(img.image.data(), img.image.size(), mat.Picture, error))
                 r.Fail("texture " + label + " (material " + mat.Name + "): " + error);
             mat.Textured = true;
         }

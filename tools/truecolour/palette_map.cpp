@@ -1,4 +1,4 @@
-#include "tools/texture/palette_map.h"
+#include "tools/truecolour/palette_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "image/palette.h"
 
-namespace texture {
+namespace truecolour {
 namespace {
 
 struct Lab {
@@ -182,4 +182,4 @@ std::vector<uint8_t> MapToPalette(const RgbaPicture& picture, const StoredPalett
     return out;
 }
 
-}  // namespace texture
+}  // namespace truecolour
