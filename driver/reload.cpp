@@ -91,7 +91,7 @@ std::string ResultLine(const LoadReport& report, const char* word) {
            std::to_string(report.Milliseconds) + " ms)";
 }
 
-std::vector<std::string> ReportLines(const LoadReport& report, const char* word) {
+std::vector<std::string> LoadReportLines(const LoadReport& report, const char* word) {
     std::vector<std::string> lines;
     if (!report.Ok) {
         lines.push_back("shpview: " + ResultLine(report, word));

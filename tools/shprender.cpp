@@ -19,7 +19,7 @@
 #include "platform/errors.h"
 #include "platform/options.h"
 #include "scene/loader.h"
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "image/gif_writer.h"
 #include "tools/shprender_video.h"
 

@@ -115,7 +115,7 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     check::Walk walk = check::WalkScene("SCENE.SHP", "GRAPHICS\\HOUSE.PCX");
     ASSERT_EQ(r.Findings.size(), 1u);
     EXPECT_EQ(r.Findings[0].Message, walk.Findings[0].Message);
-    std::vector<std::string> lines = driver::ReportLines(r, "reloaded");
+    std::vector<std::string> lines = driver::LoadReportLines(r, "reloaded");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "SCENE.SHP:23: \"point\" line outside the \"#object\" block is ignored");
     const std::string counts = "reloaded: 18 vertices, 8 faces, 1 finding (";

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "image/palette.h"
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "scene/model.h"
 #include "tools/roundtrip/source_files.h"
 

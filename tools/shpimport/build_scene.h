@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "tools/shpimport/model.h"
 #include "tools/truecolour/palette_map.h"
 

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "tools/shpimport/build_scene.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"
