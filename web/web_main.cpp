@@ -27,10 +27,10 @@
 #include "image/picture_scale.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/load_hooks.h"
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/model.h"
-#include "textdoc/progress.h"
 
 namespace {
 
@@ -142,10 +142,11 @@ int OpenPageScene() {
     Running = false;
     Loaded = false;
     Live = PageViewer();
-    textdoc::LineProgress lines{TellLines, nullptr};
-    textdoc::SetLineProgress(&lines);
-    Loaded = Guarded([] { StartScene(Live, SceneFolders[0]); });
-    textdoc::SetLineProgress(nullptr);
+    {
+        plat::LoadHooks lines{nullptr, TellLines, nullptr};
+        plat::HookScope counting(lines);
+        Loaded = Guarded([] { StartScene(Live, SceneFolders[0]); });
+    }
     if (!Loaded) Live = PageViewer();
     Shown = 0;
     StartTime = -1;

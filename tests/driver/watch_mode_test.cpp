@@ -16,6 +16,7 @@
 #include "driver/driver.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/load_hooks.h"
 #include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 
@@ -107,7 +108,7 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     EXPECT_EQ(r.Files.front(), "SCENE.SHP");
     EXPECT_EQ(r.Files.back(), "GRAPHICS\\HOUSE.PCX");
     // Nothing asked for after the load is noted any more.
-    EXPECT_EQ(plat::SetNameHook({}).Told, nullptr);
+    EXPECT_EQ(plat::CurrentHooks(), nullptr);
     EXPECT_EQ(r.Vertices, set.Scene.Root.Vertices.Count);
     EXPECT_EQ(r.Faces, set.Scene.Root.Faces.Count);
 
