@@ -24,6 +24,7 @@
 #include "display/screen.h"
 #include "display/screen_web.h"
 #include "driver/driver.h"
+#include "image/frame.h"
 #include "image/picture_scale.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -173,7 +174,7 @@ EM_BOOL Tick(double now, void*) {
     }
     // Counted from the time stamp itself, not from a time computed back
     // from a frame number, which could round one frame short.
-    uint64_t due = StartFrame + uint64_t((now - StartTime) * 70.0 / 1000.0) + 1;
+    uint64_t due = StartFrame + uint64_t((now - StartTime) * image::FramesPerSecond / 1000.0) + 1;
     if (due > Shown + MaxCatchUp) {
         // Far behind (a hidden tab, a slow frame): go on from now.
         StartTime = now;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image/frame.h"
 #include "tools/roundtrip/gltf_space.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/model_file.h"
@@ -189,7 +190,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
     if (posed) {
         poses.resize(g.nodes.size());
         for (size_t i = 0; i < g.nodes.size(); ++i) poses[i] = roundtrip::RestPose(g.nodes[i]);
-        PoseAt(r, g.animations[0], double(*frame) / FramesPerSecond, poses);
+        PoseAt(r, g.animations[0], double(*frame) / image::FramesPerSecond, poses);
         out.Animation = g.animations[0].name.empty() ? "animation 0" : g.animations[0].name;
     }
     std::vector<int> roots;
