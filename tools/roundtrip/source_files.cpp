@@ -110,7 +110,8 @@ tinygltf::Scene* DefaultScene(tinygltf::Model& m) {
 
 }  // namespace
 
-void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& files) {
+void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& files, double scale,
+                      const std::vector<CarriedNode>& nodes) {
     tinygltf::Scene* scene = DefaultScene(model);
     if (!scene) return;
     tinygltf::Value::Array list;
@@ -127,6 +128,40 @@ void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& fil
     ours["version"] = tinygltf::Value(1);
     ours["corners"] = tinygltf::Value(std::move(corners));
     ours["files"] = tinygltf::Value(std::move(list));
+    ours["scale"] = tinygltf::Value(scale);
+    tinygltf::Value::Array carried;
+    for (const CarriedNode& c : nodes) {
+        if (c.Node < 0 || size_t(c.Node) >= model.nodes.size()) continue;
+        const tinygltf::Node& n = model.nodes[size_t(c.Node)];
+        const Pose rest = RestPose(n);
+        tinygltf::Value::Object o;
+        o["name"] = tinygltf::Value(n.name);
+        o["parent"] = tinygltf::Value(c.Parent);
+        o["subobj"] = tinygltf::Value(int(c.SubObjectLine));
+        tinygltf::Value::Array t, r, lines;
+        for (double v : rest.T) t.emplace_back(v);
+        for (double v : rest.R) r.emplace_back(v);
+        for (int32_t line : c.CornerLines) lines.emplace_back(int(line));
+        o["translation"] = tinygltf::Value(std::move(t));
+        o["rotation"] = tinygltf::Value(std::move(r));
+        if (!lines.empty()) o["lines"] = tinygltf::Value(std::move(lines));   // an empty list is written as null
+        tinygltf::Value::Array prims;
+        if (n.mesh >= 0 && size_t(n.mesh) < model.meshes.size())
+            for (const tinygltf::Primitive& p : model.meshes[size_t(n.mesh)].primitives) {
+                if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES) continue;
+                tinygltf::Value::Object prim;
+                prim["material"] = tinygltf::Value(p.material >= 0 && size_t(p.material) < model.materials.size()
+                                                       ? model.materials[size_t(p.material)].name
+                                                       : std::string());
+                prim["corners"] = tinygltf::Value(p.indices >= 0 && size_t(p.indices) < model.accessors.size()
+                                                      ? int(model.accessors[size_t(p.indices)].count)
+                                                      : 0);
+                prims.emplace_back(std::move(prim));
+            }
+        if (!prims.empty()) o["primitives"] = tinygltf::Value(std::move(prims));
+        carried.emplace_back(std::move(o));
+    }
+    if (!carried.empty()) ours["nodes"] = tinygltf::Value(std::move(carried));
     tinygltf::Value::Object extras = scene->extras.IsObject() ? scene->extras.Get<tinygltf::Value::Object>() : tinygltf::Value::Object{};
     extras[Key] = tinygltf::Value(std::move(ours));
     scene->extras = tinygltf::Value(std::move(extras));

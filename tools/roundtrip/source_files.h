@@ -8,7 +8,12 @@
 //
 //     "scenes": [{"extras": {"shpview": {"version": 1,
 //         "corners": [x, y, z, ...],
-//         "files": [{"name": "<base64>", "data": "<base64>"}, ...]}}, ...}]
+//         "files": [{"name": "<base64>", "data": "<base64>"}, ...],
+//         "scale": 1,
+//         "nodes": [{"name": "SCENE", "parent": -1, "subobj": 0,
+//                    "translation": [x, y, z], "rotation": [x, y, z, w],
+//                    "primitives": [{"material": "TEX\WALL.PCX", "corners": 6}, ...],
+//                    "lines": [point line of each corner, ...]}, ...]}}, ...}]
 //
 // Names and contents are base64 (names need not be UTF-8).  A name is
 // written as the scene wrote it, in any form the viewer opens inside the
@@ -35,9 +40,21 @@ struct SourceFile {
     bool Folder = false; // no file: a folder a name passes through before a ".."
 };
 
+// An object node of the export, for a reader that puts edits made
+// elsewhere back into the scene files.
+struct CarriedNode {
+    int Node = -1;                      // the glTF node
+    int Parent = -1;                    // the CarriedNode it hangs on; -1 for the root
+    int32_t SubObjectLine = 0;          // the "subobj" line of the parent's file (root: 0)
+    std::vector<int32_t> CornerLines;   // the "point" line of each triangle corner, as WorldCorners walks them
+};
+
 // Adds the files to model's default scene, with its triangles' corners as
-// they are.
-void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& files);
+// they are, the scale of the export (metres per scene unit), and for each
+// object node (as "nodes": name, parent, "subobj" line, translation,
+// rotation and corner lines) where it comes from.
+void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& files, double scale = 1,
+                      const std::vector<CarriedNode>& nodes = {});
 
 enum class Carried {
     None,      // not written by shpexport with its files

@@ -239,6 +239,23 @@ void AddTurnAnimation(const ExportScene& scene, ModelWriter& w) {
     w.M.animations.push_back(anim);
 }
 
+// The object nodes below the turn node, parents first, with where they
+// come from.
+std::vector<roundtrip::CarriedNode> CarriedNodes(const ExportScene& scene) {
+    std::vector<roundtrip::CarriedNode> out;
+    std::vector<std::pair<int, int>> pending{{scene.RootNode, -1}};   // node, parent's entry
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        const Node& n = scene.Nodes[size_t(node)];
+        if (parent >= 0 && n.SubObjectLine == 0) continue;   // particles
+        out.push_back({node, parent, n.SubObjectLine, n.CornerLines});
+        const int self = int(out.size() - 1);
+        for (auto it = n.Children.rbegin(); it != n.Children.rend(); ++it) pending.push_back({*it, self});
+    }
+    return out;
+}
+
 }  // namespace
 
 void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& stem, tinygltf::Model& model,
@@ -255,7 +272,7 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
     AddMeshes(scene, w);
     AddNodes(scene, model);
     AddTurnAnimation(scene, w);
-    if (!scene.Sources.empty()) roundtrip::StoreSourceFiles(model, scene.Sources);
+    if (!scene.Sources.empty()) roundtrip::StoreSourceFiles(model, scene.Sources, scene.Scale, CarriedNodes(scene));
     model.buffers[0].name = "shpview scene data";
     if (form == GltfForm::Separate) model.buffers[0].uri = UriOf(stem + ".bin");
 }

@@ -123,19 +123,37 @@ int Main(int argc, char** argv) {
         const shpimport::Model model = format == Format::Gltf ? shpimport::ReadGltf(in, frame, !foreign) : shpimport::ReadObj(in);
         if (!model.Original.empty()) {
             // What shpexport wrote, unchanged: its own files give the
-            // same frames as before, byte for byte.
+            // same frames as before, byte for byte.  Edited where only
+            // points moved: the same files with the points where they are.
             shpimport::WriteFolder(shpimport::SourceFiles(model.Original), outDir);
             size_t files = 0;
             for (const roundtrip::SourceFile& f : model.Original) files += !f.Folder;
-            std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files as they were\n",
-                         outDir.c_str(), in.c_str(), files);
+            if (model.Edited) {
+                std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files, with the points moved since\n",
+                             outDir.c_str(), in.c_str(), files);
+                for (const std::string& m : model.Moved) std::fprintf(stderr, "shpimport: moved: %s\n", m.c_str());
+                if (model.Moved.empty())
+                    std::fprintf(stderr, "shpimport: no point moved by a whole unit: the files are as they were\n");
+            } else {
+                std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files as they were\n",
+                             outDir.c_str(), in.c_str(), files);
+            }
             if (options.Palette || options.Scale || options.Fit || frame)
                 std::fprintf(stderr, "shpimport: --palette, --scale, --fit and --frame are not used for it\n");
             return 0;
         }
         if (model.Edited)
-            std::fprintf(stderr, "shpimport: %s was changed since shpexport wrote it: its geometry is imported as that of any model\n",
-                         in.c_str());
+            std::fprintf(stderr, "shpimport: %s was changed since shpexport wrote it, not in its points alone (%s): its geometry is imported as that of any model\n",
+                         in.c_str(), model.NotPutBack.c_str());
+        if (model.ViewUndone) {
+            // Upright, where the viewer turns it, at the scale it was
+            // written.
+            options.Centre = false;
+            if (!options.Scale && !options.Fit && model.WrittenScale) {
+                options.Scale = model.WrittenScale;
+                options.ScaleAsWritten = true;
+            }
+        }
         if (model.Damaged)
             throw shpimport::ImportError{in + ": the scene set shpexport wrote it from cannot be used: " + model.CarriedProblem +
                                          " (--foreign imports its geometry as that of any model)"};
