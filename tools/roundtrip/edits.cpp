@@ -333,22 +333,38 @@ PutBack PutEditsBack(const tinygltf::Model& g, const std::vector<SourceFile>& fi
             return fail("the faces or materials of node " + n.Name + " are others now");
         const FileLines& own = linesOf(fileOf[k]);
         for (size_t t = 0; t + 2 < corners.size(); t += 3) {
-            // Another program may start a triangle at another corner: the
-            // turn of its corners that keeps most of them where they were.
-            int best = 0, bestSame = -1;
-            for (int r = 0; r < 3; ++r) {
-                int same = 0;
-                for (size_t c = 0; c < 3; ++c) {
-                    const auto p = own.Points.find(n.Lines[t + c]);
-                    same += p != own.Points.end() && p->second == toScene(corners[t + (c + size_t(r)) % 3]);
-                }
-                if (same > bestSame) best = r, bestSame = same;
-            }
+            std::array<Whole, 3> was{};
             for (size_t c = 0; c < 3; ++c) {
-                const int32_t line = n.Lines[t + c];
-                if (!own.Points.count(line)) return fail("node " + n.Name + " names a point line that " + fileOf[k]->Name + " does not have");
-                ask(fileOf[k], line, toScene(corners[t + (c + size_t(best)) % 3]), "a corner of " + n.Name);
+                const auto p = own.Points.find(n.Lines[t + c]);
+                if (p == own.Points.end())
+                    return fail("node " + n.Name + " names a point line that " + fileOf[k]->Name + " does not have");
+                was[c] = p->second;
             }
+            // Another program may start a triangle at another corner: the
+            // turn of its corners whose shape, wherever the triangle went,
+            // is closest to the one it had.
+            int best = 0;
+            double bestOff = HUGE_VAL;
+            for (int r = 0; r < 3; ++r) {
+                std::array<std::array<double, 3>, 3> now{};
+                std::array<double, 3> meanNow{}, meanWas{};
+                for (size_t c = 0; c < 3; ++c)
+                    for (size_t a = 0; a < 3; ++a) {
+                        const Point& q = corners[t + (c + size_t(r)) % 3];
+                        now[c][a] = (a == 0 ? q[a] : -q[a]) / scale;
+                        meanNow[a] += now[c][a] / 3;
+                        meanWas[a] += double(was[c][a]) / 3;
+                    }
+                double off = 0;
+                for (size_t c = 0; c < 3; ++c)
+                    for (size_t a = 0; a < 3; ++a) {
+                        const double d = (now[c][a] - meanNow[a]) - (double(was[c][a]) - meanWas[a]);
+                        off += d * d;
+                    }
+                if (off < bestOff - 1e-9) best = r, bestOff = off;
+            }
+            for (size_t c = 0; c < 3; ++c)
+                ask(fileOf[k], n.Lines[t + c], toScene(corners[t + (c + size_t(best)) % 3]), "a corner of " + n.Name);
         }
     }
     if (outOfRange) return fail("a point was moved beyond the viewer's 16-bit coordinates");
