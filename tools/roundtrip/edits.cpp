@@ -77,12 +77,16 @@ bool ReadStoredNodes(const tinygltf::Value& ours, std::vector<StoredNode>& nodes
                 if (!p.IsObject() || !p.Has("material") || !p.Get("material").IsString() || !p.Has("corners") ||
                     !p.Get("corners").IsInt())
                     return false;
+                if (p.Get("corners").Get<int>() < 0) return false;
                 n.Primitives.push_back({p.Get("material").Get<std::string>(), size_t(p.Get("corners").Get<int>())});
             }
         }
         if (o.Has("lines")) {
             if (!Numbers(o.Get("lines"), 0, v)) return false;
-            for (double line : v) n.Lines.push_back(int32_t(line));
+            for (double line : v) {
+                if (!(line >= 1 && line <= 2147483647.0)) return false;
+                n.Lines.push_back(int32_t(line));
+            }
         }
         nodes.push_back(std::move(n));
     }
@@ -314,7 +318,7 @@ PutBack PutEditsBack(const tinygltf::Model& g, const std::vector<SourceFile>& fi
         } else {
             double dot = 0, len = 0;
             for (int c = 0; c < 4; ++c) dot += pose.R[size_t(c)] * n.R[size_t(c)], len += pose.R[size_t(c)] * pose.R[size_t(c)];
-            if (std::fabs(dot) / std::sqrt(len) < 1 - 1e-6) return fail("its node " + n.Name + " was turned");
+            if (!(std::fabs(dot) / std::sqrt(len) >= 1 - 1e-6)) return fail("its node " + n.Name + " was turned");
             const SourceFile* host = fileOf[size_t(n.Parent)];
             const FileLines& hostLines = linesOf(host);
             const auto sub = hostLines.SubObjects.find(n.SubObjectLine);
