@@ -21,7 +21,7 @@
 #include "scene/loader.h"
 #include "platform/progress.h"
 #include "image/gif_writer.h"
-#include "tools/shprender_video.h"
+#include "tools/shprender/video.h"
 
 namespace {
 
