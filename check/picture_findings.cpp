@@ -10,8 +10,6 @@ namespace check {
 
 namespace {
 
-constexpr size_t PaletteBytes = 768;
-
 // "a PNG picture, not a PCX picture", or empty for a PCX file.
 std::string NotPcx(const std::vector<uint8_t>& file) {
     if (file.empty() || file[0] == image::PcxManufacturer) return std::string();
@@ -57,9 +55,9 @@ struct PaletteUse {
     std::array<uint8_t, 3> OwnZero{};
 };
 
-bool SameOnScreen(const uint8_t* own, const image::Palette& scene, size_t c) {
+bool SameOnScreen(const image::Palette& own, const image::Palette& scene, size_t c) {
     for (size_t k = 0; k < 3; ++k)
-        if (uint8_t(own[3 * c + k] >> 2) != scene[3 * c + k]) return false;
+        if (own[3 * c + k] != scene[3 * c + k]) return false;
     return true;
 }
 
@@ -79,14 +77,15 @@ PaletteUse ComparePalettes(const std::vector<uint8_t>& file, const image::Palett
         u.Zero += picture->Pixels[i] == 0;
     }
     u.Pixels = pixels;
-    const uint8_t* own = file.data() + file.size() - PaletteBytes;
+    const image::StoredPalette stored = image::StoredPaletteAt(file.data() + file.size() - image::PaletteBytes);
+    const image::Palette own = image::ViewerPalette(stored);
     for (size_t c = 1; c < 256; ++c) {
         if (!used[c]) continue;
         ++u.Used;
         u.Differ += !SameOnScreen(own, scene, c);
     }
     u.ZeroVisible = !SameOnScreen(own, scene, 0);
-    u.OwnZero = {own[0], own[1], own[2]};
+    u.OwnZero = {stored[0], stored[1], stored[2]};
     return u;
 }
 

@@ -13,13 +13,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/palette.h"
 #include "tools/truecolour/rgba_picture.h"
 
 namespace truecolour {
 
-// 768 bytes as a PCX file stores them at its end: red, green, blue of each
-// entry, 8 bits per component.  The viewer keeps the top 6 bits of each.
-using StoredPalette = std::array<uint8_t, 768>;
+// The palettes here are stored ones (8 bits a component, as a PCX file
+// holds them at its end); the viewer keeps the top 6 bits of each.
+using image::StoredPalette;
 
 // A picture colour that no entry holds, and where it went.
 struct ColourMiss {
