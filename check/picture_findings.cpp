@@ -91,24 +91,35 @@ PaletteUse ComparePalettes(const std::vector<uint8_t>& file, const image::Palett
 
 }  // namespace
 
-std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const image::Palette* scene) {
-    std::vector<std::string> out;
-    if (file.size() < image::PcxHeaderBytes) return out;  // the load stops there, with its own reason
-    if (std::string m = NotPcx(file); !m.empty()) {
-        out.push_back(m + ": the face shows whatever its bytes decode to");
-        return out;
-    }
+PictureFindings FindPictureFindings(const std::vector<uint8_t>& file) {
+    PictureFindings f;
+    if (file.size() < image::PcxHeaderBytes) return f;
+    f.NotPcx = NotPcx(file);
+    if (!f.NotPcx.empty()) return f;
     const image::PcxHeader h = image::ParsePcxHeader(file.data());
-    const std::string form = FormWords(h);
-    if (!form.empty())
-        out.push_back(form + ": " + FormEffect(h) + " (the viewer reads 8 bits per pixel in one plane)");
+    f.Form = FormWords(h);
+    if (!f.Form.empty()) f.FormEffect = FormEffect(h);
     const uint32_t height = image::PcxHeight(h);
     const uint32_t rows = image::PcxCompleteLines(h, file.data() + image::PcxHeaderBytes,
                                                   image::PcxEncodedBytes(file.data(), file.size()));
     if (rows < height)
-        out.push_back("the picture data ends at row " + std::to_string(rows) + " of " + std::to_string(height) +
-                      ": the rows from there on are blank or garbage");
-    if (form.empty() && scene && image::PcxHasPalette(file.data(), file.size())) {
+        f.DataEnds = "the picture data ends at row " + std::to_string(rows) + " of " + std::to_string(height) +
+                     ": the rows from there on are blank or garbage";
+    f.NoPalette = !image::PcxHasPalette(file.data(), file.size());
+    return f;
+}
+
+std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const image::Palette* scene) {
+    std::vector<std::string> out;
+    const PictureFindings f = FindPictureFindings(file);
+    if (!f.NotPcx.empty()) {
+        out.push_back(f.NotPcx + ": the face shows whatever its bytes decode to");
+        return out;
+    }
+    if (!f.Form.empty())
+        out.push_back(f.Form + ": " + f.FormEffect + " (the viewer reads 8 bits per pixel in one plane)");
+    if (!f.DataEnds.empty()) out.push_back(f.DataEnds);
+    if (file.size() >= image::PcxHeaderBytes && f.Form.empty() && scene && !f.NoPalette) {
         const PaletteUse u = ComparePalettes(file, *scene);
         if (u.Differ > 0) {
             const std::string in = u.Used == 1          ? std::string("the one colour")
@@ -132,15 +143,13 @@ std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const
 std::vector<std::string> PalettePictureProblems(const std::vector<uint8_t>& file) {
     std::vector<std::string> out;
     const std::string whatever = "the scene's colours are its last 768 bytes, whatever they hold";
-    if (file.size() < image::PcxHeaderBytes) return out;  // too short: the load stops with its own reason
-    if (std::string m = NotPcx(file); !m.empty()) {
-        out.push_back(m + ": " + whatever);
+    const PictureFindings f = FindPictureFindings(file);
+    if (!f.NotPcx.empty()) {
+        out.push_back(f.NotPcx + ": " + whatever);
         return out;
     }
-    const std::string form = FormWords(image::ParsePcxHeader(file.data()));
-    if (!form.empty()) out.push_back(form + ", where the palette picture needs 8 bits per pixel in one plane");
-    if (!image::PcxHasPalette(file.data(), file.size()))
-        out.push_back("no 256-colour palette at its end: " + whatever);
+    if (!f.Form.empty()) out.push_back(f.Form + ", where the palette picture needs 8 bits per pixel in one plane");
+    if (f.NoPalette) out.push_back(std::string(NoPaletteWords) + ": " + whatever);
     return out;
 }
 

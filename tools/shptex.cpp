@@ -106,10 +106,11 @@ int Main(int argc, char** argv) {
     if (in.empty() || out.empty()) plat::UsageError(Program, "an empty file name");
 
     truecolour::StoredPalette palette{};
-    std::string error, warning;
-    if (!truecolour::ReadScenePalette(palettePath, palette, error, warning))
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!truecolour::ReadScenePalette(palettePath, palette, error, warnings))
         return Fail("read the palette", palettePath, error);
-    if (!warning.empty()) std::fprintf(stderr, "shptex: %s: %s\n", palettePath.c_str(), warning.c_str());
+    for (const std::string& w : warnings) std::fprintf(stderr, "shptex: %s: %s\n", palettePath.c_str(), w.c_str());
     truecolour::RgbaPicture picture;
     if (!truecolour::ReadPicture(in, picture, error)) return Fail("read", in, error);
     if (width) picture = truecolour::Resize(picture, width, height);
