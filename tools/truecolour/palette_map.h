@@ -27,7 +27,7 @@ struct ColourMiss {
     uint32_t Rgb = 0;          // 0xRRGGBB of the picture
     uint8_t Index = 0;         // the entry it became
     uint32_t Shown = 0;        // 0xRRGGBB of that entry on the screen
-    double Difference = 0;     // their distance in OKLab, times 100
+    double Difference = 0;     // their distance in OKLab, times 100 (a just visible difference is about 1 to 2)
 };
 
 struct MapReport {
@@ -44,9 +44,5 @@ std::vector<uint8_t> MapToPalette(const RgbaPicture& picture, const StoredPalett
 
 // The colour an entry shows on the screen, 0xRRGGBB.
 uint32_t ShownColour(const StoredPalette& palette, int index);
-
-// The distance of two colours in OKLab, times 100 (a just visible
-// difference is about 1 to 2).
-double ColourDifference(uint32_t rgbA, uint32_t rgbB);
 
 }  // namespace truecolour
