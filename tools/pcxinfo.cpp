@@ -45,8 +45,7 @@ const plat::ProgramUsage Program{"pcxinfo", Usage};
 
 void ReportFailure(const std::string& name, const plat::RuntimeError& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), e.Reason.c_str(),
-                 plat::RuntimeErrorLine(e).c_str());
+    std::fprintf(stderr, "%s\n", plat::CannotLine("pcxinfo", "read", name, e.Reason, e).c_str());
 }
 
 void Warn(const std::string& name, const std::string& what) {
@@ -108,13 +107,14 @@ int WritePng(const std::string& out, const std::string& name) {
     const std::vector<uint8_t> rgb(pic.Data.end() - 768, pic.Data.end());
     const image::PcxImage& image = *pic.Decoded.Image;
     if (image.Width == 0 || image.Height == 0) {
-        std::fprintf(stderr, "pcxinfo: cannot write %s: %s decodes to an empty picture (%ux%u)\n", out.c_str(),
-                     name.c_str(), unsigned(image.Width), unsigned(image.Height));
+        const std::string size = std::to_string(image.Width) + "x" + std::to_string(image.Height);
+        std::fprintf(stderr, "%s\n",
+                     plat::CannotLine("pcxinfo", "write", out, name + " decodes to an empty picture (" + size + ")").c_str());
         return 1;
     }
     std::string error;
     if (!image::WriteIndexedPng(out, image.Width, image.Height, image.Pixels, rgb, &error)) {
-        std::fprintf(stderr, "pcxinfo: cannot write %s: %s\n", out.c_str(), error.c_str());
+        std::fprintf(stderr, "%s\n", plat::CannotLine("pcxinfo", "write", out, error).c_str());
         return 1;
     }
     return 0;
@@ -179,7 +179,7 @@ int ListPalette(const std::string& name, const std::string& swatch) {
     const std::vector<uint8_t> pixels = Swatch(rgb);
     if (!image::WriteIndexedPng(swatch, 16 * Cell, 16 * Cell, pixels.data(), std::vector<uint8_t>(rgb, rgb + 768),
                                 &error)) {
-        std::fprintf(stderr, "pcxinfo: cannot write %s: %s\n", swatch.c_str(), error.c_str());
+        std::fprintf(stderr, "%s\n", plat::CannotLine("pcxinfo", "write", swatch, error).c_str());
         return 1;
     }
     return 0;

@@ -77,7 +77,7 @@ void Report(const truecolour::MapReport& r) {
 }
 
 int Fail(const std::string& what, const std::string& name, const std::string& reason) {
-    std::fprintf(stderr, "shptex: cannot %s %s: %s\n", what.c_str(), name.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s\n", plat::CannotLine("shptex", what, name, reason).c_str());
     return 1;
 }
 

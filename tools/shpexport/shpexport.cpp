@@ -122,10 +122,7 @@ int ParseOptions(int argc, char** argv, Options& opt) {
 
 [[noreturn]] void WriteFailed(const shpexport::WriteFailure& f, const std::string& out) {
     const plat::RuntimeError e{shpexport::WriteFailureCode(f), plat::SiteAddress("shpexport.write")};
-    plat::RaiseFatal(e.Code,
-                     "shpexport: cannot write " + (f.Path.empty() ? out : f.Path) + ": " +
-                         shpexport::WriteFailureReason(f) + " (" + plat::RuntimeErrorLine(e) + ")",
-                     false);
+    plat::RaiseCannot("shpexport", "write", f.Path.empty() ? out : f.Path, shpexport::WriteFailureReason(f), e);
 }
 
 void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const std::string& outPath) {
