@@ -14,7 +14,7 @@ CMAKE_FLAGS ?=
 
 .PHONY: all help deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
         check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules \
-        export-node-modules
+        export-node-modules architecture-picture
 
 all: build
 
@@ -92,6 +92,11 @@ web: $(BUILD)/build.ninja
 web-serve: web
 	@echo "shpview in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
+
+# The picture of docs/architecture.md, from docs/architecture.dot.
+architecture-picture: DEPS_FOR = docs
+architecture-picture: deps
+	dot -Tpng docs/architecture.dot -o docs/architecture.png
 
 # The Khronos glTF validator as tests/export/package-lock.json pins it, for
 # the export tests of ctest.
@@ -177,6 +182,7 @@ help:
 	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
 	@echo "  bench             the benchmarks (Release build in build-bench/), then web-bench"
 	@echo "  export-node-modules the glTF validator (npm ci) for the export tests; make test runs it"
+	@echo "  architecture-picture docs/architecture.png from docs/architecture.dot (graphviz)"
 	@echo "  check-export      heavy: Blender imports the exported demo"
 	@echo "  check-import      heavy: Blender's models brought in with shpimport"
 	@echo "  check-projection  the integer projection against the x87 for all arguments"
