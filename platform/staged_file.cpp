@@ -21,13 +21,22 @@ StagedFile::~StagedFile() {
     Forget(Slot);
 }
 
-bool StageFile(StagedFile& file, const std::string& target, std::string* reason) {
+bool StageFile(StagedFile& file, const std::string& named, std::string* reason) {
     auto fail = [reason](const std::string& why) {
         if (reason) *reason = why;
         return false;
     };
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
+    const bool exists = ::stat(named.c_str(), &st) == 0;
+    // A symbolic link stays: the file it names is replaced.
+    std::string target = named;
+    struct stat link {};
+    if (exists && S_ISREG(st.st_mode) && ::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(named.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
     if (exists && S_ISDIR(st.st_mode)) return fail(ReasonText(EISDIR));
     if (exists && !S_ISREG(st.st_mode)) {
         const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);

@@ -4,7 +4,8 @@
 // name stays as it was until the new one replaces it).  An interrupt
 // (interrupt.h) removes the temporary file too.  A target that is a device
 // or a pipe (/dev/null, /dev/full, a named pipe) is written directly: there
-// is no file to stage, and it must never be replaced by one.
+// is no file to stage, and it must never be replaced by one.  A target that
+// is a symbolic link to a file stays a link: the file it names is replaced.
 #pragma once
 #include <string>
 

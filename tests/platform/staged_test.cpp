@@ -57,6 +57,13 @@ TEST(StagedFile, ReplacesTheOldFileOnlyWhenCommitted) {
     ASSERT_TRUE(plat::CommitStaged(file, &why)) << why;
     EXPECT_EQ(Tree(dir.Path), std::set<std::string>{"a.txt"});
     EXPECT_EQ(ReadFile(target), "new");
+    // Through a symbolic link the file it names is replaced; the link stays.
+    fs::create_symlink("a.txt", dir.Path + "/link");
+    plat::StagedFile linked;
+    ASSERT_TRUE(plat::StageFile(linked, dir.Path + "/link", &why)) << why;
+    ASSERT_TRUE(plat::WriteStaged(linked, "newer", 5, &why) && plat::CommitStaged(linked, &why)) << why;
+    EXPECT_TRUE(fs::is_symlink(dir.Path + "/link"));
+    EXPECT_EQ(ReadFile(target), "newer");
 }
 
 // A device is written as it is, never replaced by a file (as root a
