@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "platform/interrupt.h"
+#include "platform/staged_folder.h"
 #include "scene/loader.h"
+#include "platform/counted.h"
 #include "platform/errors.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
@@ -121,17 +124,23 @@ int ParseOptions(int argc, char** argv, Options& opt) {
 
 [[noreturn]] void WriteFailed(const shpexport::WriteFailure& f, const std::string& out) {
     const plat::RuntimeError e{shpexport::WriteFailureCode(f), plat::SiteAddress("shpexport.write")};
-    plat::RaiseFatal(e.Code,
-                     "shpexport: cannot write " + (f.Path.empty() ? out : f.Path) + ": " +
-                         shpexport::WriteFailureReason(f) + " (" + plat::RuntimeErrorLine(e) + ")",
-                     false);
+    plat::RaiseCannot("shpexport", "write", f.Path.empty() ? out : f.Path, shpexport::WriteFailureReason(f), e);
 }
 
-void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const std::string& outPath) {
+// The scratch folder is made before the long work, so that a folder that
+// takes no files stops the export before it.
+void BeginExport(plat::StagedFolder& staging, const Options& opt, const std::string& outPath) {
+    try {
+        shpexport::BeginStaging(staging, outPath);
+    } catch (const shpexport::WriteFailure& f) {
+        WriteFailed(f, opt.Out);
+    }
+}
+
+void WriteExport(plat::StagedFolder& staging, const shpexport::ExportScene& scene, const Options& opt,
+                 const std::string& outPath) {
     const std::string name = std::filesystem::path(outPath).filename().string();
     try {
-        shpexport::Staging staging;
-        shpexport::BeginStaging(staging, outPath);
         switch (opt.Form) {
             case Format::Glb:
                 shpexport::StageFile(staging, name, shpexport::GlbBytes(scene, opt.Materials));
@@ -143,37 +152,33 @@ void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const 
                 shpexport::StageObj(scene, staging, name);
                 break;
         }
-        shpexport::CommitStaging(staging);
+        plat::WriteProblem problem;
+        if (!plat::CommitFolder(staging, &problem)) shpexport::Failed(problem);
     } catch (const shpexport::WriteFailure& f) {
         WriteFailed(f, opt.Out);
     }
-}
-
-// "1 texture", "2 textures".
-std::string Counted(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 void Summarise(const shpexport::ExportScene& scene, const Options& opt) {
     const size_t triangles = size_t(scene.TriangleCount), textures = scene.Pictures.size();
     std::string what;
     if (opt.Form == Format::Obj) {
-        what = "frame " + std::to_string(opt.Export.Frame) + ", " + Counted(triangles, "triangle", "triangles") +
-               ", " + Counted(textures, "texture", "textures");
+        what = "frame " + std::to_string(opt.Export.Frame) + ", " + plat::Counted(triangles, "triangle", "triangles") +
+               ", " + plat::Counted(textures, "texture", "textures");
     } else {
         const std::string pose = scene.TurnSamples.empty() ? "posed at frame " + std::to_string(opt.Export.Frame)
                                                            : std::string("one turn animated");
-        what = Counted(scene.Nodes.size(), "node", "nodes") + ", " + Counted(scene.Meshes.size(), "mesh", "meshes") +
-               ", " + Counted(triangles, "triangle", "triangles") + " drawn, " +
-               Counted(scene.Materials.size(), "material", "materials") + ", " +
-               Counted(textures, "texture", "textures") + ", " +
-               Counted(size_t(scene.ParticleCount), "particle", "particles") + ", " + pose;
+        what = plat::Counted(scene.Nodes.size(), "node", "nodes") + ", " + plat::Counted(scene.Meshes.size(), "mesh", "meshes") +
+               ", " + plat::Counted(triangles, "triangle", "triangles") + " drawn, " +
+               plat::Counted(scene.Materials.size(), "material", "materials") + ", " +
+               plat::Counted(textures, "texture", "textures") + ", " +
+               plat::Counted(size_t(scene.ParticleCount), "particle", "particles") + ", " + pose;
     }
     std::fprintf(stderr, "shpexport: wrote %s: %s\n", opt.Out.c_str(), what.c_str());
     if (scene.UndrawnQuads || scene.UndrawnSubObjects)
         std::fprintf(stderr, "shpexport: left out what the viewer never draws: %s, %s\n",
-                     Counted(size_t(scene.UndrawnQuads), "quad", "quads").c_str(),
-                     Counted(size_t(scene.UndrawnSubObjects), "sub-object", "sub-objects").c_str());
+                     plat::Counted(size_t(scene.UndrawnQuads), "quad", "quads").c_str(),
+                     plat::Counted(size_t(scene.UndrawnSubObjects), "sub-object", "sub-objects").c_str());
 }
 
 int ExportMain(int argc, char** argv) {
@@ -190,10 +195,14 @@ int ExportMain(int argc, char** argv) {
     const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
     const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
     plat::EnterSceneDirectory(Program, opt.SceneDir, scene::SceneFileName);
+    // Interrupted, the export leaves nothing behind.
+    plat::CatchInterrupts();
 
     driver::StartUp();
     driver::Viewer viewer;
     driver::LoadScene(viewer);
+    plat::StagedFolder staging;
+    BeginExport(staging, opt, outPath);
     plat::Progress progress;
     plat::StartProgress(progress, "frame", uint64_t(opt.Export.Frame) + 1, opt.Quiet);
     opt.Export.Progress = &progress;
@@ -208,7 +217,7 @@ int ExportMain(int argc, char** argv) {
             scene.Sources.clear();
             break;
         }
-    WriteExport(scene, opt, outPath);
+    WriteExport(staging, scene, opt, outPath);
     plat::EndProgress(progress);
     Summarise(scene, opt);
     if (!outside.empty())

@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
 #include "platform/progress_line.h"
@@ -110,14 +111,18 @@ int Main(int argc, char** argv) {
     const std::string outDir = OutFolder(line.Operands[1]);
     const Format format = FormatOf(in);
     if (format == Format::Unknown) plat::UsageError(Program, "IN must end in .glb, .gltf or .obj: " + in);
+    // Interrupted, the import leaves nothing behind.
+    plat::CatchInterrupts();
 
     try {
         if (!palettePath.empty()) {
             truecolour::StoredPalette palette{};
-            std::string error, warning;
-            if (!truecolour::ReadScenePalette(palettePath, palette, error, warning))
+            std::string error;
+            std::vector<std::string> warnings;
+            if (!truecolour::ReadScenePalette(palettePath, palette, error, warnings))
                 throw shpimport::ImportError{"cannot read the palette " + palettePath + ": " + error};
-            if (!warning.empty()) std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), warning.c_str());
+            for (const std::string& w : warnings)
+                std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), w.c_str());
             options.Palette = palette;
         }
         const shpimport::Model model = format == Format::Gltf ? shpimport::ReadGltf(in, frame, !foreign) : shpimport::ReadObj(in);
@@ -125,7 +130,9 @@ int Main(int argc, char** argv) {
             // What shpexport wrote, unchanged: its own files give the
             // same frames as before, byte for byte.  Edited where only
             // points moved: the same files with the points where they are.
-            shpimport::WriteFolder(shpimport::SourceFiles(model.Original), outDir);
+            plat::StagedFolder folder;
+            shpimport::StageOutFolder(folder, outDir);
+            shpimport::WriteFolder(folder, shpimport::SourceFiles(model.Original), outDir);
             size_t files = 0;
             for (const roundtrip::SourceFile& f : model.Original) files += !f.Folder;
             if (model.Edited) {
@@ -162,8 +169,10 @@ int Main(int argc, char** argv) {
         shpimport::ImportReport report;
         plat::Progress progress;  // cleared also when an error ends the import
         options.Progress = &progress;
+        plat::StagedFolder folder;
+        shpimport::StageOutFolder(folder, outDir);
         const shpimport::SceneSet set = shpimport::BuildScene(model, options, report);
-        shpimport::WriteFolder(shpimport::SceneSetFiles(set), outDir);
+        shpimport::WriteFolder(folder, shpimport::SceneSetFiles(set), outDir);
         plat::EndProgress(progress);
         std::fprintf(stderr, "shpimport: wrote %s from %s\n", outDir.c_str(), in.c_str());
         for (const std::string& s : report.Did) std::fprintf(stderr, "shpimport: %s\n", s.c_str());
