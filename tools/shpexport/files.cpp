@@ -114,25 +114,36 @@ void AppendPng(png_structp png, png_bytep data, png_size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 void FlushPng(png_structp) {}
+
+// The encoding proper; false when libpng gave up.  The setjmp is kept in a
+// function of its own, apart from anything that throws or has a destructor:
+// a longjmp would skip those, and the browser build's setjmp cannot share a
+// function with exceptions.
+bool WriteRgbaPng(png_structp png, png_infop info, const uint8_t* rgba, int width, int height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(rgba + size_t(y) * size_t(width) * 4));
+    png_write_end(png, info);
+    return true;
+}
+
 }  // namespace
 
 std::string EncodePng(const std::vector<uint8_t>& rgba, int width, int height) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw WriteFailure{"", 0, "PNG encoding failed"};
+    bool ok = png && info;
+    if (ok) {
+        png_set_write_fn(png, &out, AppendPng, FlushPng);
+        ok = WriteRgbaPng(png, info, rgba.data(), width, height);
     }
-    png_set_write_fn(png, &out, AppendPng, FlushPng);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgba.data() + size_t(y) * size_t(width) * 4));
-    png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    if (!ok) throw WriteFailure{"", 0, "PNG encoding failed"};
     return out;
 }
 
