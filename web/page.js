@@ -105,16 +105,63 @@
     });
   }
 
+  // ---- the tools' worker, started on the first run ----
+
+  let tools = null;   // {worker, pending: id -> {ok, fail, onLine}}
+  function toolsWorker() {
+    if (tools) return tools;
+    const w = new Worker("tools_worker.js");
+    const mine = {worker: w, pending: new Map()};
+    w.onmessage = (ev) => {
+      const m = ev.data, p = mine.pending.get(m.id);
+      if (!p) return;
+      if (m.type === "line") {
+        if (p.onLine) p.onLine(m.line);
+        return;
+      }
+      mine.pending.delete(m.id);
+      if (m.error === undefined) p.ok(m.result);
+      else p.fail(new Error(m.error));
+    };
+    w.onerror = (ev) => {
+      ev.preventDefault();
+      stopTools(ev.message || "The tools' worker stopped.");
+    };
+    tools = mine;
+    return mine;
+  }
+
+  // Ends the tools' worker with whatever it runs; the next run starts another.
+  function stopTools(why) {
+    if (!tools) return;
+    const {worker: w, pending: p} = tools;
+    tools = null;
+    w.terminate();
+    for (const call of p.values()) call.fail(new Error(why));
+  }
+
+  // A tool as its command line runs it (docs/web.md); onLine gets each line
+  // it writes to standard error, as it writes it.
+  function runTool(program, args = [], files = [], onLine = null) {
+    const t = toolsWorker();
+    const id = nextId++;
+    return new Promise((ok, fail) => {
+      t.pending.set(id, {ok, fail, onLine});
+      t.worker.postMessage({type: "run", id, program, args: Array.from(args, String), files});
+    });
+  }
+
   // ---- scripting interface ----
 
   // Both wait for the worker's module, so a script may call them from the
   // page's first moment.
   const render = (files, start = 0, count = 1) => call("render", {files, start, count});
   const shown = () => call("shown");
+  const run = (program, args = [], files = []) => runTool(program, args, files);
 
   startWorker();
   const ready = workerReady.then(() => undefined);
-  window.shpview = {ready, render, shown};
+  window.shpview = {ready, render, shown, run};
 
   // ---- what the page shows ----
 
