@@ -98,18 +98,21 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund
 	@touch $@
 
-# In chromium all of them; in firefox-esr, when installed, the frames check
-# and the demo (make web-test-firefox: all of them).
-WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo"
+# In chromium all of them; in firefox-esr, when installed, the frames check,
+# the demo and the tools against the native ones (make web-test-firefox:
+# all of them).
+WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo" \
+                   --test-name-pattern="as the native tool"
+WEB_TESTS = web_test.mjs tools_test.mjs
 web-test: web web-node-modules
-	cd tests/web && node --test web_test.mjs
+	cd tests/web && node --test $(WEB_TESTS)
 	@if command -v firefox-esr >/dev/null 2>&1 || [ -n "$$SHPVIEW_FIREFOX" ]; then \
-	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs"; \
-	    cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs; \
+	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) $(WEB_TESTS)"; \
+	    cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) $(WEB_TESTS); \
 	else echo "firefox-esr is not installed: the browser tests ran in chromium only"; fi
 
 web-test-firefox: web web-node-modules
-	cd tests/web && SHPVIEW_BROWSER=firefox node --test web_test.mjs
+	cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TESTS)
 
 web-bench: web web-node-modules
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release

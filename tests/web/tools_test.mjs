@@ -1,0 +1,158 @@
+// The tools in the page (window.shpview.run) against the native tools of
+// the build: for each input the same exit code, the same lines on both
+// streams and the same files, byte for byte.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {after, before, describe, test} from "node:test";
+import * as h from "./harness.mjs";
+
+let server, browser, page;
+
+before(async () => {
+  server = await h.serve(h.siteDir);
+  browser = await h.launch();
+  page = await h.openPage(browser, server.url);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+});
+
+// ---- inputs ----
+
+const demo = h.readScene(h.demoDir);
+const demoFile = (name) => demo.find((f) => f.path === name).data;
+
+// A photo-like picture: smooth colour fields with grain, as a 24-bit BMP
+// (rows bottom up, padded to four bytes).
+function photoBmp(width, height) {
+  const row = Math.ceil((width * 3) / 4) * 4;
+  const out = Buffer.alloc(54 + row * height);
+  out.write("BM", 0, "latin1");
+  out.writeUInt32LE(out.length, 2);
+  out.writeUInt32LE(54, 10);
+  out.writeUInt32LE(40, 14);
+  out.writeInt32LE(width, 18);
+  out.writeInt32LE(height, 22);
+  out.writeUInt16LE(1, 26);
+  out.writeUInt16LE(24, 28);
+  out.writeUInt32LE(row * height, 34);
+  let seed = 12345;
+  const grain = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 24) % 23 - 11;
+  const clamp = (v) => Math.max(0, Math.min(255, Math.round(v)));
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const sky = y < height * 0.45;
+      const r = sky ? 90 + 80 * (y / height) : 60 + 90 * Math.sin(x / 7) ** 2;
+      const g = sky ? 140 + 60 * (y / height) : 110 + 50 * Math.cos((x + y) / 11);
+      const b = sky ? 230 - 40 * (x / width) : 40 + 30 * Math.sin(y / 5);
+      const at = 54 + (height - 1 - y) * row + x * 3;
+      out[at] = clamp(b + grain());
+      out[at + 1] = clamp(g + grain());
+      out[at + 2] = clamp(r + grain());
+    }
+  }
+  return out;
+}
+
+// A frame of the demo as the indexed PNG shprender writes.
+const framePng = h.runNative("shprender", ["--out", "png", "--start", "30", "--frames", "1"], demo).files[0].data;
+
+// A textured cube as a glTF model with its .bin and its picture beside it.
+function cubeGltf(picture) {
+  const positions = [], uvs = [], indices = [];
+  const faces = [[0, 1, 2], [0, 2, 1], [1, 0, 2], [1, 2, 0], [2, 0, 1], [2, 1, 0]];
+  faces.forEach(([a, b, c], f) => {
+    const sign = f % 2 ? -1 : 1;
+    const base = positions.length / 3;
+    for (const [u, v] of [[0, 0], [1, 0], [1, 1], [0, 1]]) {
+      const p = [0, 0, 0];
+      p[a] = sign;
+      p[b] = u * 2 - 1;
+      p[c] = v * 2 - 1;
+      positions.push(...p);
+      uvs.push(u, v);
+    }
+    indices.push(base, base + 1, base + 2, base, base + 2, base + 3);
+  });
+  const bin = Buffer.concat([Buffer.from(new Float32Array(positions).buffer), Buffer.from(new Float32Array(uvs).buffer),
+                             Buffer.from(new Uint16Array(indices).buffer)]);
+  const gltf = {
+    asset: {version: "2.0"},
+    scene: 0, scenes: [{nodes: [0]}], nodes: [{mesh: 0, name: "Cube"}],
+    meshes: [{primitives: [{attributes: {POSITION: 0, TEXCOORD_0: 1}, indices: 2, material: 0}]}],
+    materials: [{pbrMetallicRoughness: {baseColorTexture: {index: 0}}}],
+    textures: [{source: 0}], images: [{uri: "picture.png"}],
+    buffers: [{uri: "cube.bin", byteLength: bin.length}],
+    bufferViews: [{buffer: 0, byteOffset: 0, byteLength: positions.length * 4},
+                  {buffer: 0, byteOffset: positions.length * 4, byteLength: uvs.length * 4},
+                  {buffer: 0, byteOffset: (positions.length + uvs.length) * 4, byteLength: indices.length * 2}],
+    accessors: [{bufferView: 0, componentType: 5126, count: 24, type: "VEC3", min: [-1, -1, -1], max: [1, 1, 1]},
+                {bufferView: 1, componentType: 5126, count: 24, type: "VEC2"},
+                {bufferView: 2, componentType: 5123, count: 36, type: "SCALAR"}],
+  };
+  return [{path: "model/cube.gltf", data: Buffer.from(JSON.stringify(gltf))}, {path: "model/cube.bin", data: bin},
+          {path: "model/picture.png", data: picture}];
+}
+
+const objModel = (picture) => [
+  {path: "tri.obj", data: Buffer.from("mtllib tri.mtl\nv 0 0 0\nv 4 0 0\nv 4 3 0\nv 0 3 1\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n" +
+                                      "usemtl photo\nf 1/1 2/2 3/3 4/4\n")},
+  {path: "tri.mtl", data: Buffer.from("newmtl photo\nmap_Kd photo.bmp\n")},
+  {path: "photo.bmp", data: picture},
+];
+
+const photo = photoBmp(97, 61);
+const demoGlb = h.runNative("shpexport", ["demo.glb"], demo).files[0].data;
+const house = {path: "GRAPHICS/HOUSE.PCX", data: demoFile("GRAPHICS/HOUSE.PCX")};
+
+// [what, program, args, files]
+const cases = [
+  ["shpcheck on the demo", "shpcheck", [], demo],
+  ["shpcheck on a scene with faults", "shpcheck", ["faults"],
+   h.readScene(path.join(h.sourceDir, "tests", "fixtures", "render", "faults")).map((f) => ({...f, path: "faults/" + f.path}))],
+  ["shprender --video .webp of the demo", "shprender", ["--video", "clip.webp", "--frames", "24"], demo],
+  ["shprender --raw --out of the demo", "shprender", ["--raw", "--out", "raw", "--start", "100", "--frames", "2"], demo],
+  ["shprender --out of the demo (PNG)", "shprender", ["--out", "png", "--frames", "1"], demo],
+  ["shpexport of the demo as .glb", "shpexport", ["demo.glb"], demo],
+  ["shpexport of the demo as .obj", "shpexport", ["demo.obj"], demo],
+  ["shpimport of the demo's .glb", "shpimport", ["demo.glb", "scene"], [{path: "demo.glb", data: demoGlb}]],
+  ["shpimport of a glTF cube with the demo's palette", "shpimport", ["--palette", "GRAPHICS/HOUSE.PCX", "--fit", "40",
+                                                                      "model/cube.gltf", "cube"], [house, ...cubeGltf(framePng)]],
+  ["shpimport of an OBJ with a photo", "shpimport", ["tri.obj", "tri"], objModel(photo)],
+  ["shptex of a photo", "shptex", ["photo.bmp", "PHOTO.PCX"], [house, {path: "photo.bmp", data: photo}]],
+  ["shptex of a photo, dithered and sized", "shptex", ["--dither", "--size", "64x40", "photo.bmp", "PHOTO.PCX"],
+   [house, {path: "photo.bmp", data: photo}]],
+  ["shptex of a PNG frame", "shptex", ["frame.png", "FRAME.PCX"], [house, {path: "frame.png", data: framePng}]],
+  ["shpimport of a model that lies about its buffer", "shpimport", ["bad.gltf", "out"],
+   [{path: "bad.gltf", data: Buffer.from(JSON.stringify({asset: {version: "2.0"}, buffers: [{uri: "b.bin", byteLength: 4e9}]}))},
+    {path: "b.bin", data: Buffer.alloc(16)}]],
+  ["a bad command line", "shpimport", ["model.dae", "out"], []],
+];
+
+describe("the tools in the page give the native tool's bytes", () => {
+  for (const [what, program, args, files] of cases) {
+    test(what + ", as the native tool", async () => {
+      const want = h.runNative(program, args, files);
+      const got = await h.runInPage(page, program, args, files);
+      assert.equal(got.exit, want.exit, "exit code; its standard error: " + got.stderr);
+      assert.equal(got.stdout, want.stdout, "standard output");
+      assert.equal(got.stderr, want.stderr, "standard error");
+      assert.deepEqual(got.files.map((f) => f.path), want.files.map((f) => f.path), "the files written");
+      got.files.forEach((f, i) => assert.ok(f.data.equals(want.files[i].data), f.path + " differs"));
+      if (want.exit === 0 && program !== "shpcheck") assert.ok(want.files.length > 0, "the run wrote something");
+    });
+  }
+});
+
+test("run(): a program that is not a tool is refused; each run starts in a fresh folder", async () => {
+  const refused = await page.evaluate(() => window.shpview.run("sh", ["-c", "true"], []).then(() => "", (e) => e.message));
+  assert.match(refused, /^sh: not a tool of the page/);
+  const first = await h.runInPage(page, "shptex", ["photo.bmp", "A.PCX"], [house, {path: "photo.bmp", data: photo}]);
+  assert.equal(first.exit, 0, first.stderr);
+  const second = await h.runInPage(page, "shpcheck", ["."], []);
+  assert.equal(second.exit, h.runNative("shpcheck", ["."], []).exit);
+  assert.deepEqual(second.files, [], "nothing of the first run is left");
+});
