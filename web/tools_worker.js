@@ -8,10 +8,12 @@
 //
 // From the page: {id, type: "run", program, args, files: [{path, data}]}
 // answered by {id, result: {exit, stdout, stderr, files}} or {id, error};
+// {id, type: "zip", files} -> the archive's bytes; {id, type: "unzip",
+// blob, budget} -> its files;
 // while it runs, {id, type: "line", line}: each line the tool writes to
 // standard error, as it writes it (its progress).
 "use strict";
-importScripts("shptools.js");
+importScripts("zip.js", "shptools.js");
 
 const TOOLS = new Set(["shpcheck", "shptex", "shpimport", "shpexport", "shprender"]);
 const FOLDER = "/work";
@@ -124,14 +126,27 @@ async function run(id, {program, args = [], files = []}) {
   return {result: {exit, stdout: stdout.text(), stderr: stderr.text(), files: written}, transfer};
 }
 
+// A scene set as a .zip, and the files of a dropped .zip (a model with
+// its files), here rather than on the page's thread.
+function zip(id, {files}) {
+  const bytes = ShpZip.zip(files);
+  return {result: bytes, transfer: [bytes.buffer]};
+}
+async function unzip(id, {blob, budget}) {
+  const files = await ShpZip.unzip(new Uint8Array(await blob.arrayBuffer()), budget);
+  return {result: files, transfer: []};
+}
+
+const requests = {run, zip, unzip};
+
 // Runs one after the other.
 let queue = Promise.resolve();
 self.onmessage = (event) => {
   const m = event.data;
-  if (m.type !== "run") return;
+  if (!requests[m.type]) return;
   queue = queue.then(async () => {
     try {
-      const {result, transfer} = await run(m.id, m);
+      const {result, transfer} = await requests[m.type](m.id, m);
       self.postMessage({id: m.id, result}, transfer);
     } catch (e) {
       self.postMessage({id: m.id, error: String(e && e.message ? e.message : e)});

@@ -1,8 +1,11 @@
 // The tools in the page (window.shpview.run) against the native tools of
 // the build: for each input the same exit code, the same lines on both
-// streams and the same files, byte for byte.
+// streams and the same files, byte for byte; and the workshop's panels,
+// used as a user would, against the same tools.
 import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import {after, before, describe, test} from "node:test";
 import * as h from "./harness.mjs";
@@ -10,6 +13,7 @@ import * as h from "./harness.mjs";
 let server, browser, page;
 
 before(async () => {
+  fs.mkdirSync(h.artefactDir, {recursive: true});
   server = await h.serve(h.siteDir);
   browser = await h.launch();
   page = await h.openPage(browser, server.url);
@@ -155,4 +159,108 @@ test("run(): a program that is not a tool is refused; each run starts in a fresh
   const second = await h.runInPage(page, "shpcheck", ["."], []);
   assert.equal(second.exit, h.runNative("shpcheck", ["."], []).exit);
   assert.deepEqual(second.files, [], "nothing of the first run is left");
+});
+
+// ---- the panels, as a user works with them ----
+
+const chromiumOnly = h.firefox && "needs Chromium's DevTools protocol (file inputs of several files, downloads)";
+
+describe("the workshop panels", {skip: chromiumOnly}, () => {
+  test("a model opened, checked, retextured and saved gives the native tools' scene, lines and files", async () => {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-panels-"));
+    try {
+      const cube = cubeGltf(framePng).map((f) => ({path: path.basename(f.path), data: f.data}));
+      for (const f of [...cube, {path: "photo.bmp", data: photo}]) fs.writeFileSync(path.join(scratch, f.path), f.data);
+      const downloads = path.join(scratch, "downloads");
+      fs.mkdirSync(downloads);
+      const cdp = await browser.target().createCDPSession();
+      await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
+      const downloaded = (button) => new Promise((done, fail) => {
+        const limit = setTimeout(() => fail(new Error(`waited ${h.patience / 1000} s for the download of #${button}`)),
+                                 h.patience);
+        const seen = (e) => {
+          if (e.state !== "completed" && e.state !== "canceled") return;
+          cdp.off("Browser.downloadProgress", seen);
+          clearTimeout(limit);
+          if (e.state === "canceled") fail(new Error("the download of #" + button + " was cancelled"));
+          else done();
+        };
+        cdp.on("Browser.downloadProgress", seen);
+        page.click("#" + button).catch(fail);
+      });
+      // The page's frame now against shprender's on a native folder.
+      const sameFrameAs = async (files, what) => {
+        const dir = path.join(scratch, "native-" + what.replace(/\W+/g, "-"));
+        for (const f of files) {
+          fs.mkdirSync(path.dirname(path.join(dir, f.path)), {recursive: true});
+          fs.writeFileSync(path.join(dir, f.path), f.data);
+        }
+        await page.focus("#screen");
+        await page.keyboard.press("x");
+        await h.waitFor(page, "the animation to stop", () => document.getElementById("status").textContent.startsWith("Stopped"));
+        const shown = await h.shownInPage(page);
+        const want = h.shprender(dir, shown.frame, 1);
+        assert.equal(want.exit, 0, what + ": the native scene renders");
+        assert.ok(shown.indices.equals(want.frames[0]), what + `: frame ${shown.frame} is shprender's`);
+      };
+      const waitForOpened = (title) => h.waitFor(page, "the scene " + title + " on the canvas", (t) =>
+        document.title.startsWith(t + " ") && document.getElementById("status").textContent.startsWith("A key"), title);
+
+      await page.goto(server.url);
+      await h.waitFor(page, "the demo", () => document.getElementById("status").textContent.startsWith("A key"));
+      await page.evaluate(() => {
+        for (const id of ["import-panel", "check-panel", "texture-panel", "save-panel"]) document.getElementById(id).open = true;
+      });
+      await page.$eval("#import-fit", (e) => { e.value = "40"; });
+      await (await page.$("#pick-model")).uploadFile(...cube.map((f) => path.join(scratch, f.path)));
+      await waitForOpened("cube");
+      const imported = h.runNative("shpimport", ["--fit", "40", "cube.gltf", "cube"], cube);
+      assert.equal(await page.$eval("#import-lines", (e) => e.textContent), imported.stderr.replace(/\n$/, ""),
+                   "the import's summary lines");
+      let scene = imported.files.map((f) => ({path: f.path.replace(/^cube\//, ""), data: f.data}));
+      await sameFrameAs(scene, "imported");
+
+      const checked = h.runNative("shpcheck", [], scene);
+      await h.waitFor(page, "the check of the imported scene", (want) =>
+        document.getElementById("check-lines").textContent === want, (checked.stdout + checked.stderr).replace(/\n$/, ""));
+
+      // The photo in place of the model's texture.
+      await (await page.$("#pick-picture")).uploadFile(path.join(scratch, "photo.bmp"));
+      await h.waitFor(page, "the converted picture", () => !document.getElementById("texture-put").hidden);
+      const texture = await page.$eval("#texture-replace", (e) => e.value);
+      assert.match(texture, /\.PCX$/i, "the scene's textures are offered");
+      const tex = h.runNative("shptex", ["--palette", "GRAPHICS/HOUSE.PCX", "photo.bmp", "OUT.PCX"],
+                              [...scene, {path: "photo.bmp", data: photo}]);
+      assert.equal(tex.exit, 0, tex.stderr);
+      await page.click("input[name=texture-where][value=replace]");
+      await page.click("#texture-apply");
+      scene = [...scene.filter((f) => f.path !== texture), {path: texture, data: tex.files[0].data}];
+      await h.waitFor(page, "the scene to start again with the new texture",
+                      () => document.getElementById("status").textContent.startsWith("A key"));
+      await sameFrameAs(scene, "retextured");
+
+      await downloaded("save-zip");
+      const listed = JSON.parse(execFileSync("python3", ["-c", `
+import json, sys, zipfile, base64
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.testzip() is None
+    print(json.dumps({i.filename: base64.b64encode(z.read(i)).decode() for i in z.infolist()}))
+`, path.join(downloads, "cube.zip")], {encoding: "utf8"}));
+      assert.deepEqual(Object.keys(listed).sort(), scene.map((f) => f.path).sort(), "the scene set's names");
+      for (const f of scene) assert.ok(Buffer.from(listed[f.path], "base64").equals(f.data), f.path + " in the .zip");
+
+      await downloaded("save-glb");
+      const glb = h.runNative("shpexport", ["scene.glb"], scene).files[0].data;
+      assert.ok(fs.readFileSync(path.join(downloads, "cube.glb")).equals(glb), "the .glb is shpexport's");
+
+      await page.$eval("#clip-frames", (e) => { e.value = "12"; });
+      await downloaded("save-webp");
+      const clip = h.runNative("shprender", ["--video", "clip.webp", "--frames", "12"], scene).files[0].data;
+      assert.ok(fs.readFileSync(path.join(downloads, "cube.webp")).equals(clip), "the clip is shprender --video's");
+      await page.screenshot({path: path.join(h.artefactDir, "workshop.png"), fullPage: true});
+      assert.deepEqual(page.problems, []);
+    } finally {
+      fs.rmSync(scratch, {recursive: true, force: true});
+    }
+  });
 });
