@@ -210,6 +210,10 @@ describe("the workshop panels", {skip: chromiumOnly}, () => {
       await h.waitFor(page, "the demo", () => document.getElementById("status").textContent.startsWith("A key"));
       await page.evaluate(() => {
         for (const id of ["import-panel", "check-panel", "texture-panel", "save-panel"]) document.getElementById(id).open = true;
+        // The page's own thread while the tools work: its long tasks.
+        window.longTasks = [];
+        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+          .observe({type: "longtask"});
       });
       await page.$eval("#import-fit", (e) => { e.value = "40"; });
       await (await page.$("#pick-model")).uploadFile(...cube.map((f) => path.join(scratch, f.path)));
@@ -259,8 +263,53 @@ with zipfile.ZipFile(sys.argv[1]) as z:
       assert.ok(fs.readFileSync(path.join(downloads, "cube.webp")).equals(clip), "the clip is shprender --video's");
       await page.screenshot({path: path.join(h.artefactDir, "workshop.png"), fullPage: true});
       assert.deepEqual(page.problems, []);
+      const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
+      assert.ok(longest < 200, `the page's thread was never busy 200 ms at a time (longest: ${longest} ms)`);
     } finally {
       fs.rmSync(scratch, {recursive: true, force: true});
     }
   });
+});
+
+test("offline after one visit, the tools run; Cancel ends a long run and the next one runs",
+     {skip: h.firefox && "needs Chromium's network emulation"}, async () => {
+  // A server of its own: its origin's service worker and cache are this test's.
+  const own = await h.serve(h.siteDir);
+  const visitor = await browser.newPage();
+  let stopped = false;
+  try {
+    await visitor.goto(own.url);
+    await h.waitFor(visitor, "the demo", () => document.getElementById("status").textContent.startsWith("A key"));
+    await visitor.evaluate(() => navigator.serviceWorker.ready);
+    await h.waitFor(visitor, "the tools' module kept", async () => {
+      const keys = (await caches.keys()).filter((k) => k.startsWith("shpview-"));
+      return keys.length === 1 && Boolean(await (await caches.open(keys[0])).match("shptools.wasm"));
+    });
+    await own.stop();
+    stopped = true;
+    await visitor.setOfflineMode(true);
+    await visitor.reload();
+    await h.waitFor(visitor, "the demo offline", () => document.getElementById("status").textContent.startsWith("A key"));
+    const files = [house, {path: "photo.bmp", data: photo}];
+    const offline = await h.runInPage(visitor, "shptex", ["--dither", "photo.bmp", "T.PCX"], files);
+    const native = h.runNative("shptex", ["--dither", "photo.bmp", "T.PCX"], files);
+    assert.equal(offline.exit, 0, offline.stderr);
+    assert.ok(offline.files[0].data.equals(native.files[0].data), "the texture made offline is shptex's");
+
+    // A clip far too long to wait for, cancelled from its progress line.
+    await visitor.evaluate(() => {
+      document.getElementById("save-panel").open = true;
+      document.getElementById("clip-frames").value = "100000";
+    });
+    await visitor.click("#save-webp");
+    await h.waitFor(visitor, "the recording's progress line", () => !document.getElementById("tool-status").hidden);
+    assert.match(await visitor.$eval("#tool-line", (e) => e.textContent), /^Recording 100000 frames/);
+    await visitor.click("#tool-cancel");
+    await h.waitFor(visitor, "the progress line to go", () => document.getElementById("tool-status").hidden);
+    const again = await h.runInPage(visitor, "shptex", ["--dither", "photo.bmp", "T.PCX"], files);
+    assert.ok(again.files[0].data.equals(native.files[0].data), "a run after Cancel");
+  } finally {
+    await visitor.close();
+    if (!stopped) await own.stop();
+  }
 });
