@@ -245,10 +245,12 @@
       }
       sceneName = name;
       sceneOpened();
+      keepSite();
     } catch (e) {
       if (mine !== opening) return;
       opening = 0;
       showError(e.lines || [e.message || String(e)]);
+      keepSite();
     } finally {
       if (mine === opening || !opening) cancelButton.hidden = true;
     }
@@ -359,6 +361,7 @@
   const pathText = (p) => (typeof p === "string" ? p : decoder.decode(p));
   const sameName = (a, b) => a.replace(/\\/g, "/").toLowerCase() === b.replace(/\\/g, "/").toLowerCase();
   let sceneName = "scene";
+  let keepSite = () => {};   // registers the service worker (below)
   const sceneFiles = () => call("files");
   const toolStatus = $("tool-status"), toolLine = $("tool-line");
 
@@ -607,6 +610,14 @@
   fitCanvas();
 
   // The site kept for visits without a network (sw.js), once the page runs.
-  if ("serviceWorker" in navigator)
-    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+  // It keeps the tools' module too (most of the site's bytes), so it starts
+  // once the first scene has opened, not beside it.
+  let keeping = false;
+  keepSite = () => {
+    if (keeping || !("serviceWorker" in navigator)) return;
+    keeping = true;
+    const register = () => navigator.serviceWorker.register("sw.js").catch(() => {});
+    if (document.readyState === "complete") register();
+    else addEventListener("load", register);
+  };
 })();
