@@ -22,7 +22,7 @@
 #include "scene/loader.h"
 #include "platform/progress_line.h"
 #include "image/gif_writer.h"
-#include "tools/shprender_video.h"
+#include "tools/shprender/video.h"
 
 namespace {
 
