@@ -600,6 +600,68 @@
     else if (r) statusLine.textContent = (r.stdout + r.stderr).trim();
   });
 
+  // A lossy clip where the browser can encode one: the frames of render
+  // (the scene from frame 0, as shprender runs it) at 960x720 with the 4:3
+  // correction, recorded in real time at 70 frames a second.
+  const videoType = typeof MediaRecorder === "function" && HTMLCanvasElement.prototype.captureStream &&
+    ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
+  $("save-video").hidden = !videoType;
+  $("save-video").addEventListener("click", async () => {
+    const count = Math.min(2100, Math.max(1, Number($("clip-frames").value) || 140));   // at most 30 s
+    toolStatus.hidden = false;
+    toolLine.textContent = "Rendering " + count + " frames…";
+    try {
+      const r = await render(await sceneFiles(), 0, count);
+      if (r.exit !== 0) {
+        statusLine.textContent = r.line;
+        return;
+      }
+      const colours = new Uint8Array(256 * 4);
+      for (let i = 0; i < 256; i++) {
+        for (let c = 0; c < 3; c++) colours[i * 4 + c] = (r.palette[i * 3 + c] << 2) | (r.palette[i * 3 + c] >> 4);
+        colours[i * 4 + 3] = 255;
+      }
+      const small = new OffscreenCanvas(320, 200), sg = small.getContext("2d");
+      const big = document.createElement("canvas");
+      big.width = 960;
+      big.height = 720;
+      const bg = big.getContext("2d");
+      bg.imageSmoothingEnabled = false;
+      const stream = big.captureStream(0), track = stream.getVideoTracks()[0];
+      const recorder = new MediaRecorder(stream, {mimeType: videoType});
+      const chunks = [];
+      recorder.ondataavailable = (e) => chunks.push(e.data);
+      const done = new Promise((ok) => { recorder.onstop = ok; });
+      const image = new ImageData(320, 200), rgba = new Uint32Array(image.data.buffer), table = new Uint32Array(colours.buffer);
+      const draw = (k) => {
+        const f = r.frames[k];
+        for (let i = 0; i < 64000; i++) rgba[i] = table[f[i]];
+        sg.putImageData(image, 0, 0);
+        bg.drawImage(small, 0, 0, 960, 720);
+        track.requestFrame();
+      };
+      draw(0);
+      recorder.start();
+      await new Promise((ok) => {
+        let start = -1;
+        const tick = (t) => {
+          if (start < 0) start = t;
+          const k = Math.floor(((t - start) * 70) / 1000);
+          if (k >= count) return ok();
+          toolLine.textContent = "Recording frame " + (k + 1) + " of " + count + " (lossy)…";
+          draw(k);
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
+      recorder.stop();
+      await done;
+      download(new Blob(chunks, {type: videoType}), stem() + ".webm", "video/webm");
+    } finally {
+      if (toolRuns === 0) toolStatus.hidden = true;
+    }
+  });
+
   // ---- the first scene: ?zip=NAME.zip (same origin) or the demo ----
 
   const asked = new URLSearchParams(location.search).get("zip");

@@ -261,6 +261,14 @@ with zipfile.ZipFile(sys.argv[1]) as z:
       await downloaded("save-webp");
       const clip = h.runNative("shprender", ["--video", "clip.webp", "--frames", "12"], scene).files[0].data;
       assert.ok(fs.readFileSync(path.join(downloads, "cube.webp")).equals(clip), "the clip is shprender --video's");
+      // Where the browser records video: a WebM of the clip (lossy, so
+      // only its container is looked at).
+      if (await page.$eval("#save-video", (e) => !e.hidden)) {
+        await downloaded("save-video");
+        const webm = fs.readFileSync(path.join(downloads, "cube.webm"));
+        assert.equal(webm.readUInt32BE(0), 0x1a45dfa3, "a WebM (EBML) file");
+        assert.ok(webm.length > 1000, "with frames in it: " + webm.length + " bytes");
+      }
       await page.screenshot({path: path.join(h.artefactDir, "workshop.png"), fullPage: true});
       assert.deepEqual(page.problems, []);
       const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
