@@ -4,10 +4,10 @@
 // gives as argv[0].  The script starts a fresh instance of the module for
 // every run, so each run has a fresh in-memory folder and fresh state, as a
 // process on the command line has.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
+
+#include "platform/file_mask.h"
 
 int shpcheck_main(int argc, char** argv);
 int shptex_main(int argc, char** argv);
@@ -30,10 +30,7 @@ constexpr Tool Tools[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The mask a shell starts programs with.  Emscripten's starts as 0777,
-    // which would give every file made through the mask (the staged
-    // outputs) no permissions at all.
-    ::umask(022);
+    plat::UseShellFileMask();
     const char* name = argc > 0 ? argv[0] : "";
     if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
     for (const Tool& tool : Tools)
