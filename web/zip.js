@@ -77,10 +77,14 @@ const ShpZip = (() => {
     return {view, entries};
   }
 
-  // Packed data go into the stream in slices this long: deflate unpacks at
-  // most about 1032 bytes from one byte, so one slice gives at most a few
-  // MiB before the size check sees it.
-  const SLICE = 4096;
+  // Packed data go into the stream in slices: deflate unpacks at most about
+  // 1032 bytes from one byte, so a slice of what is still to come divided
+  // by that gives no more than what the entry still declares, and the
+  // smallest slice at most a few MiB beyond it, before the size check sees
+  // it.  Large entries go in large slices (fewer, faster steps of the
+  // stream), an entry that lies about its size in small ones.
+  const MIN_SLICE = 4096, MAX_SLICE = 65536, MOST_PER_BYTE = 1032;
+  const sliceFor = (left) => Math.max(MIN_SLICE, Math.min(MAX_SLICE, Math.floor(left / MOST_PER_BYTE)));
 
   // The inflated bytes of packed, held to size: the output is read as it
   // comes, and the stream is cancelled as soon as it passes size, so an
@@ -89,13 +93,17 @@ const ShpZip = (() => {
     const stream = new DecompressionStream("deflate-raw");
     const writer = stream.writable.getWriter(), reader = stream.readable.getReader();
     let stopped = false;
+    const out = new Uint8Array(size);
+    let filled = 0;
     const feeding = (async () => {
-      for (let at = 0; at < packed.length && !stopped; at += SLICE) await writer.write(packed.subarray(at, at + SLICE));
+      for (let at = 0; at < packed.length && !stopped;) {
+        const slice = sliceFor(size - filled);
+        await writer.write(packed.subarray(at, at + slice));
+        at += slice;
+      }
       if (!stopped) await writer.close();
     })();
     feeding.catch(() => {});   // its failure shows in the reads too
-    const out = new Uint8Array(size);
-    let filled = 0;
     try {
       for (;;) {
         const {done, value} = await reader.read();
