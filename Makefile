@@ -75,14 +75,15 @@ bench: deps
 	$(MAKE) web-bench
 
 # The browser build: Debian's Emscripten (no ports, no SDL) into
-# $(WEB_BUILD)/site, with the demo scene of the native build.  Debian's emcc
+# $(WEB_BUILD)/site, with the demo scene of the native build (and its tools,
+# which the browser tests hold the page's tools to).  Debian's emcc
 # finds its JavaScript parser (acorn) only through NODE_PATH when the
 # machine's node is not Debian's.
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
 web: $(BUILD)/build.ninja
 	@./scripts/deps.sh web
-	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender icons
+	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender icons shpcheck shptex shpimport shpexport
 	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene \
 	    -DSHPVIEW_ICON_DIR=$(abspath $(BUILD))/packaging/icons
