@@ -604,7 +604,7 @@
   // (the scene from frame 0, as shprender runs it) at 960x720 with the 4:3
   // correction, recorded in real time at 70 frames a second.
   const videoType = typeof MediaRecorder === "function" && HTMLCanvasElement.prototype.captureStream &&
-    ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
+    ["video/webm;codecs=vp8", "video/webm;codecs=vp9", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
   $("save-video").hidden = !videoType;
   $("save-video").addEventListener("click", async () => {
     const count = Math.min(2100, Math.max(1, Number($("clip-frames").value) || 140));   // at most 30 s
@@ -640,6 +640,8 @@
         bg.drawImage(small, 0, 0, 960, 720);
         track.requestFrame();
       };
+      // The stream has its first frame before the recorder starts, and gets
+      // it again once it runs.
       draw(0);
       recorder.start();
       await new Promise((ok) => {

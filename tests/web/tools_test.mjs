@@ -264,6 +264,7 @@ with zipfile.ZipFile(sys.argv[1]) as z:
       // Where the browser records video: a WebM of the clip (lossy, so
       // only its container is looked at).
       if (await page.$eval("#save-video", (e) => !e.hidden)) {
+        await page.$eval("#clip-frames", (e) => { e.value = "70"; });
         await downloaded("save-video");
         const webm = fs.readFileSync(path.join(downloads, "cube.webm"));
         assert.equal(webm.readUInt32BE(0), 0x1a45dfa3, "a WebM (EBML) file");
