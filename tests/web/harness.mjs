@@ -245,6 +245,18 @@ export function animationFrames(page, n) {
   }), n);
 }
 
+// The CRC-32 of a .zip record (the polynomial 0xEDB88320, reflected).
+const crcTable = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+export function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
 // A .zip archive made to order, for archives no archiver writes: entries
 // {name, data, stored (else deflated), size (the size declared; default the
 // real one), sameAs (the index of an earlier entry whose local record this
@@ -266,7 +278,7 @@ export function makeZip(entries) {
     const name = Buffer.from(e.name);
     if (e.sameAs === undefined) {
       const packed = e.stored ? Buffer.from(e.data) : zlib.deflateRawSync(e.data);
-      const fields = {method: e.stored ? 0 : 8, crc: zlib.crc32(e.data), packed: packed.length,
+      const fields = {method: e.stored ? 0 : 8, crc: crc32(e.data), packed: packed.length,
                       size: e.size ?? e.data.length};
       const local = Buffer.alloc(30);
       local.writeUInt32LE(0x04034b50, 0);
