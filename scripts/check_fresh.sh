@@ -19,7 +19,10 @@ suite=bookworm
 user=newcomer
 run_limit=3600      # seconds for make run, packages and build included
 
-say() { printf 'check-fresh: %s\n' "$*"; }
+# What it says goes to its standard output as it was at the start, also
+# while a step's output goes to a log.
+exec 3>&1
+say() { printf 'check-fresh: %s\n' "$*" >&3; }
 
 if [ "$(id -u)" != 0 ]; then
     say "needs root (debootstrap, chroot, mounts)" >&2
