@@ -167,18 +167,23 @@ inside() {
             /bin/bash -c "cd ~/shpview && $cmd"
 }
 
-say "a Debian 12 ($suite) system in $root; the clone: $(git -C "$src" log -1 --format='%h %s')"
-started=$(date +%s)
-status=0
-step "debootstrap (git, make)" make_system || status=1
-if [ $status = 0 ]; then
-    step "root: make test" inside root "make JOBS=$jobs test </dev/null" || status=1
-    step "$user: make run" inside "$user" \
-        "printf 'q\\n' | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout $run_limit make JOBS=$jobs run" || status=1
-    step "$user: make test" inside "$user" "make JOBS=$jobs test </dev/null" || status=1
-fi
-took=$(( $(date +%s) - started ))
-say "summary (wall time):"
-printf '  %s\n' "${summary[@]}"
-say "$([ $status = 0 ] && echo passed || echo FAILED) in $((took / 60))m$((took % 60))s; removing $work"
-exit $status
+# All of it in one function, read whole before it runs: bash reads a
+# script as it goes, and this one runs long enough for its file to change.
+main() {
+    say "a Debian 12 ($suite) system in $root; the clone: $(git -C "$src" log -1 --format='%h %s')"
+    started=$(date +%s)
+    status=0
+    step "debootstrap (git, make)" make_system || status=1
+    if [ $status = 0 ]; then
+        step "root: make test" inside root "make JOBS=$jobs test </dev/null" || status=1
+        step "$user: make run" inside "$user" \
+            "printf 'q\\n' | SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout $run_limit make JOBS=$jobs run" || status=1
+        step "$user: make test" inside "$user" "make JOBS=$jobs test </dev/null" || status=1
+    fi
+    took=$(( $(date +%s) - started ))
+    say "summary (wall time):"
+    printf '  %s\n' "${summary[@]}" >&3
+    say "$([ $status = 0 ] && echo passed || echo FAILED) in $((took / 60))m$((took % 60))s; removing $work"
+    return $status
+}
+main; exit
