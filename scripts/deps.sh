@@ -9,7 +9,7 @@
 #     deb    making the Debian package (make deb)
 #     test   the test tools (make test, asan-test, fuzz, bench)
 #     arm    the cross build for 64-bit ARM through multiarch and qemu-user
-#            (make aarch64, test-aarch64; x86-64 only)
+#            (make aarch64, test-aarch64, test-ports; x86-64 only)
 #     web    the browser build and its tests in chromium and firefox-esr
 #            (make web, web-test)
 #     fresh  a Debian 12 system of its own to try the project on
