@@ -122,12 +122,18 @@ make_system() {
         tail -20 "$work/debootstrap.log"
         return 1
     }
+    # The host's Debian sources; one-line entries and stanzas each to their
+    # own kind of file.  A host with none (not a Debian) gives the mirror's.
+    local sources=$work/sources
+    debian_sources >"$sources"
+    if ! grep -q . "$sources"; then
+        printf 'deb %s %s main\ndeb %s %s-updates main\ndeb %s-security %s-security main\n' \
+            "$m" "$suite" "$m" "$suite" "$m" "$suite" >"$sources"
+    fi
     rm -f "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/*
-    debian_sources >"$root/etc/apt/sources.list.d/host.sources.list.tmp"
-    # One-line entries and stanzas go to their own kinds of file.
-    grep '^deb ' "$root/etc/apt/sources.list.d/host.sources.list.tmp" >"$root/etc/apt/sources.list"
-    grep -v '^deb ' "$root/etc/apt/sources.list.d/host.sources.list.tmp" >"$root/etc/apt/sources.list.d/host.sources"
-    rm "$root/etc/apt/sources.list.d/host.sources.list.tmp"
+    grep '^deb ' "$sources" >"$root/etc/apt/sources.list" || rm "$root/etc/apt/sources.list"
+    grep -v '^deb ' "$sources" | grep -q . &&
+        grep -v '^deb ' "$sources" >"$root/etc/apt/sources.list.d/host.sources"
     # The local CA certificates, and the bundle they make on the host
     # (the ca-certificates package, when it comes, makes it again from them).
     mkdir -p "$root/usr/local/share/ca-certificates" "$root/etc/ssl/certs"
