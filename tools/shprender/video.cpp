@@ -1,4 +1,4 @@
-#include "tools/shprender_video.h"
+#include "tools/shprender/video.h"
 
 #include <cctype>
 

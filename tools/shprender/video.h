@@ -1,4 +1,4 @@
-// shprender_video.h — the frames of a run as one video file people can
+// video.h — the frames of a run as one video file people can
 // share: a lossless animated WebP made with libwebp, or an MP4 (H.264) or
 // WebM (VP9) made by the ffmpeg program, fed the frames on a pipe.  The
 // file is written beside its name and renamed into place when complete.
