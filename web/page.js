@@ -627,7 +627,10 @@
       big.height = 720;
       const bg = big.getContext("2d");
       bg.imageSmoothingEnabled = false;
+      // A frame is taken when it is drawn: the track asks for it, or in
+      // Firefox the stream.
       const stream = big.captureStream(0), track = stream.getVideoTracks()[0];
+      const requestFrame = typeof track.requestFrame === "function" ? () => track.requestFrame() : () => stream.requestFrame();
       const recorder = new MediaRecorder(stream, {mimeType: videoType});
       const chunks = [];
       recorder.ondataavailable = (e) => chunks.push(e.data);
@@ -638,7 +641,7 @@
         for (let i = 0; i < 64000; i++) rgba[i] = table[f[i]];
         sg.putImageData(image, 0, 0);
         bg.drawImage(small, 0, 0, 960, 720);
-        track.requestFrame();
+        requestFrame();
       };
       // The stream has its first frame before the recorder starts, and gets
       // it again once it runs.
