@@ -15,6 +15,7 @@
 namespace plat {
 namespace {
 
+uint64_t DefaultLimit = MemoryBudget;
 Budget ProgramBudget;
 Budget* Current = &ProgramBudget;
 
@@ -43,6 +44,13 @@ void ReleaseMemory(uint64_t bytes) { Release(*Current, bytes); }
 uint64_t ChargedMemory() { return Current->Charged; }
 
 void SetMemoryBudget(uint64_t bytes) { Current->Limit = bytes; }
+
+uint64_t DefaultMemoryBudget() { return DefaultLimit; }
+
+void SetDefaultMemoryBudget(uint64_t bytes) {
+    DefaultLimit = bytes;
+    ProgramBudget.Limit = bytes;
+}
 
 struct alignas(std::max_align_t) ArenaBlock {
     ArenaBlock* Next;   // the one made after this

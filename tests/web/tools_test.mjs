@@ -151,6 +151,29 @@ describe("the tools in the page give the native tool's bytes", () => {
   }
 });
 
+// A scene whose particles ask for more than loading may take: natively
+// beyond the command line's 4096 MiB, and one within it but beyond the
+// page's 512 MiB (which the page's tools would otherwise try to allocate,
+// up to the module's 2 GiB).  Both stop in the page with the command line's
+// lines, the page's budget named in them.
+test("a scene past the page's memory budget stops as on the command line, at the page's 512 MiB", async () => {
+  const particles = (n) => [house, {path: "SCENE.SHP", data: Buffer.from(
+    `#object\npoint 1 (0,0,0)\npixelcyl r1 (0,0,0) (0,0,0) 1 ${n} 0 15 (9,9,0) (0,0,0) (0,0,0) (0,0,0)\n#end\n`)}];
+  const beyondNative = 2000000000, beyondPage = 20000000;
+  for (const [program, args] of [["shpcheck", []], ["shprender", ["--out", "png", "--frames", "1"]]]) {
+    const native = h.runNative(program, args, particles(beyondNative));
+    assert.match(native.stdout + native.stderr, /not enough memory: loading would take more than the 4096 MiB it may use/);
+    for (const n of [beyondNative, beyondPage]) {
+      const inPage = (text) => text.replaceAll("4096 MiB", "512 MiB").replaceAll(String(beyondNative), String(n));
+      const got = await h.runInPage(page, program, args, particles(n));
+      assert.equal(got.exit, native.exit, `${program}, ${n} particles: exit code`);
+      assert.equal(got.stdout, inPage(native.stdout), `${program}, ${n} particles: standard output`);
+      assert.equal(got.stderr, inPage(native.stderr), `${program}, ${n} particles: standard error`);
+      assert.deepEqual(got.files, []);
+    }
+  }
+});
+
 test("run(): a program that is not a tool is refused; each run starts in a fresh folder", async () => {
   const refused = await page.evaluate(() => window.shpview.run("sh", ["-c", "true"], []).then(() => "", (e) => e.message));
   assert.match(refused, /^sh: not a tool of the page/);
