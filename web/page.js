@@ -140,14 +140,21 @@
     for (const call of p.values()) call.fail(new Error(why));
   }
 
+  // The distinct buffers under the files' bytes: a message that lists them
+  // hands them over instead of copying them (they are then unusable here).
+  const buffersOf = (files) => Array.from(new Set(files.map((f) => f.data.buffer)));
+
   // A tool as its command line runs it (docs/web.md); onLine gets each line
-  // it writes to standard error, as it writes it.
-  function runTool(program, args = [], files = [], onLine = null) {
+  // it writes to standard error, as it writes it.  handOver: the files'
+  // bytes go to the tools' worker rather than a copy of them (the panels',
+  // which this page does not keep; a script's files stay its own).
+  function runTool(program, args = [], files = [], onLine = null, handOver = false) {
     const t = toolsWorker();
     const id = nextId++;
     return new Promise((ok, fail) => {
       t.pending.set(id, {ok, fail, onLine});
-      t.worker.postMessage({type: "run", id, program, args: Array.from(args, String), files});
+      t.worker.postMessage({type: "run", id, program, args: Array.from(args, String), files},
+                           handOver ? buffersOf(files) : []);
     });
   }
 
@@ -367,13 +374,14 @@
 
   // A tool's run with its progress line (its standard error as it comes)
   // and Cancel; a refusal or a cancel resolves to null, its line shown.
+  // The files' bytes are handed over: the caller does not use them again.
   let toolRuns = 0;
   async function withProgress(what, program, args, files, linesBox) {
     toolRuns++;
     toolStatus.hidden = false;
     toolLine.textContent = what + "\u2026";
     try {
-      return await runTool(program, args, files, (line) => { toolLine.textContent = what + "\u2026 " + line; });
+      return await runTool(program, args, files, (line) => { toolLine.textContent = what + "\u2026 " + line; }, true);
     } catch (e) {
       if (linesBox) linesBox.textContent = e.message;
       return null;
@@ -583,7 +591,7 @@
     const files = await sceneFiles();
     const bytes = await new Promise((ok, fail) => {
       t.pending.set(id, {ok, fail});
-      t.worker.postMessage({type: "zip", id, files});
+      t.worker.postMessage({type: "zip", id, files}, buffersOf(files));
     }).catch(() => null);
     if (bytes) download(bytes, stem() + ".zip", "application/zip");
   });
@@ -611,7 +619,8 @@
     toolStatus.hidden = false;
     toolLine.textContent = "Rendering " + count + " frames…";
     try {
-      const r = await render(await sceneFiles(), 0, count);
+      const files = await sceneFiles();
+      const r = await call("render", {files, start: 0, count}, buffersOf(files));
       if (r.exit !== 0) {
         statusLine.textContent = r.line;
         return;
