@@ -173,232 +173,303 @@ Join FindJoin(const Triangle& a, const Triangle& b, const std::vector<std::array
     return j;
 }
 
-}  // namespace
+// What the stages of one import share: the model and options they read,
+// what each stage works out for the next, and the set they build.
+struct Build {
+    const Model& M;
+    const ImportOptions& Options;
+    ImportReport& Report;
+    SceneSet Set{};
 
-SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportReport& report) {
-    SceneSet set;
-    size_t triangles = 0;
-    std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    const auto widen = [&](const std::array<double, 3>& p) {
-        for (int c = 0; c < 3; ++c) lo[size_t(c)] = std::min(lo[size_t(c)], p[size_t(c)]), hi[size_t(c)] = std::max(hi[size_t(c)], p[size_t(c)]);
-    };
-    for (const Node& n : model.Nodes) {
-        triangles += n.Triangles.size();
-        for (const Triangle& t : n.Triangles)
-            for (uint32_t c : t.Corners) widen(n.Positions[c]);
-    }
-    if (triangles == 0) throw ImportError{"the model has no faces"};
+    // Scale and place.
+    double Factor = 1;
+    std::string How{};                           // the option that chose the scale, for messages
+    std::array<double, 3> Centre{};
+    double Worst = 0;                            // the largest coordinate met, in scene units
 
-    // Scale and centre: the viewer turns the scene about its origin.
-    const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-    double factor;
-    std::string how;
-    if (options.Scale) {
-        factor = 1 / *options.Scale;
-        how = "--scale " + Number(*options.Scale);
-    } else {
-        const int fit = options.Fit.value_or(DefaultFit);
-        factor = extent > 0 ? fit / extent : 1;
-        how = "--fit " + std::to_string(fit) + (options.Fit ? "" : ", the default");
-    }
-    const std::array<double, 3> centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    double worst = 0;
-    const auto toScene = [&](const std::array<double, 3>& p) {
+    // The node tree.
+    std::vector<bool> Keep{};                    // nodes with faces of their own or below them
+    uint64_t Faceless = 0;
+    bool OneTop = false;                         // a single top node: SCENE.SHP is that node
+    std::vector<Point> Origin{};                 // where every node sits, rounded once
+    std::vector<std::vector<Point>> Positions{}; // every node's positions, rounded
+
+    // Files and texts.
+    std::vector<std::string> FileOf{};           // node -> its scene file
+    std::map<int, std::string> TextureOf{};      // material (-1: none) -> its texture file
+    std::set<std::string> TextureNames{};
+    Counts Counted{};
+    std::vector<ObjectText> Objects{};           // one per node
+    ObjectText Root{};                           // when the model has several top nodes
+
+    // Textures, in the order of TextureOf.
+    std::vector<texture::RgbaPicture> Pictures{};
+    std::vector<std::string> PictureNames{};
+    uint64_t ExactTexels = 0, OpaqueTexels = 0;
+    double LargestDifference = 0;                // OKLab x 100
+
+    Point ToScene(const std::array<double, 3>& p) {
         // The viewer's y points down and its z away from the viewer.
-        const double v[3] = {(p[0] - centre[0]) * factor, -(p[1] - centre[1]) * factor, -(p[2] - centre[2]) * factor};
+        const double v[3] = {(p[0] - Centre[0]) * Factor, -(p[1] - Centre[1]) * Factor, -(p[2] - Centre[2]) * Factor};
         Point q{};
         for (int c = 0; c < 3; ++c) {
-            worst = std::max(worst, std::fabs(v[c]));
+            Worst = std::max(Worst, std::fabs(v[c]));
             q[size_t(c)] = std::fabs(v[c]) < 1e15 ? std::llround(v[c]) : 0;
         }
         return q;
-    };
-    // Nodes with faces of their own or below them; the others are left out.
-    std::vector<bool> keep(model.Nodes.size(), false);
-    uint64_t faceless = 0;
-    for (size_t i = model.Nodes.size(); i-- > 0;) {
-        if (!model.Nodes[i].Triangles.empty()) keep[i] = true;
-        if (!keep[i]) ++faceless;
-        else if (model.Nodes[i].Parent >= 0) keep[size_t(model.Nodes[i].Parent)] = true;
     }
-    // Where every node sits, rounded once, so that the placements add up
-    // to the rounded world positions exactly.
+
+    const std::string& TextureName(int material) {
+        auto it = TextureOf.find(material);
+        if (it != TextureOf.end()) return it->second;
+        const std::string wanted = material >= 0 ? M.Materials[size_t(material)].Name : "PLAIN";
+        return TextureOf[material] = ShortName(wanted, "TEXTURE", TextureNames, ".PCX");
+    }
+};
+
+// Scale and centre from the model's bounds: the viewer turns the scene
+// about its origin.
+void ChooseScale(Build& b) {
+    size_t triangles = 0;
+    std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const Node& n : b.M.Nodes) {
+        triangles += n.Triangles.size();
+        for (const Triangle& t : n.Triangles)
+            for (uint32_t c : t.Corners)
+                for (size_t k = 0; k < 3; ++k) lo[k] = std::min(lo[k], n.Positions[c][k]), hi[k] = std::max(hi[k], n.Positions[c][k]);
+    }
+    if (triangles == 0) throw ImportError{"the model has no faces"};
+    const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    if (b.Options.Scale) {
+        b.Factor = 1 / *b.Options.Scale;
+        b.How = "--scale " + Number(*b.Options.Scale);
+    } else {
+        const int fit = b.Options.Fit.value_or(DefaultFit);
+        b.Factor = extent > 0 ? fit / extent : 1;
+        b.How = "--fit " + std::to_string(fit) + (b.Options.Fit ? "" : ", the default");
+    }
+    b.Centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+}
+
+// Nodes with faces of their own or below them; the others are left out.
+void KeepNodes(Build& b) {
+    const std::vector<Node>& nodes = b.M.Nodes;
+    b.Keep.assign(nodes.size(), false);
+    for (size_t i = nodes.size(); i-- > 0;) {
+        if (!nodes[i].Triangles.empty()) b.Keep[i] = true;
+        if (!b.Keep[i]) ++b.Faceless;
+        else if (nodes[i].Parent >= 0) b.Keep[size_t(nodes[i].Parent)] = true;
+    }
     size_t tops = 0;
-    for (size_t i = 0; i < model.Nodes.size(); ++i) tops += keep[i] && model.Nodes[i].Parent < 0;
-    const bool oneTop = tops == 1;
-    std::vector<Point> origin(model.Nodes.size());
-    for (size_t i = 0; i < model.Nodes.size(); ++i)
-        origin[i] = oneTop && model.Nodes[i].Parent < 0 ? Point{0, 0, 0} : toScene(model.Nodes[i].Origin);
-    std::vector<std::vector<Point>> positions(model.Nodes.size());
-    for (size_t i = 0; i < model.Nodes.size(); ++i)
-        for (const auto& p : model.Nodes[i].Positions) positions[i].push_back(toScene(p));
-    if (worst * 2 > double(MaxCoordinate)) {
+    for (size_t i = 0; i < nodes.size(); ++i) tops += b.Keep[i] && nodes[i].Parent < 0;
+    b.OneTop = tops == 1;
+}
+
+// Where every node sits, rounded once, so that the placements add up to
+// the rounded world positions exactly; refused when the rounded points
+// leave the range in which the viewer turns them.
+void PlaceNodes(Build& b) {
+    const std::vector<Node>& nodes = b.M.Nodes;
+    b.Origin.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        b.Origin[i] = b.OneTop && nodes[i].Parent < 0 ? Point{0, 0, 0} : b.ToScene(nodes[i].Origin);
+    b.Positions.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (const auto& p : nodes[i].Positions) b.Positions[i].push_back(b.ToScene(p));
+    if (b.Worst * 2 > double(MaxCoordinate)) {
         char s[256];
         std::snprintf(s, sizeof s,
                       "the model is %.3g times too large for the viewer's 16-bit coordinates at %s (its "
                       "points must stay within +-%lld for the scene to turn): use a smaller --fit or a "
                       "larger --scale",
-                      worst * 2 / double(MaxCoordinate), how.c_str(), (long long)(MaxCoordinate / 2));
+                      b.Worst * 2 / double(MaxCoordinate), b.How.c_str(), (long long)(MaxCoordinate / 2));
         throw ImportError{s};
     }
-    report.Did.push_back("scale: one scene unit is " + Number(1 / factor) + " model units (" + how +
-                         "), the model centred on the turning axis");
+    b.Report.Did.push_back("scale: one scene unit is " + Number(1 / b.Factor) + " model units (" + b.How +
+                           "), the model centred on the turning axis");
+}
 
-    // Names: objects, then textures.
+// The scene file of every kept node.
+void NameFiles(Build& b) {
     std::set<std::string> taken{scene::SceneFileName};
-    std::vector<std::string> fileOf(model.Nodes.size());
-    for (size_t i = 0; i < model.Nodes.size(); ++i)
-        if (keep[i]) fileOf[i] = oneTop && model.Nodes[i].Parent < 0 ? scene::SceneFileName : ShortName(model.Nodes[i].Name, "OBJECT", taken, ".SHP");
-    std::map<int, std::string> textureOf;  // material (-1: none) -> file
-    std::set<std::string> textureNames;
-    const auto textureName = [&](int material) {
-        auto it = textureOf.find(material);
-        if (it != textureOf.end()) return it->second;
-        const std::string wanted = material >= 0 ? model.Materials[size_t(material)].Name : "PLAIN";
-        return textureOf[material] = ShortName(wanted, "TEXTURE", textureNames, ".PCX");
-    };
+    b.FileOf.resize(b.M.Nodes.size());
+    for (size_t i = 0; i < b.M.Nodes.size(); ++i)
+        if (b.Keep[i])
+            b.FileOf[i] = b.OneTop && b.M.Nodes[i].Parent < 0 ? scene::SceneFileName
+                                                              : ShortName(b.M.Nodes[i].Name, "OBJECT", taken, ".SHP");
+}
 
-    Counts counts;
-    std::vector<ObjectText> objects(model.Nodes.size());
-    ObjectText root;  // when the model has several top nodes
-    for (size_t i = 0; i < model.Nodes.size(); ++i) {
-        const Node& node = model.Nodes[i];
-        ObjectText& obj = objects[i];
-        if (!keep[i]) continue;
+using Corner = std::pair<uint32_t, std::pair<double, double>>;  // position, texture position
+
+// One face line of node i's object.
+void WriteFace(Build& b, size_t i, const std::vector<Point>& local, const std::array<Corner, 4>& corners, int material) {
+    ObjectText& obj = b.Objects[i];
+    const auto texel = [&b](double t) {
+        if (t < -1e-6 || t > 1 + 1e-6) ++b.Counted.Clamped;
+        return int(std::clamp<long long>(std::llround(t * TextureSide), 0, TextureSide - 1));
+    };
+    std::string line = "face";
+    for (size_t k = 0; k < 4; ++k) {
+        const Corner& c = corners[k];
+        const int id = obj.Add(local[c.first], true, b.Counted, b.M.Nodes[i].Positions[c.first]);
+        // A repeated corner is counted once.
+        const uint64_t clamped = b.Counted.Clamped;
+        line += " " + std::to_string(id) + " (" + std::to_string(texel(c.second.first)) + ", " +
+                std::to_string(texel(c.second.second)) + ")";
+        if (k == 3 && c == corners[2]) b.Counted.Clamped = clamped;
+    }
+    obj.Faces += line + " \"" + b.TextureName(material) + "\"\n";
+}
+
+// The faces of every kept node: triangle pairs joined into quads, the
+// others quads with a repeated corner, those without area left out.
+void WriteFaces(Build& b) {
+    b.Objects.resize(b.M.Nodes.size());
+    for (size_t i = 0; i < b.M.Nodes.size(); ++i) {
+        if (!b.Keep[i]) continue;
+        const Node& node = b.M.Nodes[i];
         std::vector<Point> local;
-        for (const Point& p : positions[i]) local.push_back({p[0] - origin[i][0], p[1] - origin[i][1], p[2] - origin[i][2]});
-        const auto texel = [&counts](double t) {
-            if (t < -1e-6 || t > 1 + 1e-6) ++counts.Clamped;
-            return int(std::clamp<long long>(std::llround(t * TextureSide), 0, TextureSide - 1));
-        };
-        const auto writeFace = [&](const std::array<std::pair<uint32_t, std::pair<double, double>>, 4>& corners, int material) {
-            std::string line = "face";
-            for (size_t k = 0; k < 4; ++k) {
-                const auto& c = corners[k];
-                const int id = obj.Add(local[c.first], true, counts, node.Positions[c.first]);
-                // A repeated corner is counted once.
-                const uint64_t clamped = counts.Clamped;
-                line += " " + std::to_string(id) + " (" + std::to_string(texel(c.second.first)) + ", " +
-                        std::to_string(texel(c.second.second)) + ")";
-                if (k == 3 && c == corners[2]) counts.Clamped = clamped;
-            }
-            obj.Faces += line + " \"" + textureName(material) + "\"\n";
-        };
+        for (const Point& p : b.Positions[i]) local.push_back({p[0] - b.Origin[i][0], p[1] - b.Origin[i][1], p[2] - b.Origin[i][2]});
         for (size_t t = 0; t < node.Triangles.size(); ++t) {
             const Triangle& a = node.Triangles[t];
             // The viewer draws a face whose first three corners run
             // clockwise on its screen, which is counter-clockwise from the
             // front in glTF's axes: the corners go in the other way round.
             if (t + 1 < node.Triangles.size()) {
-                const Triangle& b = node.Triangles[t + 1];
-                const Join j = FindJoin(a, b, node.Positions);
+                const Triangle& next = node.Triangles[t + 1];
+                const Join j = FindJoin(a, next, node.Positions);
                 if (j.Ok) {
-                    std::array<std::pair<uint32_t, std::pair<double, double>>, 4> q{};
+                    std::array<Corner, 4> q{};
                     for (int k = 0; k < 4; ++k) {
                         const auto [which, corner] = j.Corners[size_t((4 - k) % 4)];
-                        const Triangle& tr = which ? b : a;
+                        const Triangle& tr = which ? next : a;
                         q[size_t(k)] = {tr.Corners[size_t(corner)], {tr.U[size_t(corner)], tr.V[size_t(corner)]}};
                     }
                     const bool flat0 = Collinear(local[q[0].first], local[q[1].first], local[q[2].first]);
                     const bool flat1 = Collinear(local[q[2].first], local[q[3].first], local[q[0].first]);
                     if (!flat0 && !flat1) {
-                        writeFace(q, a.Material);
-                        ++counts.Quads;
-                        ++counts.Joined;
+                        WriteFace(b, i, local, q, a.Material);
+                        ++b.Counted.Quads;
+                        ++b.Counted.Joined;
                         ++t;
                         continue;
                     }
                 }
             }
-            const auto corner = [&](int k) {
-                return std::pair<uint32_t, std::pair<double, double>>{a.Corners[size_t(k)], {a.U[size_t(k)], a.V[size_t(k)]}};
-            };
+            const auto corner = [&](int k) { return Corner{a.Corners[size_t(k)], {a.U[size_t(k)], a.V[size_t(k)]}}; };
             if (Collinear(local[a.Corners[0]], local[a.Corners[1]], local[a.Corners[2]])) {
-                ++counts.Degenerate;
+                ++b.Counted.Degenerate;
                 continue;
             }
-            writeFace({corner(0), corner(2), corner(1), corner(1)}, a.Material);
-            ++counts.Triangles;
+            WriteFace(b, i, local, {corner(0), corner(2), corner(1), corner(1)}, a.Material);
+            ++b.Counted.Triangles;
         }
     }
-    // Sub-objects: a point of their own in the parent where each child sits.
-    for (size_t i = 0; i < model.Nodes.size(); ++i) {
-        const int parent = model.Nodes[i].Parent;
-        if (!keep[i] || (parent < 0 && oneTop)) continue;
-        ObjectText& host = parent < 0 ? root : objects[size_t(parent)];
-        const Point base = parent < 0 ? Point{0, 0, 0} : origin[size_t(parent)];
-        const int id = host.Add({origin[i][0] - base[0], origin[i][1] - base[1], origin[i][2] - base[2]}, false, counts);
-        host.Subs += "subobj " + std::to_string(id) + " (0, 0, 0) \"" + fileOf[i] + "\"\n";
+}
+
+// Sub-objects: a point of their own in the parent where each child sits.
+void PlaceSubObjects(Build& b) {
+    for (size_t i = 0; i < b.M.Nodes.size(); ++i) {
+        const int parent = b.M.Nodes[i].Parent;
+        if (!b.Keep[i] || (parent < 0 && b.OneTop)) continue;
+        ObjectText& host = parent < 0 ? b.Root : b.Objects[size_t(parent)];
+        const Point base = parent < 0 ? Point{0, 0, 0} : b.Origin[size_t(parent)];
+        const Point& o = b.Origin[i];
+        const int id = host.Add({o[0] - base[0], o[1] - base[1], o[2] - base[2]}, false, b.Counted);
+        host.Subs += "subobj " + std::to_string(id) + " (0, 0, 0) \"" + b.FileOf[i] + "\"\n";
     }
-    const auto text = [](const ObjectText& o, const std::string& title) {
-        std::string s = "// " + title + ", written by shpimport\n#object\n";
-        for (size_t k = 0; k < o.Points.size(); ++k) {
-            const Point& p = o.Points[k];
-            s += "point " + std::to_string(k + 1) + " (" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " +
-                 std::to_string(p[2]) + ")\n";
-        }
-        return s + o.Faces + o.Subs + "#end\n";
-    };
-    if (!oneTop) set.Files.push_back({scene::SceneFileName, text(root, "the model's top nodes")});
-    for (size_t i = 0; i < model.Nodes.size(); ++i) {
-        if (!keep[i]) continue;
-        SceneFile f{fileOf[i], text(objects[i], "node " + model.Nodes[i].Name)};
-        if (f.Name == scene::SceneFileName) set.Files.insert(set.Files.begin(), std::move(f));
-        else set.Files.push_back(std::move(f));
+}
+
+std::string ObjectFileText(const ObjectText& o, const std::string& title) {
+    std::string s = "// " + title + ", written by shpimport\n#object\n";
+    for (size_t k = 0; k < o.Points.size(); ++k) {
+        const Point& p = o.Points[k];
+        s += "point " + std::to_string(k + 1) + " (" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " +
+             std::to_string(p[2]) + ")\n";
     }
-    // Textures and the palette.
-    // The slow part: each texture read, scaled and mapped to the palette.
-    std::vector<texture::RgbaPicture> pictures;
-    std::vector<std::string> names;
+    return s + o.Faces + o.Subs + "#end\n";
+}
+
+// The scene files, SCENE.SHP first.
+void WriteFiles(Build& b) {
+    if (!b.OneTop) b.Set.Files.push_back({scene::SceneFileName, ObjectFileText(b.Root, "the model's top nodes")});
+    for (size_t i = 0; i < b.M.Nodes.size(); ++i) {
+        if (!b.Keep[i]) continue;
+        SceneFile f{b.FileOf[i], ObjectFileText(b.Objects[i], "node " + b.M.Nodes[i].Name)};
+        if (f.Name == scene::SceneFileName) b.Set.Files.insert(b.Set.Files.begin(), std::move(f));
+        else b.Set.Files.push_back(std::move(f));
+    }
+}
+
+// The slow part: each texture read, scaled and mapped to the palette
+// given or made from them all.
+void MakeTextures(Build& b) {
     const Material plain;
-    if (options.Progress) plat::StartProgress(*options.Progress, "texture", textureOf.size(), options.Quiet);
-    for (const auto& [material, name] : textureOf) {
-        pictures.push_back(MaterialPicture(material >= 0 ? model.Materials[size_t(material)] : plain));
-        names.push_back(name);
+    if (b.Options.Progress) plat::StartProgress(*b.Options.Progress, "texture", b.TextureOf.size(), b.Options.Quiet);
+    for (const auto& [material, name] : b.TextureOf) {
+        b.Pictures.push_back(MaterialPicture(material >= 0 ? b.M.Materials[size_t(material)] : plain));
+        b.PictureNames.push_back(name);
     }
-    if (options.Palette) {
-        set.Palette = *options.Palette;
-        report.Did.push_back("palette: the one given with --palette");
+    if (b.Options.Palette) {
+        b.Set.Palette = *b.Options.Palette;
+        b.Report.Did.push_back("palette: the one given with --palette");
     } else {
         std::vector<const texture::RgbaPicture*> all;
-        for (const auto& p : pictures) all.push_back(&p);
+        for (const auto& p : b.Pictures) all.push_back(&p);
         int colours = 0;
-        set.Palette = texture::MakePalette(all, colours);
-        report.Did.push_back("palette: " + Count(uint64_t(colours), "colour", "colours") +
-                             " made from the textures (median cut), entry 0 black for the transparent texels");
+        b.Set.Palette = texture::MakePalette(all, colours);
+        b.Report.Did.push_back("palette: " + Count(uint64_t(colours), "colour", "colours") +
+                               " made from the textures (median cut), entry 0 black for the transparent texels");
     }
-    uint64_t exact = 0, opaque = 0;
-    double largest = 0;
-    for (size_t k = 0; k < pictures.size(); ++k) {
+    for (size_t k = 0; k < b.Pictures.size(); ++k) {
         texture::MapReport r;
-        TextureFile t{names[k], TextureSide, TextureSide, texture::MapToPalette(pictures[k], set.Palette, false, r)};
-        exact += r.Exact;
-        opaque += r.Pixels - r.Transparent;
-        if (!r.Largest.empty()) largest = std::max(largest, r.Largest.front().Difference);
-        set.Textures.push_back(std::move(t));
-        if (options.Progress) plat::UpdateProgress(*options.Progress, k + 1);
+        TextureFile t{b.PictureNames[k], TextureSide, TextureSide, texture::MapToPalette(b.Pictures[k], b.Set.Palette, false, r)};
+        b.ExactTexels += r.Exact;
+        b.OpaqueTexels += r.Pixels - r.Transparent;
+        if (!r.Largest.empty()) b.LargestDifference = std::max(b.LargestDifference, r.Largest.front().Difference);
+        b.Set.Textures.push_back(std::move(t));
+        if (b.Options.Progress) plat::UpdateProgress(*b.Options.Progress, k + 1);
     }
-    const uint64_t objectsCount = set.Files.size();
-    report.Did.push_back(Count(objectsCount, "object", "objects") + ", " + Count(counts.Points, "point", "points") + ", " +
-                         Count(counts.Quads + counts.Triangles, "face", "faces") + " (" +
-                         Count(counts.Quads, "quad", "quads") + " joined from triangle pairs, " +
-                         Count(counts.Triangles, "triangle", "triangles") + " each a quad with a repeated corner), " +
-                         Count(set.Textures.size(), "texture", "textures"));
-    report.Did.push_back("texels: " + std::to_string(exact) + " of " + std::to_string(opaque) +
-                         " opaque texels in their exact colour, the largest difference " + Number(std::round(largest * 10) / 10) +
-                         " (OKLab x 100)");
-    if (counts.Merged) report.Changed.push_back(Count(counts.Merged, "model position", "model positions") + " that coincide with another after rounding: merged");
-    if (counts.Degenerate) report.Changed.push_back(Count(counts.Degenerate, "triangle", "triangles") + " without area after rounding to whole units: left out");
-    if (counts.Clamped) report.Changed.push_back(Count(counts.Clamped, "texture coordinate", "texture coordinates") + " outside one copy of the texture: clamped to its edge");
-    const LeftOut& d = model.Dropped;
-    if (d.Lines) report.Changed.push_back(Count(d.Lines, "line", "lines") + ": left out");
-    if (d.Points) report.Changed.push_back(Count(d.Points, "point primitive", "point primitives") + ": left out");
-    if (d.Skins) report.Changed.push_back(Count(d.Skins, "skin or morph target", "skins and morph targets") + ": taken in the rest shape");
-    if (d.EmptyNodes + faceless)
-        report.Changed.push_back(Count(d.EmptyNodes + faceless, "node", "nodes") + " without faces of their own or below them: left out");
-    if (d.Cameras) report.Changed.push_back(Count(d.Cameras, "camera or light", "cameras and lights") + ": left out");
-    if (!model.Animation.empty()) report.Did.push_back("pose: " + model.Animation + " at the frame asked for");
-    return set;
+}
+
+// What was built, and what was changed or left out on the way.
+void Summarise(Build& b) {
+    const Counts& c = b.Counted;
+    ImportReport& r = b.Report;
+    r.Did.push_back(Count(b.Set.Files.size(), "object", "objects") + ", " + Count(c.Points, "point", "points") + ", " +
+                    Count(c.Quads + c.Triangles, "face", "faces") + " (" + Count(c.Quads, "quad", "quads") +
+                    " joined from triangle pairs, " + Count(c.Triangles, "triangle", "triangles") +
+                    " each a quad with a repeated corner), " + Count(b.Set.Textures.size(), "texture", "textures"));
+    r.Did.push_back("texels: " + std::to_string(b.ExactTexels) + " of " + std::to_string(b.OpaqueTexels) +
+                    " opaque texels in their exact colour, the largest difference " +
+                    Number(std::round(b.LargestDifference * 10) / 10) + " (OKLab x 100)");
+    if (c.Merged) r.Changed.push_back(Count(c.Merged, "model position", "model positions") + " that coincide with another after rounding: merged");
+    if (c.Degenerate) r.Changed.push_back(Count(c.Degenerate, "triangle", "triangles") + " without area after rounding to whole units: left out");
+    if (c.Clamped) r.Changed.push_back(Count(c.Clamped, "texture coordinate", "texture coordinates") + " outside one copy of the texture: clamped to its edge");
+    const LeftOut& d = b.M.Dropped;
+    if (d.Lines) r.Changed.push_back(Count(d.Lines, "line", "lines") + ": left out");
+    if (d.Points) r.Changed.push_back(Count(d.Points, "point primitive", "point primitives") + ": left out");
+    if (d.Skins) r.Changed.push_back(Count(d.Skins, "skin or morph target", "skins and morph targets") + ": taken in the rest shape");
+    if (d.EmptyNodes + b.Faceless)
+        r.Changed.push_back(Count(d.EmptyNodes + b.Faceless, "node", "nodes") + " without faces of their own or below them: left out");
+    if (d.Cameras) r.Changed.push_back(Count(d.Cameras, "camera or light", "cameras and lights") + ": left out");
+    if (!b.M.Animation.empty()) r.Did.push_back("pose: " + b.M.Animation + " at the frame asked for");
+}
+
+}  // namespace
+
+SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportReport& report) {
+    Build b{model, options, report};
+    ChooseScale(b);
+    KeepNodes(b);
+    PlaceNodes(b);
+    NameFiles(b);
+    WriteFaces(b);
+    PlaceSubObjects(b);
+    WriteFiles(b);
+    MakeTextures(b);
+    Summarise(b);
+    return std::move(b.Set);
 }
 
 }  // namespace shpimport
