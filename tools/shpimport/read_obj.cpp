@@ -31,8 +31,15 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
     for (const tinyobj::material_t& m : materials) {
         Material mat;
         mat.Name = m.name;
-        mat.ColourIsSrgb = true;
-        for (int c = 0; c < 3; ++c) mat.Colour[size_t(c)] = std::clamp(double(m.diffuse[c]), 0.0, 1.0);
+        // Kd is a linear colour, as glTF's base colour factor.  The reader
+        // gives a material without a Kd line of its own 0.6 (before any
+        // Kd in the file) or 0 (after one): a picture without Kd is white
+        // times the picture.
+        const bool noKd = (m.diffuse[0] == 0 && m.diffuse[1] == 0 && m.diffuse[2] == 0) ||
+                          (m.diffuse[0] == tinyobj::real_t(0.6) && m.diffuse[1] == tinyobj::real_t(0.6) &&
+                           m.diffuse[2] == tinyobj::real_t(0.6));
+        for (int c = 0; c < 3; ++c)
+            mat.Colour[size_t(c)] = m.diffuse_texname.empty() || !noKd ? std::clamp(double(m.diffuse[c]), 0.0, 1.0) : 1.0;
         mat.Colour[3] = std::clamp(double(m.dissolve), 0.0, 1.0);
         if (mat.Colour[3] < 1) mat.Alpha = AlphaMode::Blend;
         if (!m.diffuse_texname.empty()) {
@@ -73,6 +80,8 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
                     if (ix.texcoord_index >= 0 && size_t(ix.texcoord_index) * 2 + 1 < attrib.texcoords.size()) {
                         t.U[size_t(j)] = attrib.texcoords[size_t(ix.texcoord_index) * 2];
                         t.V[size_t(j)] = 1.0 - attrib.texcoords[size_t(ix.texcoord_index) * 2 + 1];
+                    } else {
+                        t.U[size_t(j)] = t.V[size_t(j)] = std::nan("");
                     }
                 }
                 const int m = f < s.mesh.material_ids.size() ? s.mesh.material_ids[f] : -1;
