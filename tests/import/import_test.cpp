@@ -141,25 +141,22 @@ shpimport::Model Square() {
     return m;
 }
 
-TEST(BuildScene, TrianglesBecomeFacesInTheViewersOrderAndNodesSubObjects) {
+TEST(BuildScene, TrianglesBecomeFacesInTheViewersOrderInOneObject) {
     ImportOptions options;
     options.Scale = 0.05;  // 20 units to the model's one
     ImportReport report;
     const SceneSet set = BuildScene(Square(), options, report);
-    ASSERT_EQ(set.Files.size(), 2u);
+    ASSERT_EQ(set.Files.size(), 1u);
     EXPECT_EQ(set.Files[0].Name, "SCENE.SHP");
     // Centred, y and z negated; the pair is one quad, clockwise on the
-    // viewer's screen from the front; the child hangs on a point of its own.
+    // viewer's screen from the front; the child's face joins the parent's
+    // in one object, on the points they share.
     EXPECT_EQ(set.Files[0].Text,
-              "// node square, written by shpimport\n#object\n"
-              "point 1 (5, -5, 0)\npoint 2 (5, 15, 0)\npoint 3 (-15, 15, 0)\npoint 4 (-15, -5, 0)\npoint 5 (5, -5, 0)\n"
+              "// the model's 2 nodes in one, written by shpimport\n#object\n"
+              "point 1 (5, -5, 0)\npoint 2 (5, 15, 0)\npoint 3 (-15, 15, 0)\npoint 4 (-15, -5, 0)\npoint 5 (5, -15, 0)\n"
+              "point 6 (15, -5, 0)\n"
               "face 1 (255, 0) 2 (255, 255) 3 (0, 255) 4 (0, 0) \"PLAIN.PCX\"\n"
-              "subobj 5 (0, 0, 0) \"FLAG_POL.SHP\"\n#end\n");
-    EXPECT_EQ(set.Files[1].Name, "FLAG_POL.SHP");
-    EXPECT_EQ(set.Files[1].Text,
-              "// node flag pole, written by shpimport\n#object\n"
-              "point 1 (0, 0, 0)\npoint 2 (0, -10, 0)\npoint 3 (10, 0, 0)\n"
-              "face 1 (0, 0) 2 (0, 0) 3 (255, 0) 3 (255, 0) \"PLAIN.PCX\"\n#end\n");
+              "face 1 (0, 0) 5 (0, 0) 6 (255, 0) 6 (255, 0) \"PLAIN.PCX\"\n#end\n");
     ASSERT_EQ(set.Textures.size(), 1u);
     EXPECT_EQ(set.Textures[0].Name, "PLAIN.PCX");
     EXPECT_EQ(set.Textures[0].Indices.size(), 65536u);
@@ -177,6 +174,34 @@ TEST(BuildScene, TrianglesBecomeFacesInTheViewersOrderAndNodesSubObjects) {
     } catch (const ImportError& e) {
         EXPECT_NE(e.Message.find("the model is 4.58 times too large"), std::string::npos) << e.Message;
     }
+}
+
+// With --instances a mesh that two nodes show at different places is one
+// file hung on two points; a mesh shown once stays in SCENE.SHP.
+TEST(BuildScene, ReusedMeshesAreSubObjectsWithInstances) {
+    shpimport::Model m = Square();
+    m.Nodes[0].Mesh = 0;
+    m.Nodes[1].Mesh = 1;
+    m.Nodes[1].Triangles.pop_back();
+    Node again = m.Nodes[1];
+    again.Name = "second pole";
+    again.Origin = {0, 1, 0};
+    for (auto& p : again.Positions) p[0] -= 1;
+    m.Nodes.push_back(again);
+    ImportOptions options;
+    options.Scale = 0.05;
+    options.Instances = true;
+    ImportReport report;
+    const SceneSet set = BuildScene(m, options, report);
+    ASSERT_EQ(set.Files.size(), 2u);
+    EXPECT_EQ(set.Files[0].Name, "SCENE.SHP");
+    EXPECT_NE(set.Files[0].Text.find("subobj 5 (0, 0, 0) \"FLAG_POL.SHP\"\nsubobj 6 (0, 0, 0) \"FLAG_POL.SHP\"\n"), std::string::npos)
+        << set.Files[0].Text;
+    EXPECT_EQ(set.Files[1].Name, "FLAG_POL.SHP");
+    EXPECT_NE(set.Files[1].Text.find("face 1 (0, 0) 2 (0, 0) 3 (255, 0) 3 (255, 0)"), std::string::npos) << set.Files[1].Text;
+    // Without it, one object.
+    options.Instances = false;
+    EXPECT_EQ(BuildScene(m, options, report).Files.size(), 1u);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
+#include "render/projection.h"
 #include "scene/loader.h"
 #include "tools/shpimport/import_error.h"
+#include "tools/shpimport/simplify.h"
 #include "tools/texture/palette_make.h"
 
 namespace shpimport {
@@ -56,17 +59,21 @@ std::string ShortName(const std::string& wanted, const std::string& fallback, st
     return name + ending;
 }
 
+double ToSrgb(double linear) {
+    const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return std::clamp(c, 0.0, 1.0);
+}
+
+double ToLinear(uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+uint8_t Byte(double unit) { return uint8_t(std::lround(std::clamp(unit, 0.0, 1.0) * 255)); }
+
 // The texture of a material at 256x256 with its alpha decided: 255 where
 // it shows, 0 where it does not.
 texture::RgbaPicture MaterialPicture(const Material& m) {
-    const auto toSrgb = [](double linear) {
-        const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-        return uint8_t(std::lround(std::clamp(c, 0.0, 1.0) * 255));
-    };
-    const auto toLinear = [](uint8_t v) {
-        const double c = v / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
     texture::RgbaPicture p;
     const bool white = m.Colour[0] == 1 && m.Colour[1] == 1 && m.Colour[2] == 1;
     if (m.Textured) {
@@ -74,14 +81,10 @@ texture::RgbaPicture MaterialPicture(const Material& m) {
         if (!white)
             for (size_t i = 0; i < p.Pixels.size(); i += 4)
                 for (int c = 0; c < 3; ++c)
-                    p.Pixels[i + size_t(c)] = m.ColourIsSrgb
-                        ? uint8_t(std::lround(p.Pixels[i + size_t(c)] * m.Colour[size_t(c)]))
-                        : toSrgb(toLinear(p.Pixels[i + size_t(c)]) * m.Colour[size_t(c)]);
+                    p.Pixels[i + size_t(c)] = Byte(ToSrgb(ToLinear(p.Pixels[i + size_t(c)]) * m.Colour[size_t(c)]));
     } else {
-        const auto component = [&](int c) {
-            return m.ColourIsSrgb ? uint8_t(std::lround(m.Colour[size_t(c)] * 255)) : toSrgb(m.Colour[size_t(c)]);
-        };
-        p = texture::SolidPicture(TextureSide, TextureSide, component(0), component(1), component(2));
+        p = texture::SolidPicture(TextureSide, TextureSide, Byte(ToSrgb(m.Colour[0])), Byte(ToSrgb(m.Colour[1])),
+                                  Byte(ToSrgb(m.Colour[2])));
     }
     const double cutoff = m.Alpha == AlphaMode::Mask ? m.Cutoff : 0.5;
     for (size_t i = 0; i < p.Pixels.size(); i += 4) {
@@ -91,8 +94,46 @@ texture::RgbaPicture MaterialPicture(const Material& m) {
     return p;
 }
 
+// A picture in one colour: the mean of picture's shown texels, averaged
+// as light is (in linear terms).
+texture::RgbaPicture MeanPicture(const texture::RgbaPicture& picture) {
+    double sum[3] = {0, 0, 0};
+    uint64_t shown = 0;
+    for (size_t i = 0; i < picture.Pixels.size(); i += 4) {
+        if (!picture.Pixels[i + 3]) continue;
+        for (size_t c = 0; c < 3; ++c) sum[c] += ToLinear(picture.Pixels[i + c]);
+        ++shown;
+    }
+    if (!shown) return picture;
+    return texture::SolidPicture(TextureSide, TextureSide, Byte(ToSrgb(sum[0] / double(shown))),
+                                 Byte(ToSrgb(sum[1] / double(shown))), Byte(ToSrgb(sum[2] / double(shown))));
+}
+
+// Faces coloured by their corners' colours share swatch textures: 16 x 16
+// cells of 16 x 16 texels, a colour of 4 bits a channel each; a face takes
+// its cell's middle texel at every corner.
+constexpr int SwatchCells = 16;
+constexpr int SwatchCell = TextureSide / SwatchCells;
+using Swatch = std::array<uint8_t, 4>;  // red, green, blue (0..15), shown (0, 1)
+
+texture::RgbaPicture SwatchPicture(const std::vector<Swatch>& colours) {
+    texture::RgbaPicture p = texture::SolidPicture(TextureSide, TextureSide, colours[0][0] * 17, colours[0][1] * 17, colours[0][2] * 17);
+    for (size_t k = 0; k < colours.size(); ++k)
+        for (int y = 0; y < SwatchCell; ++y)
+            for (int x = 0; x < SwatchCell; ++x) {
+                const size_t at = (size_t(int(k) / SwatchCells * SwatchCell + y) * TextureSide + size_t(int(k) % SwatchCells * SwatchCell + x)) * 4;
+                for (size_t c = 0; c < 3; ++c) p.Pixels[at + c] = uint8_t(colours[k][c] * 17);
+                p.Pixels[at + 3] = colours[k][3] ? 255 : 0;
+            }
+    return p;
+}
+
 struct Counts {
     uint64_t Points = 0, Merged = 0, Quads = 0, Triangles = 0, Joined = 0, Degenerate = 0, Clamped = 0;
+    uint64_t Bent = 0;            // triangle pairs left apart: their rounded corners are not flat and convex
+    uint64_t BackFaces = 0;       // faces added for double-sided materials
+    uint64_t WithoutUv = 0;       // textured faces without texture coordinates: the texture's mean colour
+    uint64_t ColouredTextured = 0;  // vertex-coloured faces of a textured material: the colours left out
 };
 
 // One object being built: its points by position, and its lines.
@@ -143,8 +184,9 @@ Join FindJoin(const Triangle& a, const Triangle& b, const std::vector<std::array
             const int i1 = (i + 1) % 3, k1 = (k + 1) % 3;
             // a has x -> y, b has y -> x.
             if (a.Corners[size_t(i)] != b.Corners[size_t(k1)] || a.Corners[size_t(i1)] != b.Corners[size_t(k)]) continue;
-            if (a.U[size_t(i)] != b.U[size_t(k1)] || a.V[size_t(i)] != b.V[size_t(k1)] ||
-                a.U[size_t(i1)] != b.U[size_t(k)] || a.V[size_t(i1)] != b.V[size_t(k)])
+            const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+            if (!same(a.U[size_t(i)], b.U[size_t(k1)]) || !same(a.V[size_t(i)], b.V[size_t(k1)]) ||
+                !same(a.U[size_t(i1)], b.U[size_t(k)]) || !same(a.V[size_t(i1)], b.V[size_t(k)]))
                 return j;
             const int ip = (i + 2) % 3, kq = (k + 2) % 3;
             // x, q, y, p counter-clockwise: flat and convex, or left apart.
@@ -173,6 +215,27 @@ Join FindJoin(const Triangle& a, const Triangle& b, const std::vector<std::array
     return j;
 }
 
+// Four rounded corners that make one flat, convex quad, turning one way.
+bool FlatConvex(const std::array<Point, 4>& q) {
+    __extension__ typedef __int128 Wide;
+    const auto sub = [](const Point& x, const Point& y) { return std::array<Wide, 3>{x[0] - y[0], x[1] - y[1], x[2] - y[2]}; };
+    const auto cross = [](const std::array<Wide, 3>& u, const std::array<Wide, 3>& v) {
+        return std::array<Wide, 3>{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    };
+    const auto dot = [](const std::array<Wide, 3>& u, const std::array<Wide, 3>& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    const std::array<Wide, 3> n = cross(sub(q[1], q[0]), sub(q[2], q[0]));
+    if (dot(n, sub(q[3], q[0])) != 0) return false;
+    for (size_t c = 0; c < 4; ++c)
+        if (dot(cross(sub(q[(c + 1) % 4], q[c]), sub(q[(c + 2) % 4], q[(c + 1) % 4])), n) <= 0) return false;
+    return true;
+}
+
+// Which texture a face takes: a material's own picture (or colour), the
+// mean colour of its picture (for faces without texture positions), or a
+// swatch of vertex colours.
+enum class Look { Own, Mean, Swatch };
+using TextureKey = std::tuple<int, Look, int>;  // material (-1: none), look, swatch number
+
 // What the stages of one import share: the model and options they read,
 // what each stage works out for the next, and the set they build.
 struct Build {
@@ -181,26 +244,31 @@ struct Build {
     ImportReport& Report;
     SceneSet Set{};
 
+    // The objects to write: the model's node tree flattened into the first
+    // (SCENE.SHP); with --instances, every node whose mesh is shown more
+    // than once an object of its own, hung on a point of the first.
+    std::vector<Node> Parts{};
+    std::vector<std::string> Titles{};           // for each part's first line
+    uint64_t Faceless = 0;
+    uint64_t TrianglesBefore = 0, TrianglesAfter = 0;
+
     // Scale and place.
     double Factor = 1;
     std::string How{};                           // the option that chose the scale, for messages
     std::array<double, 3> Centre{};
     double Worst = 0;                            // the largest coordinate met, in scene units
-
-    // The node tree.
-    std::vector<bool> Keep{};                    // nodes with faces of their own or below them
-    uint64_t Faceless = 0;
-    bool OneTop = false;                         // a single top node: SCENE.SHP is that node
-    std::vector<Point> Origin{};                 // where every node sits, rounded once
-    std::vector<std::vector<Point>> Positions{}; // every node's positions, rounded
+    double Radius = 0;                           // the farthest point from the turning centre, in scene units
+    std::vector<Point> Origin{};                 // where every part sits, rounded once
+    std::vector<std::vector<Point>> Positions{}; // every part's positions, rounded
 
     // Files and texts.
-    std::vector<std::string> FileOf{};           // node -> its scene file
-    std::map<int, std::string> TextureOf{};      // material (-1: none) -> its texture file
+    std::vector<std::string> FileOf{};           // part -> its scene file
+    std::vector<bool> Written{};                 // false for a part that shares another's file
+    std::map<TextureKey, std::string> TextureOf{};
     std::set<std::string> TextureNames{};
+    std::map<int, std::vector<Swatch>> Swatches{};  // material -> its vertex colours, in cell order
     Counts Counted{};
-    std::vector<ObjectText> Objects{};           // one per node
-    ObjectText Root{};                           // when the model has several top nodes
+    std::vector<ObjectText> Objects{};           // one per part
 
     // Textures, in the order of TextureOf.
     std::vector<texture::RgbaPicture> Pictures{};
@@ -219,20 +287,77 @@ struct Build {
         return q;
     }
 
-    const std::string& TextureName(int material) {
-        auto it = TextureOf.find(material);
+    const std::string& TextureName(const TextureKey& key) {
+        auto it = TextureOf.find(key);
         if (it != TextureOf.end()) return it->second;
-        const std::string wanted = material >= 0 ? M.Materials[size_t(material)].Name : "PLAIN";
-        return TextureOf[material] = ShortName(wanted, "TEXTURE", TextureNames, ".PCX");
+        const int material = std::get<0>(key);
+        std::string wanted = material >= 0 ? M.Materials[size_t(material)].Name : "PLAIN";
+        if (std::get<1>(key) == Look::Mean) wanted = "MEAN " + wanted;
+        if (std::get<1>(key) == Look::Swatch) wanted = "COLOURS";
+        return TextureOf[key] = ShortName(wanted, "TEXTURE", TextureNames, ".PCX");
     }
 };
+
+// The node tree as parts: every node's triangles, already in world space,
+// go into the first part, so that the painter's sort orders them all
+// together; with --instances a node showing a mesh that other nodes show
+// too stays a part of its own.
+void Flatten(Build& b) {
+    const std::vector<Node>& nodes = b.M.Nodes;
+    // Nodes with neither faces of their own nor below them are left out.
+    std::vector<bool> keep(nodes.size(), false);
+    for (size_t i = nodes.size(); i-- > 0;) {
+        if (!nodes[i].Triangles.empty()) keep[i] = true;
+        if (!keep[i]) ++b.Faceless;
+        else if (nodes[i].Parent >= 0) keep[size_t(nodes[i].Parent)] = true;
+    }
+    std::map<int, int> shown;  // mesh -> nodes with faces that show it
+    for (const Node& n : nodes)
+        if (n.Mesh >= 0 && !n.Triangles.empty()) ++shown[n.Mesh];
+    b.Parts.resize(1);
+    Node& whole = b.Parts[0];
+    whole.Name = nodes.empty() ? "model" : nodes[0].Name;
+    const bool coloured = std::any_of(nodes.begin(), nodes.end(), [](const Node& n) { return !n.Colours.empty(); });
+    for (const Node& n : nodes) {
+        b.TrianglesBefore += n.Triangles.size();
+        if (n.Triangles.empty()) continue;
+        if (b.Options.Instances && n.Mesh >= 0 && shown[n.Mesh] > 1) {
+            b.Parts.push_back(n);
+            b.Parts.back().Parent = 0;
+            continue;
+        }
+        const uint32_t first = uint32_t(whole.Positions.size());
+        whole.Positions.insert(whole.Positions.end(), n.Positions.begin(), n.Positions.end());
+        if (coloured) {
+            if (n.Colours.empty()) whole.Colours.resize(whole.Positions.size(), {1, 1, 1, 1});
+            else whole.Colours.insert(whole.Colours.end(), n.Colours.begin(), n.Colours.end());
+        }
+        for (Triangle t : n.Triangles) {
+            for (uint32_t& c : t.Corners) c += first;
+            whole.Triangles.push_back(t);
+        }
+    }
+    b.Titles.push_back(nodes.size() == 1 ? "node " + whole.Name : "the model's " + Count(nodes.size(), "node", "nodes") + " in one");
+    for (size_t i = 1; i < b.Parts.size(); ++i) b.Titles.push_back("node " + b.Parts[i].Name);
+}
+
+// Meshes denser than --faces asks are simplified, each in proportion.
+void Simplify(Build& b) {
+    const uint64_t budget = b.Options.Faces;
+    for (Node& part : b.Parts) {
+        const uint64_t share = b.TrianglesBefore > budget
+            ? std::max<uint64_t>(1, uint64_t(double(part.Triangles.size()) * double(budget) / double(b.TrianglesBefore)))
+            : part.Triangles.size();
+        b.TrianglesAfter += SimplifyNode(part, share);
+    }
+}
 
 // Scale and centre from the model's bounds: the viewer turns the scene
 // about its origin.
 void ChooseScale(Build& b) {
     size_t triangles = 0;
     std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const Node& n : b.M.Nodes) {
+    for (const Node& n : b.Parts) {
         triangles += n.Triangles.size();
         for (const Triangle& t : n.Triangles)
             for (uint32_t c : t.Corners)
@@ -251,31 +376,22 @@ void ChooseScale(Build& b) {
     b.Centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
 }
 
-// Nodes with faces of their own or below them; the others are left out.
-void KeepNodes(Build& b) {
-    const std::vector<Node>& nodes = b.M.Nodes;
-    b.Keep.assign(nodes.size(), false);
-    for (size_t i = nodes.size(); i-- > 0;) {
-        if (!nodes[i].Triangles.empty()) b.Keep[i] = true;
-        if (!b.Keep[i]) ++b.Faceless;
-        else if (nodes[i].Parent >= 0) b.Keep[size_t(nodes[i].Parent)] = true;
-    }
-    size_t tops = 0;
-    for (size_t i = 0; i < nodes.size(); ++i) tops += b.Keep[i] && nodes[i].Parent < 0;
-    b.OneTop = tops == 1;
-}
-
-// Where every node sits, rounded once, so that the placements add up to
+// Where every part sits, rounded once, so that the placements add up to
 // the rounded world positions exactly; refused when the rounded points
 // leave the range in which the viewer turns them.
-void PlaceNodes(Build& b) {
-    const std::vector<Node>& nodes = b.M.Nodes;
-    b.Origin.resize(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
-        b.Origin[i] = b.OneTop && nodes[i].Parent < 0 ? Point{0, 0, 0} : b.ToScene(nodes[i].Origin);
-    b.Positions.resize(nodes.size());
-    for (size_t i = 0; i < nodes.size(); ++i)
-        for (const auto& p : nodes[i].Positions) b.Positions[i].push_back(b.ToScene(p));
+void PlaceParts(Build& b) {
+    b.Origin.resize(b.Parts.size());
+    for (size_t i = 1; i < b.Parts.size(); ++i) b.Origin[i] = b.ToScene(b.Parts[i].Origin);
+    b.Positions.resize(b.Parts.size());
+    for (size_t i = 0; i < b.Parts.size(); ++i)
+        for (const Triangle& t : b.Parts[i].Triangles)
+            for (uint32_t c : t.Corners) {
+                const auto& p = b.Parts[i].Positions[c];
+                const double d[3] = {p[0] - b.Centre[0], p[1] - b.Centre[1], p[2] - b.Centre[2]};
+                b.Radius = std::max(b.Radius, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * b.Factor);
+            }
+    for (size_t i = 0; i < b.Parts.size(); ++i)
+        for (const auto& p : b.Parts[i].Positions) b.Positions[i].push_back(b.ToScene(p));
     if (b.Worst * 2 > double(MaxCoordinate)) {
         char s[256];
         std::snprintf(s, sizeof s,
@@ -287,47 +403,101 @@ void PlaceNodes(Build& b) {
     }
     b.Report.Did.push_back("scale: one scene unit is " + Number(1 / b.Factor) + " model units (" + b.How +
                            "), the model centred on the turning axis");
+    if (b.Radius > render::LargestDrawnRadius)
+        b.Report.Changed.push_back("the model reaches " + Number(std::round(b.Radius)) + " units from the turning centre, beyond the " +
+                                   std::to_string(render::LargestDrawnRadius) +
+                                   " the viewer draws without wrapping: faces near the eye are drawn wrong");
 }
 
-// The scene file of every kept node.
+// The scene file of every part.
 void NameFiles(Build& b) {
     std::set<std::string> taken{scene::SceneFileName};
-    b.FileOf.resize(b.M.Nodes.size());
-    for (size_t i = 0; i < b.M.Nodes.size(); ++i)
-        if (b.Keep[i])
-            b.FileOf[i] = b.OneTop && b.M.Nodes[i].Parent < 0 ? scene::SceneFileName
-                                                              : ShortName(b.M.Nodes[i].Name, "OBJECT", taken, ".SHP");
+    b.FileOf.resize(b.Parts.size());
+    b.FileOf[0] = scene::SceneFileName;
+    for (size_t i = 1; i < b.Parts.size(); ++i) b.FileOf[i] = ShortName(b.Parts[i].Name, "OBJECT", taken, ".SHP");
 }
 
 using Corner = std::pair<uint32_t, std::pair<double, double>>;  // position, texture position
 
-// One face line of node i's object.
-void WriteFace(Build& b, size_t i, const std::vector<Point>& local, const std::array<Corner, 4>& corners, int material) {
-    ObjectText& obj = b.Objects[i];
-    const auto texel = [&b](double t) {
-        if (t < -1e-6 || t > 1 + 1e-6) ++b.Counted.Clamped;
-        return int(std::clamp<long long>(std::llround(t * TextureSide), 0, TextureSide - 1));
-    };
-    std::string line = "face";
+// The texel of each corner's texture position: a corner on the far side
+// of the face takes the last texel before its position, one on the near
+// side the texel at it, so that a face keeps to its own cell of an atlas.
+std::array<int, 4> Texels(Build& b, const std::array<double, 4>& t) {
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (double x : t)
+        if (!std::isnan(x)) lo = std::min(lo, x), hi = std::max(hi, x);
+    const double middle = (lo + hi) / 2;
+    std::array<int, 4> out{};
     for (size_t k = 0; k < 4; ++k) {
-        const Corner& c = corners[k];
-        const int id = obj.Add(local[c.first], true, b.Counted, b.M.Nodes[i].Positions[c.first]);
-        // A repeated corner is counted once.
-        const uint64_t clamped = b.Counted.Clamped;
-        line += " " + std::to_string(id) + " (" + std::to_string(texel(c.second.first)) + ", " +
-                std::to_string(texel(c.second.second)) + ")";
-        if (k == 3 && c == corners[2]) b.Counted.Clamped = clamped;
+        if (std::isnan(t[k])) continue;  // none: the material is one colour
+        if (t[k] < -1e-6 || t[k] > 1 + 1e-6) ++b.Counted.Clamped;
+        const double x = t[k] * TextureSide;
+        const double texel = t[k] > middle ? std::ceil(x - 1e-6) - 1 : std::floor(x + 1e-6);
+        out[k] = int(std::clamp(texel, 0.0, double(TextureSide - 1)));
     }
-    obj.Faces += line + " \"" + b.TextureName(material) + "\"\n";
+    return out;
 }
 
-// The faces of every kept node: triangle pairs joined into quads, the
-// others quads with a repeated corner, those without area left out.
+// One face line of part i's object in the texture key gives; a
+// double-sided material's face gets its back face too.
+void WriteFace(Build& b, size_t i, const std::vector<Point>& local, const std::array<Corner, 4>& corners, int material) {
+    ObjectText& obj = b.Objects[i];
+    const Node& part = b.Parts[i];
+    const bool repeated = corners[3] == corners[2];
+    TextureKey key{material, Look::Own, 0};
+    std::array<int, 4> u{}, v{};
+    const Material* m = material >= 0 ? &b.M.Materials[size_t(material)] : nullptr;
+    if (!part.Colours.empty() && !(m && m->Textured)) {
+        // Vertex colours times the material's: one swatch cell per face.
+        std::array<double, 4> sum{};
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t c = 0; c < 4; ++c) sum[c] += part.Colours[corners[k].first][c] / 3;
+        const std::array<double, 4> base = m ? m->Colour : std::array<double, 4>{1, 1, 1, 1};
+        Swatch colour{};
+        for (size_t c = 0; c < 3; ++c) colour[c] = uint8_t(std::lround(ToSrgb(sum[c] * base[c]) * 15));
+        const AlphaMode alpha = m ? m->Alpha : AlphaMode::Opaque;
+        colour[3] = alpha == AlphaMode::Opaque || sum[3] * base[3] >= (alpha == AlphaMode::Mask ? m->Cutoff : 0.5);
+        std::vector<Swatch>& cells = b.Swatches[material];
+        size_t at = size_t(std::find(cells.begin(), cells.end(), colour) - cells.begin());
+        if (at == cells.size()) cells.push_back(colour);
+        key = {material, Look::Swatch, int(at / (SwatchCells * SwatchCells))};
+        const int cell = int(at % (SwatchCells * SwatchCells));
+        u.fill(cell % SwatchCells * SwatchCell + SwatchCell / 2);
+        v.fill(cell / SwatchCells * SwatchCell + SwatchCell / 2);
+    } else if (m && m->Textured && std::isnan(corners[0].second.first)) {
+        key = {material, Look::Mean, 0};
+        ++b.Counted.WithoutUv;
+    } else {
+        if (!part.Colours.empty()) ++b.Counted.ColouredTextured;
+        const uint64_t clamped = b.Counted.Clamped;
+        u = Texels(b, {corners[0].second.first, corners[1].second.first, corners[2].second.first, corners[3].second.first});
+        v = Texels(b, {corners[0].second.second, corners[1].second.second, corners[2].second.second, corners[3].second.second});
+        // A repeated corner is counted once.
+        if (repeated)
+            b.Counted.Clamped = clamped + (b.Counted.Clamped - clamped) * 3 / 4;
+    }
+    std::array<int, 4> ids{};
+    for (size_t k = 0; k < 4; ++k) ids[k] = obj.Add(local[corners[k].first], true, b.Counted, part.Positions[corners[k].first]);
+    const std::string texture = " \"" + b.TextureName(key) + "\"\n";
+    const auto line = [&](const std::array<size_t, 4>& order) {
+        std::string s = "face";
+        for (size_t k : order) s += " " + std::to_string(ids[k]) + " (" + std::to_string(u[k]) + ", " + std::to_string(v[k]) + ")";
+        obj.Faces += s + texture;
+    };
+    line({0, 1, 2, 3});
+    if (m && m->DoubleSided) {
+        line(repeated ? std::array<size_t, 4>{0, 2, 1, 1} : std::array<size_t, 4>{0, 3, 2, 1});
+        ++b.Counted.BackFaces;
+    }
+}
+
+// The faces of every part: triangle pairs joined into quads where their
+// rounded corners stay flat and convex, the others quads with a repeated
+// corner, those without area left out.
 void WriteFaces(Build& b) {
-    b.Objects.resize(b.M.Nodes.size());
-    for (size_t i = 0; i < b.M.Nodes.size(); ++i) {
-        if (!b.Keep[i]) continue;
-        const Node& node = b.M.Nodes[i];
+    b.Objects.resize(b.Parts.size());
+    for (size_t i = 0; i < b.Parts.size(); ++i) {
+        const Node& node = b.Parts[i];
         std::vector<Point> local;
         for (const Point& p : b.Positions[i]) local.push_back({p[0] - b.Origin[i][0], p[1] - b.Origin[i][1], p[2] - b.Origin[i][2]});
         for (size_t t = 0; t < node.Triangles.size(); ++t) {
@@ -345,15 +515,14 @@ void WriteFaces(Build& b) {
                         const Triangle& tr = which ? next : a;
                         q[size_t(k)] = {tr.Corners[size_t(corner)], {tr.U[size_t(corner)], tr.V[size_t(corner)]}};
                     }
-                    const bool flat0 = Collinear(local[q[0].first], local[q[1].first], local[q[2].first]);
-                    const bool flat1 = Collinear(local[q[2].first], local[q[3].first], local[q[0].first]);
-                    if (!flat0 && !flat1) {
+                    if (FlatConvex({local[q[0].first], local[q[1].first], local[q[2].first], local[q[3].first]})) {
                         WriteFace(b, i, local, q, a.Material);
                         ++b.Counted.Quads;
                         ++b.Counted.Joined;
                         ++t;
                         continue;
                     }
+                    ++b.Counted.Bent;
                 }
             }
             const auto corner = [&](int k) { return Corner{a.Corners[size_t(k)], {a.U[size_t(k)], a.V[size_t(k)]}}; };
@@ -367,15 +536,23 @@ void WriteFaces(Build& b) {
     }
 }
 
-// Sub-objects: a point of their own in the parent where each child sits.
+// Instances whose objects came out the same share one file.
+void ShareFiles(Build& b) {
+    b.Written.assign(b.Parts.size(), true);
+    for (size_t i = 1; i < b.Parts.size(); ++i)
+        for (size_t k = 1; k < i; ++k)
+            if (b.Written[k] && b.Objects[k].Points == b.Objects[i].Points && b.Objects[k].Faces == b.Objects[i].Faces) {
+                b.FileOf[i] = b.FileOf[k];
+                b.Written[i] = false;
+                break;
+            }
+}
+
+// Instances: a point of their own in SCENE.SHP where each sits.
 void PlaceSubObjects(Build& b) {
-    for (size_t i = 0; i < b.M.Nodes.size(); ++i) {
-        const int parent = b.M.Nodes[i].Parent;
-        if (!b.Keep[i] || (parent < 0 && b.OneTop)) continue;
-        ObjectText& host = parent < 0 ? b.Root : b.Objects[size_t(parent)];
-        const Point base = parent < 0 ? Point{0, 0, 0} : b.Origin[size_t(parent)];
-        const Point& o = b.Origin[i];
-        const int id = host.Add({o[0] - base[0], o[1] - base[1], o[2] - base[2]}, false, b.Counted);
+    ObjectText& host = b.Objects[0];
+    for (size_t i = 1; i < b.Parts.size(); ++i) {
+        const int id = host.Add(b.Origin[i], false, b.Counted);
         host.Subs += "subobj " + std::to_string(id) + " (0, 0, 0) \"" + b.FileOf[i] + "\"\n";
     }
 }
@@ -392,13 +569,8 @@ std::string ObjectFileText(const ObjectText& o, const std::string& title) {
 
 // The scene files, SCENE.SHP first.
 void WriteFiles(Build& b) {
-    if (!b.OneTop) b.Set.Files.push_back({scene::SceneFileName, ObjectFileText(b.Root, "the model's top nodes")});
-    for (size_t i = 0; i < b.M.Nodes.size(); ++i) {
-        if (!b.Keep[i]) continue;
-        SceneFile f{b.FileOf[i], ObjectFileText(b.Objects[i], "node " + b.M.Nodes[i].Name)};
-        if (f.Name == scene::SceneFileName) b.Set.Files.insert(b.Set.Files.begin(), std::move(f));
-        else b.Set.Files.push_back(std::move(f));
-    }
+    for (size_t i = 0; i < b.Parts.size(); ++i)
+        if (b.Written[i]) b.Set.Files.push_back({b.FileOf[i], ObjectFileText(b.Objects[i], b.Titles[i])});
 }
 
 // The slow part: each texture read, scaled and mapped to the palette
@@ -406,8 +578,16 @@ void WriteFiles(Build& b) {
 void MakeTextures(Build& b) {
     const Material plain;
     if (b.Options.Progress) plat::StartProgress(*b.Options.Progress, "texture", b.TextureOf.size(), b.Options.Quiet);
-    for (const auto& [material, name] : b.TextureOf) {
-        b.Pictures.push_back(MaterialPicture(material >= 0 ? b.M.Materials[size_t(material)] : plain));
+    for (const auto& [key, name] : b.TextureOf) {
+        const auto& [material, look, swatch] = key;
+        const Material& m = material >= 0 ? b.M.Materials[size_t(material)] : plain;
+        if (look == Look::Swatch) {
+            const std::vector<Swatch>& all = b.Swatches[material];
+            const size_t first = size_t(swatch) * SwatchCells * SwatchCells;
+            b.Pictures.push_back(SwatchPicture({all.begin() + long(first), all.begin() + long(std::min(all.size(), first + SwatchCells * SwatchCells))}));
+        } else {
+            b.Pictures.push_back(look == Look::Mean ? MeanPicture(MaterialPicture(m)) : MaterialPicture(m));
+        }
         b.PictureNames.push_back(name);
     }
     if (b.Options.Palette) {
@@ -437,15 +617,23 @@ void Summarise(Build& b) {
     const Counts& c = b.Counted;
     ImportReport& r = b.Report;
     r.Did.push_back(Count(b.Set.Files.size(), "object", "objects") + ", " + Count(c.Points, "point", "points") + ", " +
-                    Count(c.Quads + c.Triangles, "face", "faces") + " (" + Count(c.Quads, "quad", "quads") +
+                    Count(c.Quads + c.Triangles + c.BackFaces, "face", "faces") + " (" + Count(c.Quads, "quad", "quads") +
                     " joined from triangle pairs, " + Count(c.Triangles, "triangle", "triangles") +
-                    " each a quad with a repeated corner), " + Count(b.Set.Textures.size(), "texture", "textures"));
+                    " each a quad with a repeated corner" +
+                    (c.BackFaces ? ", " + Count(c.BackFaces, "back face", "back faces") + " of double-sided faces" : "") + "), " +
+                    Count(b.Set.Textures.size(), "texture", "textures"));
     r.Did.push_back("texels: " + std::to_string(b.ExactTexels) + " of " + std::to_string(b.OpaqueTexels) +
                     " opaque texels in their exact colour, the largest difference " +
                     Number(std::round(b.LargestDifference * 10) / 10) + " (OKLab x 100)");
+    if (b.TrianglesAfter < b.TrianglesBefore)
+        r.Changed.push_back("the model's " + Count(b.TrianglesBefore, "triangle", "triangles") + " simplified to " +
+                            std::to_string(b.TrianglesAfter) + " (--faces " + std::to_string(b.Options.Faces) + ")");
     if (c.Merged) r.Changed.push_back(Count(c.Merged, "model position", "model positions") + " that coincide with another after rounding: merged");
     if (c.Degenerate) r.Changed.push_back(Count(c.Degenerate, "triangle", "triangles") + " without area after rounding to whole units: left out");
+    if (c.Bent) r.Changed.push_back(Count(c.Bent, "triangle pair", "triangle pairs") + " of one quad that rounding bends: kept as two faces");
     if (c.Clamped) r.Changed.push_back(Count(c.Clamped, "texture coordinate", "texture coordinates") + " outside one copy of the texture: clamped to its edge");
+    if (c.WithoutUv) r.Changed.push_back(Count(c.WithoutUv, "textured face", "textured faces") + " without texture coordinates: in the texture's mean colour");
+    if (c.ColouredTextured) r.Changed.push_back(Count(c.ColouredTextured, "textured face", "textured faces") + " with vertex colours: the vertex colours left out");
     const LeftOut& d = b.M.Dropped;
     if (d.Lines) r.Changed.push_back(Count(d.Lines, "line", "lines") + ": left out");
     if (d.Points) r.Changed.push_back(Count(d.Points, "point primitive", "point primitives") + ": left out");
@@ -460,11 +648,13 @@ void Summarise(Build& b) {
 
 SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportReport& report) {
     Build b{model, options, report};
+    Flatten(b);
+    Simplify(b);
     ChooseScale(b);
-    KeepNodes(b);
-    PlaceNodes(b);
+    PlaceParts(b);
     NameFiles(b);
     WriteFaces(b);
+    ShareFiles(b);
     PlaceSubObjects(b);
     WriteFiles(b);
     MakeTextures(b);
