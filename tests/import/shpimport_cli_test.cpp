@@ -170,7 +170,8 @@ TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {
         {{"ok.obj", "full/scene.shp"}, "", "shpimport: cannot write full: it exists and is not empty (nothing is replaced)\n", 1},
         {{"ok.dae", "out"}, "out", "shpimport: IN must end in .glb, .gltf or .obj: ok.dae\nTry 'shpimport --help'.\n", 2},
         {{"--scale", "1", "--fit", "9", "ok.obj", "out"}, "out", "shpimport: --scale and --fit exclude each other\nTry 'shpimport --help'.\n", 2},
-        {{"--fit", "0", "ok.obj", "out"}, "out", "shpimport: option --fit wants a whole number from 1 to 16383", 2},
+        {{"--fit", "0", "ok.obj", "out"}, "out", "shpimport: option --fit wants a whole number from 1 to 323", 2},
+        {{"--fit", "324", "ok.obj", "out"}, "out", "shpimport: option --fit wants a whole number from 1 to 323", 2},
     };
     for (const auto& c : cases) {
         ProgramResult r = RunTool("shpimport", c.Args, {.WorkDir = dir.Path});
