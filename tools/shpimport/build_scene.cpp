@@ -131,6 +131,7 @@ texture::RgbaPicture SwatchPicture(const std::vector<Swatch>& colours) {
 struct Counts {
     uint64_t Points = 0, Merged = 0, Quads = 0, Triangles = 0, Joined = 0, Degenerate = 0, Clamped = 0;
     uint64_t Bent = 0;            // triangle pairs left apart: their rounded corners are not flat and convex
+    uint64_t Closed = 0;          // edges closed up where rounding folded or flattened a triangle
     uint64_t BackFaces = 0;       // faces added for double-sided materials
     uint64_t WithoutUv = 0;       // textured faces without texture coordinates: the texture's mean colour
     uint64_t ColouredTextured = 0;  // vertex-coloured faces of a textured material: the colours left out
@@ -409,6 +410,76 @@ void PlaceParts(Build& b) {
                                    " the viewer draws without wrapping: faces near the eye are drawn wrong");
 }
 
+// Rounding can fold a thin triangle over (its corners then run the other
+// way round) or lay it flat on a line: its neighbours then turn away from
+// the viewer or stop short, and the surface gets a hole.  Such a
+// triangle's shortest edge is closed up instead: every position at one end
+// moves to the other, the triangle loses its area without leaving a gap,
+// and the triangles around it stretch over the place.  Repeated until no
+// triangle is folded or flat with three distinct corners.
+void CloseFoldedEdges(Build& b) {
+    __extension__ typedef __int128 Wide;
+    for (size_t i = 0; i < b.Parts.size(); ++i) {
+        const Node& part = b.Parts[i];
+        std::vector<Point>& at = b.Positions[i];
+        std::map<Point, std::vector<uint32_t>> where;  // rounded point -> the positions there
+        for (const Triangle& t : part.Triangles)
+            for (uint32_t c : t.Corners) where[at[c]].push_back(c);
+        for (auto& [p, list] : where) {
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
+        // Each triangle's normal before rounding (the viewer's axes turn
+        // y and z over, which keeps the sense of a normal's direction
+        // against the rounded one's).
+        const auto unrounded = [&](const Triangle& t) {
+            std::array<std::array<double, 3>, 3> q{};
+            for (size_t k = 0; k < 3; ++k) {
+                const auto& p = part.Positions[t.Corners[k]];
+                q[k] = {p[0], -p[1], -p[2]};
+            }
+            const double ux = q[1][0] - q[0][0], uy = q[1][1] - q[0][1], uz = q[1][2] - q[0][2];
+            const double vx = q[2][0] - q[0][0], vy = q[2][1] - q[0][1], vz = q[2][2] - q[0][2];
+            return std::array<double, 3>{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+        };
+        for (int pass = 0; pass < 64; ++pass) {
+            bool changed = false;
+            for (const Triangle& t : part.Triangles) {
+                const Point& a = at[t.Corners[0]];
+                const Point& c1 = at[t.Corners[1]];
+                const Point& c2 = at[t.Corners[2]];
+                if (a == c1 || c1 == c2 || c2 == a) continue;  // an edge already closed: no area, no gap
+                const Wide ux = c1[0] - a[0], uy = c1[1] - a[1], uz = c1[2] - a[2];
+                const Wide vx = c2[0] - a[0], vy = c2[1] - a[1], vz = c2[2] - a[2];
+                const Wide n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+                const std::array<double, 3> f = unrounded(t);
+                const double along = double(n[0]) * f[0] + double(n[1]) * f[1] + double(n[2]) * f[2];
+                const bool flat = n[0] == 0 && n[1] == 0 && n[2] == 0;
+                if (!flat && along > 0) continue;
+                if (!flat && f[0] == 0 && f[1] == 0 && f[2] == 0) continue;  // no area to begin with
+                // The shortest edge: its second end moves onto its first.
+                size_t best = 0;
+                int64_t shortest = INT64_MAX;
+                for (size_t k = 0; k < 3; ++k) {
+                    const Point& p = at[t.Corners[k]];
+                    const Point& q = at[t.Corners[(k + 1) % 3]];
+                    const int64_t d = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]);
+                    if (d < shortest) shortest = d, best = k;
+                }
+                const Point to = at[t.Corners[best]], from = at[t.Corners[(best + 1) % 3]];
+                std::vector<uint32_t> moved = std::move(where[from]);
+                where.erase(from);
+                for (uint32_t m : moved) at[m] = to;
+                std::vector<uint32_t>& there = where[to];
+                there.insert(there.end(), moved.begin(), moved.end());
+                ++b.Counted.Closed;
+                changed = true;
+            }
+            if (!changed) break;
+        }
+    }
+}
+
 // The scene file of every part.
 void NameFiles(Build& b) {
     std::set<std::string> taken{scene::SceneFileName};
@@ -630,6 +701,8 @@ void Summarise(Build& b) {
                             std::to_string(b.TrianglesAfter) + " (--faces " + std::to_string(b.Options.Faces) + ")");
     if (c.Merged) r.Changed.push_back(Count(c.Merged, "model position", "model positions") + " that coincide with another after rounding: merged");
     if (c.Degenerate) r.Changed.push_back(Count(c.Degenerate, "triangle", "triangles") + " without area after rounding to whole units: left out");
+    if (c.Closed)
+        r.Changed.push_back(Count(c.Closed, "edge", "edges") + " closed up where rounding to whole units folded or flattened a triangle");
     if (c.Bent) r.Changed.push_back(Count(c.Bent, "triangle pair", "triangle pairs") + " of one quad that rounding bends: kept as two faces");
     if (c.Clamped) r.Changed.push_back(Count(c.Clamped, "texture coordinate", "texture coordinates") + " outside one copy of the texture: clamped to its edge");
     if (c.WithoutUv) r.Changed.push_back(Count(c.WithoutUv, "textured face", "textured faces") + " without texture coordinates: in the texture's mean colour");
@@ -652,6 +725,7 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
     Simplify(b);
     ChooseScale(b);
     PlaceParts(b);
+    CloseFoldedEdges(b);
     NameFiles(b);
     WriteFaces(b);
     ShareFiles(b);
