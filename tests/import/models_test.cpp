@@ -1,6 +1,6 @@
 // Models made in the test, imported and drawn: each must show what the
 // model is.  A parented model draws as the same model with its transforms
-// applied; a dense sphere is simplified; vertex colours, double-sided faces and pictures without texture
+// applied; a dense sphere is simplified and shows no pinhole; vertex colours, double-sided faces and pictures without texture
 // positions come through.
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST(ImportModels, AParentedModelDrawsAsWithItsTransformsApplied) {
         }
 }
 
-TEST(ImportModels, ADenseSphereIsSimplified) {
+TEST(ImportModels, ADenseSphereIsSimplifiedWithoutPinholes) {
     TempDir work;
     modelgen::Gltf ball;
     ball.Materials = TwoColours;
@@ -133,6 +133,7 @@ TEST(ImportModels, ADenseSphereIsSimplified) {
     for (int k : Turns) {
         const Frame f = Draw(s.Dir, k);
         EXPECT_GT(Drawn(f), 10000) << "frame " << k;
+        EXPECT_EQ(Pinholes(f), 0) << "frame " << k;
     }
 }
 

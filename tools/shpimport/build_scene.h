@@ -26,8 +26,11 @@ constexpr int LargestFit = 323;
 static_assert(LargestFit * 866 / 1000 <= render::LargestDrawnRadius && (LargestFit + 1) * 866 / 1000 >= render::LargestDrawnRadius);
 
 // The triangles of a model beyond which it is simplified when no --faces
-// is given: what the viewer draws comfortably at its frame rate.
-constexpr uint64_t DefaultFaces = 4000;
+// is given.  The viewer draws many more at its frame rate; what limits
+// them is the picture: at the default fit a face must cover a few pixels
+// for its rounded screen corners to keep their turn, or it is culled and
+// leaves a pinhole.  A finely divided sphere shows none at this count.
+constexpr uint64_t DefaultFaces = 1000;
 
 struct ImportOptions {
     std::optional<double> Scale;                 // model units (metres) per scene unit
