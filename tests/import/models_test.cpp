@@ -177,7 +177,7 @@ TEST(ImportModels, VertexColoursAndDoubleSidedFacesShow) {
 }
 
 // OBJ as Blender writes it: materials in name order, the textured one
-// without Kd after one with Kd; faces of a textured
+// without Kd after one with Kd, a name with blanks; faces of a textured
 // material without texture positions.
 TEST(ImportModels, ObjMaterialsAsBlenderWritesThem) {
     TempDir work;
@@ -185,14 +185,14 @@ TEST(ImportModels, ObjMaterialsAsBlenderWritesThem) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) halves.insert(halves.end(), {uint8_t(x < 2 ? 255 : 0), 0, uint8_t(x < 2 ? 0 : 255), 255});
     work.Write("m/tex.tga", TgaPicture(4, 4, halves));
-    work.Write("m/m.mtl", "newmtl Door\nKd 0.350000 0.180000 0.050000\n\nnewmtl Wall_paper\nmap_Kd tex.tga\n");
+    work.Write("m/m.mtl", "newmtl Door\nKd 0.350000 0.180000 0.050000\n\nnewmtl Wall paper\nmap_Kd tex.tga\n");
     // Door: the front square; Wall paper: a cube's other sides, textured
     // in the left half, and the back without texture positions.
     work.Write("m/m.obj",
                "mtllib m.mtl\nv -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
                "vt 0 0\nvt 0.5 0\nvt 0.5 1\nvt 0 1\n"
                "usemtl Door\nf 5 6 7 8\n"
-               "usemtl Wall_paper\nf 6/1 2/2 3/3 7/4\nf 1/1 5/2 8/3 4/4\nf 8/1 7/2 3/3 4/4\nf 1/1 2/2 6/3 5/4\nf 2 1 4 3\n");
+               "usemtl Wall paper\nf 6/1 2/2 3/3 7/4\nf 1/1 5/2 8/3 4/4\nf 8/1 7/2 3/3 4/4\nf 1/1 2/2 6/3 5/4\nf 2 1 4 3\n");
     ProgramResult r = RunTool("shpimport", {work.Path + "/m/m.obj", work.Path + "/scene"});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_NE(r.Stderr.find("changed: 1 textured face without texture coordinates: in the texture's mean colour"), std::string::npos)
