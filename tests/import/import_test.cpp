@@ -11,6 +11,9 @@
 #include "tools/shpimport/build_scene.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"
+#include "tools/shpimport/read_obj.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -202,6 +205,63 @@ TEST(BuildScene, ReusedMeshesAreSubObjectsWithInstances) {
     // Without it, one object.
     options.Instances = false;
     EXPECT_EQ(BuildScene(m, options, report).Files.size(), 1u);
+}
+
+// The same materials written as OBJ (Kd, map_Kd without Kd after it, as
+// Blender writes them) and as glTF (base colour factor, base colour
+// texture) give the same texels and palette: Kd is linear like the factor.
+TEST(BuildScene, ObjAndGltfMaterialsGiveTheSameColours) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16; ++i) rgba.insert(rgba.end(), {uint8_t(176 + i), 48, 32, 255});
+    const std::string tga = testsupport::TgaPicture(4, 4, rgba);
+    testsupport::TempDir dir;
+    dir.Write("m.mtl", "newmtl Door\nKd 0.35 0.18 0.05\n\nnewmtl Wall paper\nmap_Kd wall.tga\n");
+    dir.Write("wall.tga", tga);
+    shpimport::Model obj, gltf;
+    try {
+        obj = ReadObjText("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Door\nf 1 2 3\n", dir.Path);
+        gltf = ReadGltfBytes(
+        "m.gltf",
+        R"({"asset":{"version":"2.0"},"materials":[{"name":"Door","pbrMetallicRoughness":{"baseColorFactor":[0.35,0.18,0.05,1]}},
+ {"name":"Wall paper","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
+ "textures":[{"source":0}],"images":[{"uri":"data:image/png;base64,)" + Base64(tga) + R"("}]})",
+        ".", std::nullopt);
+    } catch (const ImportError& e) {
+        FAIL() << e.Message;
+    }
+    const auto build = [](const shpimport::Model& read) {
+        shpimport::Model m = Square();
+        m.Materials = read.Materials;
+        m.Nodes[0].Triangles[0].Material = 0;
+        m.Nodes[0].Triangles[1].Material = 1;
+        m.Nodes[1].Triangles.clear();
+        ImportOptions options;
+        ImportReport report;
+        return BuildScene(m, options, report);
+    };
+    SceneSet a, b;
+    try {
+        a = build(obj);
+        b = build(gltf);
+    } catch (const ImportError& e) {
+        FAIL() << e.Message;
+    }
+    ASSERT_EQ(a.Textures.size(), 2u);
+    ASSERT_EQ(b.Textures.size(), 2u);
+    EXPECT_EQ(a.Palette, b.Palette);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(a.Textures[k].Name, b.Textures[k].Name);
+        EXPECT_TRUE(a.Textures[k].Indices == b.Textures[k].Indices) << a.Textures[k].Name;
+    }
+    // The door through sRGB, 160, 118, 63, in the palette's 6-bit levels:
+    // 162, 117, 60 (glTF's, where OBJ gave 89, 44, 12); the picture as it
+    // is, not at 60 % of it.
+    const auto colour = [&](const TextureFile& t) {
+        const size_t i = t.Indices[0];
+        return std::array<int, 3>{a.Palette[i * 3], a.Palette[i * 3 + 1], a.Palette[i * 3 + 2]};
+    };
+    EXPECT_EQ(colour(a.Textures[0]), (std::array<int, 3>{162, 117, 60}));
+    EXPECT_NEAR(colour(a.Textures[1])[0], 183, 8);
 }
 
 }  // namespace
