@@ -12,7 +12,7 @@
 #include "scene/loader.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/simplify.h"
-#include "tools/texture/palette_make.h"
+#include "tools/truecolour/palette_make.h"
 
 namespace shpimport {
 namespace {
@@ -73,17 +73,17 @@ uint8_t Byte(double unit) { return uint8_t(std::lround(std::clamp(unit, 0.0, 1.0
 
 // The texture of a material at 256x256 with its alpha decided: 255 where
 // it shows, 0 where it does not.
-texture::RgbaPicture MaterialPicture(const Material& m) {
-    texture::RgbaPicture p;
+truecolour::RgbaPicture MaterialPicture(const Material& m) {
+    truecolour::RgbaPicture p;
     const bool white = m.Colour[0] == 1 && m.Colour[1] == 1 && m.Colour[2] == 1;
     if (m.Textured) {
-        p = texture::Resize(m.Picture, TextureSide, TextureSide);
+        p = truecolour::Resize(m.Picture, TextureSide, TextureSide);
         if (!white)
             for (size_t i = 0; i < p.Pixels.size(); i += 4)
                 for (int c = 0; c < 3; ++c)
                     p.Pixels[i + size_t(c)] = Byte(ToSrgb(ToLinear(p.Pixels[i + size_t(c)]) * m.Colour[size_t(c)]));
     } else {
-        p = texture::SolidPicture(TextureSide, TextureSide, Byte(ToSrgb(m.Colour[0])), Byte(ToSrgb(m.Colour[1])),
+        p = truecolour::SolidPicture(TextureSide, TextureSide, Byte(ToSrgb(m.Colour[0])), Byte(ToSrgb(m.Colour[1])),
                                   Byte(ToSrgb(m.Colour[2])));
     }
     const double cutoff = m.Alpha == AlphaMode::Mask ? m.Cutoff : 0.5;
@@ -96,7 +96,7 @@ texture::RgbaPicture MaterialPicture(const Material& m) {
 
 // A picture in one colour: the mean of picture's shown texels, averaged
 // as light is (in linear terms).
-texture::RgbaPicture MeanPicture(const texture::RgbaPicture& picture) {
+truecolour::RgbaPicture MeanPicture(const truecolour::RgbaPicture& picture) {
     double sum[3] = {0, 0, 0};
     uint64_t shown = 0;
     for (size_t i = 0; i < picture.Pixels.size(); i += 4) {
@@ -105,7 +105,7 @@ texture::RgbaPicture MeanPicture(const texture::RgbaPicture& picture) {
         ++shown;
     }
     if (!shown) return picture;
-    return texture::SolidPicture(TextureSide, TextureSide, Byte(ToSrgb(sum[0] / double(shown))),
+    return truecolour::SolidPicture(TextureSide, TextureSide, Byte(ToSrgb(sum[0] / double(shown))),
                                  Byte(ToSrgb(sum[1] / double(shown))), Byte(ToSrgb(sum[2] / double(shown))));
 }
 
@@ -116,8 +116,8 @@ constexpr int SwatchCells = 16;
 constexpr int SwatchCell = TextureSide / SwatchCells;
 using Swatch = std::array<uint8_t, 4>;  // red, green, blue (0..15), shown (0, 1)
 
-texture::RgbaPicture SwatchPicture(const std::vector<Swatch>& colours) {
-    texture::RgbaPicture p = texture::SolidPicture(TextureSide, TextureSide, colours[0][0] * 17, colours[0][1] * 17, colours[0][2] * 17);
+truecolour::RgbaPicture SwatchPicture(const std::vector<Swatch>& colours) {
+    truecolour::RgbaPicture p = truecolour::SolidPicture(TextureSide, TextureSide, colours[0][0] * 17, colours[0][1] * 17, colours[0][2] * 17);
     for (size_t k = 0; k < colours.size(); ++k)
         for (int y = 0; y < SwatchCell; ++y)
             for (int x = 0; x < SwatchCell; ++x) {
@@ -272,7 +272,7 @@ struct Build {
     std::vector<ObjectText> Objects{};           // one per part
 
     // Textures, in the order of TextureOf.
-    std::vector<texture::RgbaPicture> Pictures{};
+    std::vector<truecolour::RgbaPicture> Pictures{};
     std::vector<std::string> PictureNames{};
     uint64_t ExactTexels = 0, OpaqueTexels = 0;
     double LargestDifference = 0;                // OKLab x 100
@@ -665,16 +665,16 @@ void MakeTextures(Build& b) {
         b.Set.Palette = *b.Options.Palette;
         b.Report.Did.push_back("palette: the one given with --palette");
     } else {
-        std::vector<const texture::RgbaPicture*> all;
+        std::vector<const truecolour::RgbaPicture*> all;
         for (const auto& p : b.Pictures) all.push_back(&p);
         int colours = 0;
-        b.Set.Palette = texture::MakePalette(all, colours);
+        b.Set.Palette = truecolour::MakePalette(all, colours);
         b.Report.Did.push_back("palette: " + Count(uint64_t(colours), "colour", "colours") +
                                " made from the textures (median cut), entry 0 black for the transparent texels");
     }
     for (size_t k = 0; k < b.Pictures.size(); ++k) {
-        texture::MapReport r;
-        TextureFile t{b.PictureNames[k], TextureSide, TextureSide, texture::MapToPalette(b.Pictures[k], b.Set.Palette, false, r)};
+        truecolour::MapReport r;
+        TextureFile t{b.PictureNames[k], TextureSide, TextureSide, truecolour::MapToPalette(b.Pictures[k], b.Set.Palette, false, r)};
         b.ExactTexels += r.Exact;
         b.OpaqueTexels += r.Pixels - r.Transparent;
         if (!r.Largest.empty()) b.LargestDifference = std::max(b.LargestDifference, r.Largest.front().Difference);

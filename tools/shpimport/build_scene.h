@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "render/projection.h"
 #include "tools/shpimport/model.h"
-#include "tools/texture/palette_map.h"
+#include "tools/truecolour/palette_map.h"
 
 namespace shpimport {
 
@@ -37,7 +37,7 @@ struct ImportOptions {
     std::optional<int> Fit;                      // largest extent in scene units
     uint64_t Faces = DefaultFaces;               // more triangles than these are simplified
     bool Instances = false;                      // a mesh shown by several nodes: a sub-object each
-    std::optional<texture::StoredPalette> Palette;
+    std::optional<truecolour::StoredPalette> Palette;
     plat::Progress* Progress = nullptr;          // started on the textures when given
     bool Quiet = false;                          // no progress line even on a terminal
 };
@@ -56,7 +56,7 @@ struct TextureFile {
 struct SceneSet {
     std::vector<SceneFile> Files;                // SCENE.SHP first
     std::vector<TextureFile> Textures;
-    texture::StoredPalette Palette{};
+    truecolour::StoredPalette Palette{};
 };
 
 // What the import did, for the user: one line each.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/roundtrip/source_files.h"
-#include "tools/texture/picture.h"
+#include "tools/truecolour/rgba_picture.h"
 
 namespace shpimport {
 
@@ -18,7 +18,7 @@ enum class AlphaMode { Opaque, Mask, Blend };
 struct Material {
     std::string Name;
     bool Textured = false;
-    texture::RgbaPicture Picture;                 // when Textured
+    truecolour::RgbaPicture Picture;                 // when Textured
     std::array<double, 4> Colour{1, 1, 1, 1};     // base colour factor (OBJ's Kd), linear 0..1
     AlphaMode Alpha = AlphaMode::Opaque;
     double Cutoff = 0.5;

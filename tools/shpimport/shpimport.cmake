@@ -10,7 +10,7 @@ add_library(shpimport_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/simplify.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_scene.cpp)
-target_link_libraries(shpimport_core PUBLIC texture roundtrip render scene platform TinyGLTF::TinyGLTF tinyobjloader::tinyobjloader
+target_link_libraries(shpimport_core PUBLIC truecolour roundtrip render scene platform TinyGLTF::TinyGLTF tinyobjloader::tinyobjloader
                       meshoptimizer::meshoptimizer)
 target_include_directories(shpimport_core PUBLIC ${PROJECT_SOURCE_DIR})
 
