@@ -349,7 +349,7 @@ void Simplify(Build& b) {
         const uint64_t share = b.TrianglesBefore > budget
             ? std::max<uint64_t>(1, uint64_t(double(part.Triangles.size()) * double(budget) / double(b.TrianglesBefore)))
             : part.Triangles.size();
-        b.TrianglesAfter += SimplifyNode(part, share);
+        b.TrianglesAfter += SimplifyNode(part, share, b.M.Materials);
     }
 }
 

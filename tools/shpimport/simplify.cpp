@@ -3,6 +3,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -18,15 +19,23 @@ uint64_t Bits(double v) {
 }
 
 // The triangles of one material as an indexed mesh: a vertex for each
-// position with each texture position it has there.
+// place, with each texture position it has there when the material shows
+// a picture.  Positions at one place are one vertex (a file splits them
+// where faces have normals of their own), so that faces meet over shared
+// edges rather than all being borders; texture positions are left out of
+// it where no picture needs them, as every seam they make holds the
+// simplifier back.
 struct Group {
     std::vector<unsigned> Indices;
     std::vector<float> Xyz;
     std::vector<std::tuple<uint32_t, double, double>> Vertices;  // position, u, v
-    std::map<std::tuple<uint32_t, uint64_t, uint64_t>, unsigned> Ids;
+    std::map<std::array<uint64_t, 5>, unsigned> Ids;
+
+    bool Textured = false;
 
     void Add(const Node& node, uint32_t position, double u, double v) {
-        const auto key = std::make_tuple(position, Bits(u), Bits(v));
+        const auto& p = node.Positions[position];
+        const std::array<uint64_t, 5> key{Bits(p[0]), Bits(p[1]), Bits(p[2]), Textured ? Bits(u) : 0, Textured ? Bits(v) : 0};
         auto it = Ids.find(key);
         if (it == Ids.end()) {
             it = Ids.emplace(key, unsigned(Vertices.size())).first;
@@ -39,12 +48,14 @@ struct Group {
 
 }  // namespace
 
-uint64_t SimplifyNode(Node& node, uint64_t target) {
+uint64_t SimplifyNode(Node& node, uint64_t target, const std::vector<Material>& materials) {
     const uint64_t before = node.Triangles.size();
     if (before <= target) return before;
     std::map<int, Group> groups;
     for (const Triangle& t : node.Triangles) {
-        Group& g = groups[t.Material];
+        auto [at, fresh] = groups.try_emplace(t.Material);
+        Group& g = at->second;
+        if (fresh) g.Textured = t.Material >= 0 && size_t(t.Material) < materials.size() && materials[size_t(t.Material)].Textured;
         for (size_t k = 0; k < 3; ++k) g.Add(node, t.Corners[k], t.U[k], t.V[k]);
     }
     std::vector<Triangle> kept;

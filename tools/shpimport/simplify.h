@@ -5,6 +5,7 @@
 // own; none is moved or added.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "tools/shpimport/model.h"
 
@@ -12,6 +13,6 @@ namespace shpimport {
 
 // Brings node's triangles down to about target (at least one per material
 // it has); returns how many it has then.
-uint64_t SimplifyNode(Node& node, uint64_t target);
+uint64_t SimplifyNode(Node& node, uint64_t target, const std::vector<Material>& materials);
 
 }  // namespace shpimport
