@@ -270,6 +270,7 @@ struct Build {
     std::map<int, std::vector<Swatch>> Swatches{};  // material -> its vertex colours, in cell order
     Counts Counted{};
     std::vector<ObjectText> Objects{};           // one per part
+    std::vector<bool> Closed{};                  // parts whose surface closes: no back face can be seen
 
     // Textures, in the order of TextureOf.
     std::vector<truecolour::RgbaPicture> Pictures{};
@@ -556,10 +557,26 @@ void WriteFace(Build& b, size_t i, const std::vector<Point>& local, const std::a
         obj.Faces += s + texture;
     };
     line({0, 1, 2, 3});
-    if (m && m->DoubleSided) {
+    if (m && m->DoubleSided && !b.Closed[i]) {
         line(repeated ? std::array<size_t, 4>{0, 2, 1, 1} : std::array<size_t, 4>{0, 3, 2, 1});
         ++b.Counted.BackFaces;
     }
+}
+
+// Whether the part's triangles close into surfaces without an opening:
+// every edge between two places runs once each way.  Then the back of
+// every face looks inside and none need be drawn.
+bool ClosedSurface(const Node& part) {
+    std::map<std::array<double, 3>, uint32_t> place;
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;  // (from, to) -> times
+    const auto at = [&](uint32_t c) { return place.emplace(part.Positions[c], uint32_t(place.size())).first->second; };
+    for (const Triangle& t : part.Triangles)
+        for (size_t k = 0; k < 3; ++k) ++edges[{at(t.Corners[k]), at(t.Corners[(k + 1) % 3])}];
+    for (const auto& [edge, times] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        if (times != 1 || back == edges.end() || back->second != 1) return false;
+    }
+    return true;
 }
 
 // The faces of every part: triangle pairs joined into quads where their
@@ -567,6 +584,7 @@ void WriteFace(Build& b, size_t i, const std::vector<Point>& local, const std::a
 // corner, those without area left out.
 void WriteFaces(Build& b) {
     b.Objects.resize(b.Parts.size());
+    for (const Node& part : b.Parts) b.Closed.push_back(ClosedSurface(part));
     for (size_t i = 0; i < b.Parts.size(); ++i) {
         const Node& node = b.Parts[i];
         std::vector<Point> local;
