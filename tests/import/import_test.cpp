@@ -264,4 +264,57 @@ TEST(BuildScene, ObjAndGltfMaterialsGiveTheSameColours) {
     EXPECT_NEAR(colour(a.Textures[1])[0], 183, 8);
 }
 
+// What rounding and texture positions do to single faces: each model a
+// node of two triangles (a unit square split on its diagonal, one scene
+// unit to the model's one unless the case scales it), and a line the
+// scene file or the summary must hold.
+TEST(BuildScene, RoundingAndTexturePositions) {
+    const auto square = [](double z3, double u1, double v1) {
+        shpimport::Model m;
+        Node n;
+        n.Name = "square";
+        n.Positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, z3}};
+        Triangle a, b;
+        a.Corners = {0, 1, 2}, a.U = {0, u1, u1}, a.V = {v1, v1, 0};
+        b.Corners = {0, 2, 3}, b.U = {0, u1, 0}, b.V = {v1, 0, 0};
+        n.Triangles = {a, b};
+        m.Nodes = {n};
+        return m;
+    };
+    shpimport::Model fold;
+    {
+        // C lies 0.4 above AB, D below it: rounded, C falls onto AB.
+        Node n;
+        n.Positions = {{0, 0, 0}, {10, 0, 0}, {5, 0.4, 0}, {5, -6, 0}, {5, 6, 0}};
+        Triangle abc, bad, acE, cbE;
+        abc.Corners = {0, 1, 2}, bad.Corners = {1, 0, 3}, acE.Corners = {0, 2, 4}, cbE.Corners = {2, 1, 4};
+        n.Triangles = {abc, bad, acE, cbE};
+        fold.Nodes = {n};
+    }
+    const struct {
+        const char* What;
+        shpimport::Model Model;
+        double Scale;
+        const char* Holds;  // in SCENE.SHP or, when it starts with "changed: ", the summary
+    } cases[] = {
+        // A face over the first half of an atlas ends on texel 127, not 128.
+        {"atlas cell", square(0, 0.5, 0.5), 0.05, "face 1 (127, 0) 2 (127, 127) 3 (0, 127) 4 (0, 0)"},
+        {"whole texture", square(0, 1, 1), 0.05, "face 1 (255, 0) 2 (255, 255) 3 (0, 255) 4 (0, 0)"},
+        // Flat enough to join as read, bent once a corner rounds up.
+        {"bent by rounding", square(0.006, 1, 1), 0.005, "changed: 1 triangle pair of one quad that rounding bends: kept as two faces"},
+        {"flat after rounding", square(0.002, 1, 1), 0.005, "face 1 (255, 0) 2 (255, 255) 3 (0, 255) 4 (0, 0)"},
+        {"folded", fold, 1, "changed: 1 edge closed up where rounding to whole units folded or flattened a triangle"},
+    };
+    for (const auto& c : cases) {
+        ImportOptions options;
+        options.Scale = c.Scale;
+        ImportReport report;
+        const SceneSet set = BuildScene(c.Model, options, report);
+        std::string changed;
+        for (const std::string& line : report.Changed) changed += "changed: " + line + "\n";
+        const std::string& where = std::string(c.Holds).rfind("changed: ", 0) == 0 ? changed : set.Files[0].Text;
+        EXPECT_NE(where.find(c.Holds), std::string::npos) << c.What << ":\n" << set.Files[0].Text << changed;
+    }
+}
+
 }  // namespace
