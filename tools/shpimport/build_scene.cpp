@@ -628,13 +628,13 @@ void WriteFaces(Build& b) {
 // Instances whose objects came out the same share one file.
 void ShareFiles(Build& b) {
     b.Written.assign(b.Parts.size(), true);
-    for (size_t i = 1; i < b.Parts.size(); ++i)
-        for (size_t k = 1; k < i; ++k)
-            if (b.Written[k] && b.Objects[k].Points == b.Objects[i].Points && b.Objects[k].Faces == b.Objects[i].Faces) {
-                b.FileOf[i] = b.FileOf[k];
-                b.Written[i] = false;
-                break;
-            }
+    std::map<std::pair<std::vector<Point>, std::string>, size_t> first;  // an object's points and faces -> its part
+    for (size_t i = 1; i < b.Parts.size(); ++i) {
+        const auto [at, fresh] = first.try_emplace({b.Objects[i].Points, b.Objects[i].Faces}, i);
+        if (fresh) continue;
+        b.FileOf[i] = b.FileOf[at->second];
+        b.Written[i] = false;
+    }
 }
 
 // Instances: a point of their own in SCENE.SHP where each sits.
