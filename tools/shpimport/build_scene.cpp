@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/counted.h"
 #include "render/projection.h"
 #include "scene/loader.h"
 #include "tools/shpimport/import_error.h"
@@ -22,9 +23,8 @@ using Point = std::array<int64_t, 3>;
 constexpr int TextureSide = 256;
 constexpr int64_t MaxCoordinate = 32767;
 
-std::string Count(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+// The tools' one count in words.
+constexpr auto Count = &plat::Counted;
 
 std::string Number(double v) {
     char s[32];
@@ -369,13 +369,13 @@ void ChooseScale(Build& b) {
     const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
     if (b.Options.Scale) {
         b.Factor = 1 / *b.Options.Scale;
-        b.How = "--scale " + Number(*b.Options.Scale);
+        b.How = b.Options.ScaleAsWritten ? "as shpexport wrote it" : "--scale " + Number(*b.Options.Scale);
     } else {
         const int fit = b.Options.Fit.value_or(DefaultFit);
         b.Factor = extent > 0 ? fit / extent : 1;
         b.How = "--fit " + std::to_string(fit) + (b.Options.Fit ? "" : ", the default");
     }
-    b.Centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    if (b.Options.Centre) b.Centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
 }
 
 // Where every part sits, rounded once, so that the placements add up to
@@ -404,7 +404,7 @@ void PlaceParts(Build& b) {
         throw ImportError{s};
     }
     b.Report.Did.push_back("scale: one scene unit is " + Number(1 / b.Factor) + " model units (" + b.How +
-                           "), the model centred on the turning axis");
+                           (b.Options.Centre ? "), the model centred on the turning axis" : "), the model's origin on the turning axis"));
     if (b.Radius > render::LargestDrawnRadius)
         b.Report.Changed.push_back("the model reaches " + Number(std::round(b.Radius)) + " units from the turning centre, beyond the " +
                                    std::to_string(render::LargestDrawnRadius) +
