@@ -11,6 +11,7 @@
 #            (make aarch64, test-aarch64; x86-64 only)
 #     web    the browser build and its tests in chromium and firefox-esr
 #            (make web, web-test)
+#     docs   the picture of docs/architecture.md (make architecture-picture)
 
 BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
 libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev"
@@ -20,7 +21,8 @@ xvfb xauth xdotool x11-utils imagemagick netpbm man-db assimp-utils lintian ffmp
 ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 libgif-dev:arm64 \
 libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64 libsdl2-dev:arm64 libx11-dev:arm64 \
 libstb-dev:arm64 libtinyobjloader-dev:arm64 libwebp-dev:arm64"
-WEB_PACKAGES="emscripten chromium firefox-esr python3"
+WEB_PACKAGES="emscripten chromium firefox-esr python3 dpkg-dev"
+DOCS_PACKAGES="graphviz"
 
 # missing_of PACKAGES...: those not installed.
 missing_of() {
@@ -61,7 +63,8 @@ for group in "$@"; do
         # npm where no npm is on PATH (a non-Debian node brings its own).
         command -v npm >/dev/null 2>&1 || more="$more npm"
         note "the browser build" "$more" ;;
-    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web)" >&2; exit 2 ;;
+    docs) note "the architecture picture" "$(missing_of $DOCS_PACKAGES)" ;;
+    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, docs)" >&2; exit 2 ;;
     esac
 done
 [ -z "$missing" ] && exit 0
