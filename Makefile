@@ -13,8 +13,8 @@ FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all help deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
-        check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules \
-        export-node-modules architecture-picture
+        check-projection aarch64 test-aarch64 test-ports check-fresh web web-serve web-test web-test-firefox web-bench \
+        web-node-modules export-node-modules architecture-picture
 
 all: build
 
@@ -35,16 +35,30 @@ build: deps $(BUILD)/build.ninja
 run: build
 	cd $(BUILD)/demo/scene && ../../driver/shpview
 
-# A build configured before GoogleTest came with the test packages is
-# configured again, now with its tests.
+# What a user's machine needs: the native tests, the sanitizer run, the
+# fuzz smoke run and the browser tests.  A build configured before
+# GoogleTest came with the test packages is configured again, now with its
+# tests.
 test: build export-node-modules
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || { cmake $(BUILD) && cmake --build $(BUILD) -j $(JOBS); }
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600
 	$(MAKE) asan-test
 	$(MAKE) fuzz-smoke
-	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
-	else echo "test-aarch64 skipped: it cross-builds from x86-64"; fi
 	$(MAKE) web-test
+
+# The ports, each built here and run under an emulator (CI runs them after
+# make test).  A port's test target adds itself here.
+PORT_TESTS = test-aarch64
+test-ports:
+	@for t in $(PORT_TESTS); do $(MAKE) $$t || exit 1; done
+
+# Heavy: a Debian 12 system of its own under $(BUILD)/fresh (debootstrap,
+# only git and make added), where a clone of this checkout's HEAD runs make
+# test as root, then make run and make test as a plain user; each with its
+# wall time.  Everything it made and mounted goes at the end.  As root.
+check-fresh:
+	@./scripts/deps.sh fresh
+	./scripts/check_fresh.sh $(abspath $(BUILD))/fresh $(JOBS)
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHPVIEW_SANITIZE=ON -DSHPVIEW_BENCH=OFF \
@@ -184,7 +198,9 @@ help:
 	@echo "make TARGET, TARGET one of:"
 	@echo "  build             the programs, tests and demo into $(BUILD)/ (the default)"
 	@echo "  run               shpview on the demo scene"
-	@echo "  test              every test: ctest, asan-test, fuzz-smoke, test-aarch64, web-test"
+	@echo "  test              the tests a machine needs: ctest, asan-test, fuzz-smoke, web-test"
+	@echo "  test-ports        the ports' tests under their emulators: $(PORT_TESTS)"
+	@echo "  check-fresh       heavy: make test, run, test on a new Debian 12 (debootstrap; as root)"
 	@echo "  asan-test         the unit tests with AddressSanitizer and UBSan ($(ASAN_BUILD)/)"
 	@echo "  fuzz-smoke        each fuzz target for 15 seconds"
 	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
