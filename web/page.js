@@ -451,6 +451,8 @@
     }
     args.push("--fit", String($("import-fit").value || 60));
     if ($("import-frame").value !== "") args.push("--frame", String($("import-frame").value));
+    if ($("import-faces").value !== "") args.push("--faces", String($("import-faces").value));
+    if ($("import-instances").checked) args.push("--instances");
     // The scene's folder is named after the model, beside its files.
     const name = pathText(model.path).split("/").pop().replace(MODEL, "");
     let out = name.replace(/[^A-Za-z0-9_.-]+/g, "_") || "scene";

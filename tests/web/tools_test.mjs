@@ -288,9 +288,11 @@ describe("the workshop panels", () => {
       });
       await watchPageThread(page);
       await page.$eval("#import-fit", (e) => { e.value = "40"; });
+      await page.$eval("#import-faces", (e) => { e.value = "10"; });
+      await page.click("#import-instances");
       await (await page.$("#pick-model")).uploadFile(...cube.map((f) => path.join(scratch, f.path)));
       await waitForOpened("cube");
-      const imported = h.runNative("shpimport", ["--fit", "40", "cube.gltf", "cube"], cube);
+      const imported = h.runNative("shpimport", ["--fit", "40", "--faces", "10", "--instances", "cube.gltf", "cube"], cube);
       assert.equal(await page.$eval("#import-lines", (e) => e.textContent), imported.stderr.replace(/\n$/, ""),
                    "the import's summary lines");
       let scene = imported.files.map((f) => ({path: f.path.replace(/^cube\//, ""), data: f.data}));
@@ -339,6 +341,26 @@ with zipfile.ZipFile(sys.argv[1]) as z:
         assert.equal(webm.readUInt32BE(0), 0x1a45dfa3, "a WebM (EBML) file");
         assert.ok(webm.length > 1000, "with frames in it: " + webm.length + " bytes");
       }
+      // The form's face count reaches shpimport: a grid of 800 triangles,
+      // simplified to about 50.
+      const grid = [];
+      for (let y = 0; y <= 20; y++) for (let x = 0; x <= 20; x++) grid.push(`v ${x} ${y} ${Math.sin(x / 3) * 2}`);
+      for (let y = 0; y < 20; y++) for (let x = 0; x < 20; x++) {
+        const a = y * 21 + x + 1;
+        grid.push(`f ${a} ${a + 1} ${a + 22}`, `f ${a} ${a + 22} ${a + 21}`);
+      }
+      fs.writeFileSync(path.join(scratch, "grid.obj"), grid.join("\n") + "\n");
+      const gridArgs = ["--fit", "40", "--faces", "50", "--instances", "grid.obj", "grid"];
+      const simplified = h.runNative("shpimport", gridArgs, [{path: "grid.obj", data: fs.readFileSync(path.join(scratch, "grid.obj"))}]);
+      const whole = h.runNative("shpimport", gridArgs.filter((a, i) => a !== "--faces" && gridArgs[i - 1] !== "--faces"),
+                                [{path: "grid.obj", data: fs.readFileSync(path.join(scratch, "grid.obj"))}]);
+      assert.notEqual(simplified.stderr, whole.stderr, "--faces 50 simplifies the grid");
+      await page.$eval("#import-faces", (e) => { e.value = "50"; });
+      await (await page.$("#pick-model")).uploadFile(path.join(scratch, "grid.obj"));
+      await waitForOpened("grid");
+      assert.equal(await page.$eval("#import-lines", (e) => e.textContent), simplified.stderr.replace(/\n$/, ""),
+                   "the grid's summary lines");
+
       const busiest = await pageThreadBusiest(page);
       t.diagnostic(`the page's thread: ${busiest.how}: ${busiest.longest.toFixed(0)} ms`);
       await page.screenshot({path: path.join(h.artefactDir, `workshop-${h.browserName}.png`), fullPage: true});
