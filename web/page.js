@@ -610,13 +610,21 @@
     else if (r) statusLine.textContent = (r.stdout + r.stderr).trim();
   });
 
-  // A lossy clip where the browser can encode one: the frames of render
-  // (the scene from frame 0, as shprender runs it) at 960x720 with the 4:3
-  // correction, recorded in real time at 70 frames a second.
-  const videoType = typeof MediaRecorder === "function" && HTMLCanvasElement.prototype.captureStream &&
-    ["video/webm;codecs=vp8", "video/webm;codecs=vp9", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
-  $("save-video").hidden = !videoType;
-  $("save-video").addEventListener("click", async () => {
+  // A lossy clip where the browser can encode one (its MediaRecorder, as
+  // WebM or MP4): the frames of render (the scene from frame 0, as
+  // shprender runs it) at 960x720 with the 4:3 correction, recorded in real
+  // time at 70 frames a second.
+  const canRecord = typeof MediaRecorder === "function" && HTMLCanvasElement.prototype.captureStream;
+  const recordable = (types) => (canRecord && types.find((t) => MediaRecorder.isTypeSupported(t))) || null;
+  const clipTypes = [
+    {button: "save-video", ext: ".webm", type: recordable(["video/webm;codecs=vp8", "video/webm;codecs=vp9", "video/webm"])},
+    {button: "save-mp4", ext: ".mp4", type: recordable(["video/mp4;codecs=avc1", "video/mp4"])},
+  ];
+  for (const clip of clipTypes) {
+    $(clip.button).hidden = !clip.type;
+    $(clip.button).addEventListener("click", () => recordClip(clip.type, clip.ext));
+  }
+  async function recordClip(videoType, ext) {
     const count = Math.min(2100, Math.max(1, Number($("clip-frames").value) || 140));   // at most 30 s
     toolStatus.hidden = false;
     toolLine.textContent = "Rendering " + count + " frames…";
@@ -672,11 +680,11 @@
       });
       recorder.stop();
       await done;
-      download(new Blob(chunks, {type: videoType}), stem() + ".webm", "video/webm");
+      download(new Blob(chunks, {type: videoType}), stem() + ext, videoType.split(";")[0]);
     } finally {
       if (toolRuns === 0) toolStatus.hidden = true;
     }
-  });
+  }
 
   // ---- the first scene: ?zip=NAME.zip (same origin) or the demo ----
 

@@ -333,13 +333,18 @@ with zipfile.ZipFile(sys.argv[1]) as z:
       await page.$eval("#clip-frames", (e) => { e.value = "12"; });
       const clip = h.runNative("shprender", ["--video", "clip.webp", "--frames", "12"], scene).files[0].data;
       assert.ok((await downloaded(page, "save-webp", downloads, "cube.webp")).equals(clip), "the clip is shprender --video's");
-      // Where the browser records video: a WebM of the clip (lossy, so
-      // only its container is looked at).
+      // Where the browser records video: a WebM and an MP4 of the clip
+      // (lossy, so only their containers are looked at).
       if (await page.$eval("#save-video", (e) => !e.hidden)) {
         await page.$eval("#clip-frames", (e) => { e.value = "70"; });
         const webm = await downloaded(page, "save-video", downloads, "cube.webm");
         assert.equal(webm.readUInt32BE(0), 0x1a45dfa3, "a WebM (EBML) file");
         assert.ok(webm.length > 1000, "with frames in it: " + webm.length + " bytes");
+      }
+      if (await page.$eval("#save-mp4", (e) => !e.hidden)) {
+        const mp4 = await downloaded(page, "save-mp4", downloads, "cube.mp4");
+        assert.equal(mp4.toString("latin1", 4, 8), "ftyp", "an MP4 file");
+        assert.ok(mp4.length > 1000, "with frames in it: " + mp4.length + " bytes");
       }
       // The form's face count reaches shpimport: a grid of 800 triangles,
       // simplified to about 50.
