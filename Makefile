@@ -127,11 +127,13 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@touch $@
 
 # In chromium all of them; in firefox-esr, when installed, the frames check,
-# the demo, the tools against the native ones, the workshop's panels and the
-# tools offline (make web-test-firefox: all of them).
+# the demo, the tools against the native ones and within the page's memory,
+# the workshop's panels and the tools offline (make web-test-firefox: all
+# of them).
 WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo" \
                    --test-name-pattern="as the native tool" --test-name-pattern="retextured and saved" \
-                   --test-name-pattern="offline after one visit, the tools run"
+                   --test-name-pattern="offline after one visit, the tools run" \
+                   --test-name-pattern="budget stops as on the command line"
 WEB_TESTS = web_test.mjs tools_test.mjs
 web-test: web web-node-modules
 	cd tests/web && node --test $(WEB_TESTS)
