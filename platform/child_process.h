@@ -1,7 +1,7 @@
 // child_process.h — another program started with an argument vector (no
 // shell, so no file name can change what runs), fed on its standard input
 // through a pipe.  Its standard error is ours; its standard output goes to
-// /dev/null, so that ours stays the caller's.
+// /dev/null (NUL on Windows), so that ours stays the caller's.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -12,6 +12,7 @@ namespace plat {
 struct ChildProcess {
     int Pid = -1;
     int Input = -1;          // the write end of the child's standard input
+    void* Process = nullptr; // Windows: the child's process handle
     ChildProcess() = default;
     ~ChildProcess();         // closes the pipe and waits for the child
     ChildProcess(const ChildProcess&) = delete;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/letter_case.h"
+#include "platform/process_start.h"
 
 namespace plat {
 
@@ -35,7 +36,9 @@ const ReasonRow Reasons[] = {
     {ENFILE, ErrAccessDenied, "too many open files in the system"},
     {EIO, ErrAccessDenied, "input/output error"},
     {ENOSPC, ErrAccessDenied, "no space left on the device"},
+#ifdef EDQUOT   // not a Windows error
     {EDQUOT, ErrAccessDenied, "disk quota exceeded"},
+#endif
     {EROFS, ErrAccessDenied, "read-only file system"},
     {ETXTBSY, ErrAccessDenied, "the file is busy"},
     {EFBIG, ErrAccessDenied, "the file is too large"},
@@ -162,10 +165,7 @@ std::string Detail(const ErrorPlace& place, const std::string& reason) {
 }
 
 std::string ProgramName(int argc, char** argv) {
-    if (argc < 1 || !argv || !argv[0] || !*argv[0]) return "shpview";
-    std::string name = argv[0];
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    return ProgramBaseName(argc < 1 || !argv ? nullptr : argv[0]);
 }
 
 int InternalError(int argc, char** argv, const char* what) {
@@ -182,6 +182,8 @@ std::string ErrorDetail(const RuntimeError& e) {
 }
 
 int RunProgram(int (*body)(int, char**), int argc, char** argv) {
+    ProgramArguments arguments;
+    StartProcess(argc, argv, arguments);
     RuntimeError err{};
     try {
         return body(argc, argv);

@@ -174,6 +174,11 @@ int OpenProblem(const std::string& name) {
 
 bool FileExists(const std::string& name) { return OpenProblem(name) == 0; }
 
+bool IsRegularPath(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string NotRegularFileText(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";

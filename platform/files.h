@@ -6,6 +6,9 @@
 // component at a time ignoring ASCII letter case (an exact match wins,
 // otherwise the first directory entry in byte order that matches).  Scene
 // sets written for a case-insensitive file system open here unchanged.
+// On Windows the file system itself ignores letter case: there a name
+// resolves as it stands (files_win.cpp), names are UTF-8, and every file is
+// read and written in binary mode.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -54,6 +57,9 @@ bool FileExists(const std::string& name);
 // nothing, EISDIR for a directory, ErrnoNotRegularFile for a device or a
 // pipe, or what the system said).
 int OpenProblem(const std::string& name);
+
+// True when path (as it stands, not resolved) is a regular file.
+bool IsRegularPath(const std::string& path);
 
 // What the path is when it is there but not a regular file, in words: "is a
 // directory", "is a device", "is a named pipe", "is a socket", "is not a
