@@ -184,3 +184,26 @@ help:
 	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb)"
 	@echo "  clean             every build folder"
 	@echo "Variables: JOBS (parallel jobs), PREFIX, BUILD, CMAKE_FLAGS."
+
+# --- Windows -----------------------------------------------------------------
+# Every program for 64-bit Windows with Debian's MinGW-w64, static, into
+# $(WIN_BUILD)/ (libpng, libwebp and giflib cross-built once from their
+# Debian source packages into $(WIN_BUILD)/prefix), and the zip to hand out.
+# test-windows runs them under wine against the native build.
+WIN_BUILD ?= build-windows
+WIN_ZIP    = $(WIN_BUILD)/shpview-$(shell sed -n 's/^project(shpview VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x86_64.zip
+WIN_CMAKE  = cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/x86_64-w64-mingw32.cmake) -DSHPVIEW_WIN_PREFIX=$(abspath $(WIN_BUILD))/prefix \
+    -DSHPVIEW_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+WIN_PROGRAMS = shpview shprender shpcheck shpdump pcxinfo shpexport shptex shpimport
+
+.PHONY: windows windows-programs test-windows
+
+windows-programs:
+	@./scripts/deps.sh windows
+	./scripts/windows_libs.sh $(WIN_BUILD)/deps $(WIN_BUILD)/prefix $(JOBS)
+	$(WIN_CMAKE)
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target $(WIN_PROGRAMS) demo_scene
+
+windows: windows-programs
+	./scripts/windows_zip.sh $(WIN_BUILD) $(WIN_ZIP)

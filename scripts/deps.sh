@@ -11,6 +11,8 @@
 #            (make aarch64, test-aarch64; x86-64 only)
 #     web    the browser build and its tests in chromium and firefox-esr
 #            (make web, web-test)
+#     windows the cross build for 64-bit Windows with MinGW-w64, and wine
+#            to test it (make windows, test-windows)
 
 BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
 libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev"
@@ -21,6 +23,10 @@ ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 
 libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64 libsdl2-dev:arm64 libx11-dev:arm64 \
 libstb-dev:arm64 libtinyobjloader-dev:arm64 libwebp-dev:arm64"
 WEB_PACKAGES="emscripten chromium firefox-esr python3"
+# Header-only libraries and GoogleTest's sources are compiled with MinGW;
+# libpng, libwebp and giflib come as Debian source packages (dpkg-dev).
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev \
+nlohmann-json3-dev libtinygltf-dev libstb-dev libtinyobjloader-dev googletest zip xvfb xauth xdotool imagemagick"
 
 # missing_of PACKAGES...: those not installed.
 missing_of() {
@@ -61,7 +67,8 @@ for group in "$@"; do
         # npm where no npm is on PATH (a non-Debian node brings its own).
         command -v npm >/dev/null 2>&1 || more="$more npm"
         note "the browser build" "$more" ;;
-    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web)" >&2; exit 2 ;;
+    windows) note "the Windows cross build" "$(missing_of $WINDOWS_PACKAGES)" ;;
+    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, windows)" >&2; exit 2 ;;
     esac
 done
 [ -z "$missing" ] && exit 0
