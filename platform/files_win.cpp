@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "platform/load_hooks.h"
 #include "platform/memory.h"
 #include "platform/wide_names_win.h"
 
@@ -25,8 +26,6 @@ std::string Slashes(const std::string& name) {
 }
 
 namespace {
-
-NameHook Hook;
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(Widen(path).c_str()); }
 
@@ -68,14 +67,8 @@ std::string CanonicalOf(const std::string& path) {
 
 }  // namespace
 
-NameHook SetNameHook(NameHook hook) {
-    const NameHook before = Hook;
-    Hook = hook;
-    return before;
-}
-
 std::optional<std::string> ResolveName(const std::string& name) {
-    if (Hook.Told) Hook.Told(Hook.Context, name);
+    TellName(name);
     std::string path = Slashes(name);
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
     if (!Exists(path)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image/frame.h"
 #include "tools/roundtrip/gltf_space.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/model_file.h"
@@ -89,7 +90,7 @@ void ReadMaterials(const Reader& r, Model& out) {
             const std::string label = img.uri.empty() ? (img.name.empty() ? "image " + std::to_string(g.textures[size_t(tex)].source) : img.name) : img.uri;
             if (img.image.empty()) r.Fail("missing texture " + label + " (material " + mat.Name + ")");
             std::string error;
-            if (!texture::DecodePicture(img.image.data(), img.image.size(), mat.Picture, error))
+            if (!truecolour::DecodePicture(img.image.data(), img.image.size(), mat.Picture, error))
                 r.Fail("texture " + label + " (material " + mat.Name + "): " + error);
             mat.Textured = true;
         }
@@ -189,7 +190,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
     if (posed) {
         poses.resize(g.nodes.size());
         for (size_t i = 0; i < g.nodes.size(); ++i) poses[i] = roundtrip::RestPose(g.nodes[i]);
-        PoseAt(r, g.animations[0], double(*frame) / FramesPerSecond, poses);
+        PoseAt(r, g.animations[0], double(*frame) / image::FramesPerSecond, poses);
         out.Animation = g.animations[0].name.empty() ? "animation 0" : g.animations[0].name;
     }
     std::vector<int> roots;

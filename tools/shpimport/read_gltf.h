@@ -11,12 +11,10 @@
 
 namespace shpimport {
 
-// Frames a second of an animation's time (the viewer's rate).
-constexpr double FramesPerSecond = 70;
-
-// Reads path; frame poses the first animation at frame / FramesPerSecond
-// seconds.  Raises ImportError for a file that is not glTF, a damaged
-// one, or a texture that is missing or cannot be read.
+// Reads path; frame poses the first animation at frame /
+// image::FramesPerSecond seconds (the viewer's rate).  Raises ImportError
+// for a file that is not glTF, a damaged one, or a texture that is missing
+// or cannot be read.
 Model ReadGltf(const std::string& path, std::optional<uint64_t> frame);
 
 // The same from a file's bytes (.glb or JSON); external files are looked

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/model_file.h"
-#include "tools/texture/texture_file.h"
+#include "tools/truecolour/texture_file.h"
 
 namespace shpimport {
 
@@ -42,7 +42,7 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
             const std::string path = picture[0] == '/' ? picture : baseDir + "/" + picture;
             std::string error;
             if (!plat::FileExists(path)) throw ImportError{name + ": missing texture " + m.diffuse_texname + " (material " + m.name + ")"};
-            if (!texture::ReadPicture(path, mat.Picture, error))
+            if (!truecolour::ReadPicture(path, mat.Picture, error))
                 throw ImportError{name + ": texture " + m.diffuse_texname + " (material " + m.name + "): " + error};
             mat.Textured = true;
             mat.Alpha = AlphaMode::Blend;  // the picture's own alpha, cut at half

@@ -12,13 +12,13 @@
 #include "platform/files.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "tools/shpimport/build_scene.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"
 #include "tools/shpimport/read_obj.h"
 #include "tools/shpimport/write_scene.h"
-#include "tools/texture/texture_file.h"
+#include "tools/truecolour/texture_file.h"
 
 namespace {
 
@@ -107,9 +107,9 @@ int Main(int argc, char** argv) {
 
     try {
         if (!palettePath.empty()) {
-            texture::StoredPalette palette{};
+            truecolour::StoredPalette palette{};
             std::string error, warning;
-            if (!texture::ReadScenePalette(palettePath, palette, error, warning))
+            if (!truecolour::ReadScenePalette(palettePath, palette, error, warning))
                 throw shpimport::ImportError{"cannot read the palette " + palettePath + ": " + error};
             if (!warning.empty()) std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), warning.c_str());
             options.Palette = palette;

@@ -8,7 +8,7 @@
 #include "platform/folders.h"
 #include "scene/loader.h"
 #include "tools/shpimport/import_error.h"
-#include "tools/texture/texture_file.h"
+#include "tools/truecolour/texture_file.h"
 
 namespace shpimport {
 namespace fs = std::filesystem;
@@ -39,7 +39,7 @@ std::vector<OutFile> SceneSetFiles(const SceneSet& set) {
     std::vector<OutFile> out;
     for (const SceneFile& f : set.Files) out.push_back({f.Name, f.Text});
     const auto pcx = [&set](int w, int h, const std::vector<uint8_t>& indices) {
-        const std::vector<uint8_t> b = texture::EncodeTexture(w, h, indices, set.Palette);
+        const std::vector<uint8_t> b = truecolour::EncodeTexture(w, h, indices, set.Palette);
         return std::string(b.begin(), b.end());
     };
     for (const TextureFile& t : set.Textures) out.push_back({t.Name, pcx(t.Width, t.Height, t.Indices)});

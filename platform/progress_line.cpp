@@ -1,4 +1,4 @@
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 
 #include <unistd.h>
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/frame.h"
 #include "image/picture_io.h"
 #include "image/picture_scale.h"
 #include "display/frame_sink.h"
@@ -19,9 +20,9 @@
 #include "platform/errors.h"
 #include "platform/options.h"
 #include "scene/loader.h"
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "image/gif_writer.h"
-#include "tools/shprender_video.h"
+#include "tools/shprender/video.h"
 
 namespace {
 
@@ -61,9 +62,6 @@ const char* Usage =
     "shprender was started in.\n";
 
 const plat::ProgramUsage Program{"shprender", Usage};
-
-// Frames a second the viewer shows (its display's vertical retrace).
-constexpr int ViewerRate = 70;
 
 // How GIF frames are timed.
 enum class GifPace { RealTime, Fixed, Exact };
@@ -217,14 +215,14 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
     // In real time, only the frames due when a GIF frame starts.
     const bool gifFrame = !opt.GifPath.empty() &&
                           (opt.Pace != GifPace::RealTime ||
-                           k - opt.Start == image::DueFrame(w.GifFrames, ViewerRate, opt.GifDelay));
+                           k - opt.Start == image::DueFrame(w.GifFrames, image::FramesPerSecond, opt.GifDelay));
     if (gifFrame) {
         std::string why;
         if (!w.Gif) {
             w.Gif = image::OpenGif(opt.GifPath, width, height, image::ShownPalette(palette), &why);
             if (!w.Gif) OutputFailed(opt.GifPath, why);
         }
-        const int delay = opt.Pace == GifPace::Exact ? image::PacedDelay(w.GifFrames, ViewerRate)
+        const int delay = opt.Pace == GifPace::Exact ? image::PacedDelay(w.GifFrames, image::FramesPerSecond)
                                                      : opt.GifDelay;
         ++w.GifFrames;
         if (!image::AddGifFrame(w.Gif, picture, delay, &why)) OutputFailed(opt.GifPath, why);
