@@ -178,11 +178,30 @@ std::vector<std::string> ChangedFiles(Watch& w, int timeoutMs) {
     }
     std::vector<HANDLE> events;
     for (const WatchedFolder& f : w.Folders) events.push_back(f.Changes->Event);
-    const DWORD ready = ::WaitForMultipleObjects(DWORD(events.size()), events.data(), FALSE,
-                                                 timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
-    if (ready == WAIT_TIMEOUT || ready == WAIT_FAILED) return changed;
-    for (WatchedFolder& f : w.Folders)
-        if (::WaitForSingleObject(f.Changes->Event, 0) == WAIT_OBJECT_0) Collect(f, changed);
+    // The system may tell of one save in several reads, and of names not
+    // followed: wait on until a followed name changed or the time is up.
+    const ULONGLONG until = timeoutMs < 0 ? 0 : ::GetTickCount64() + ULONGLONG(timeoutMs);
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (timeoutMs >= 0) {
+            const ULONGLONG now = ::GetTickCount64();
+            wait = now >= until ? 0 : DWORD(until - now);
+        }
+        const DWORD ready = ::WaitForMultipleObjects(DWORD(events.size()), events.data(), FALSE, wait);
+        if (ready == WAIT_TIMEOUT || ready == WAIT_FAILED) return changed;
+        for (WatchedFolder& f : w.Folders)
+            if (::WaitForSingleObject(f.Changes->Event, 0) == WAIT_OBJECT_0) Collect(f, changed);
+        if (!changed.empty()) break;
+        if (wait == 0) return changed;
+    }
+    // One save is told in pieces (a file created, then written): the
+    // pieces that follow within a moment belong to it.
+    for (int round = 0; round < 16; ++round) {
+        if (::WaitForMultipleObjects(DWORD(events.size()), events.data(), FALSE, 30) >= WAIT_OBJECT_0 + events.size())
+            break;
+        for (WatchedFolder& f : w.Folders)
+            if (::WaitForSingleObject(f.Changes->Event, 0) == WAIT_OBJECT_0) Collect(f, changed);
+    }
     return changed;
 }
 

@@ -1,21 +1,21 @@
 #include "tests/support/temp_dir.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/folders.h"
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
 
 TempDir::TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "shpview-test-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    Path = tmpl;
+    int err = 0;
+    Path = plat::CreateScratchFolder(fs::temp_directory_path().generic_string(), "shpview-test-", err);
+    if (Path.empty()) throw std::runtime_error("cannot create a scratch folder");
 }
 
 TempDir::~TempDir() {
