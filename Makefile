@@ -156,7 +156,7 @@ deb: build
 	@ls $(BUILD)/shpview_*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench $(WEB_BUILD) $(WIN_BUILD)
 
 # One line for each target; keep it in step with the targets above.
 help:
@@ -173,6 +173,9 @@ help:
 	@echo "  check-projection  the integer projection against the x87 for all arguments"
 	@echo "  aarch64           the viewer, tools and unit tests for 64-bit ARM ($(ARM_BUILD)/)"
 	@echo "  test-aarch64      the ARM unit tests under qemu-user, its frames and viewer against ours"
+	@echo "  windows           every program for Windows (MinGW-w64, static) and the zip, into $(WIN_BUILD)/"
+	@echo "  test-windows      the Windows unit tests and programs under wine, against the native build"
+	@echo "  test-ports        test-aarch64 and test-windows"
 	@echo "  web               the browser build into $(WEB_BUILD)/site"
 	@echo "  web-serve         the browser build on http://127.0.0.1:$(WEB_PORT)/"
 	@echo "  web-test          the page's tests in headless Chromium, and Firefox ESR where installed"
@@ -181,7 +184,7 @@ help:
 	@echo "  install           into PREFIX (default /usr/local)"
 	@echo "  uninstall         what the last install from $(BUILD) put in place"
 	@echo "  deb               a Debian package of the build"
-	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb)"
+	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb, windows)"
 	@echo "  clean             every build folder"
 	@echo "Variables: JOBS (parallel jobs), PREFIX, BUILD, CMAKE_FLAGS."
 
@@ -197,7 +200,7 @@ WIN_CMAKE  = cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
     -DSHPVIEW_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 WIN_PROGRAMS = shpview shprender shpcheck shpdump pcxinfo shpexport shptex shpimport
 
-.PHONY: windows windows-programs test-windows
+.PHONY: windows windows-programs test-windows test-ports
 
 windows-programs:
 	@./scripts/deps.sh windows
@@ -207,3 +210,15 @@ windows-programs:
 
 windows: windows-programs
 	./scripts/windows_zip.sh $(WIN_BUILD) $(WIN_ZIP)
+
+# The unit tests under wine, then every program against the native build's.
+test-windows: build windows-programs
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target unit_tests
+	ctest --test-dir $(WIN_BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L unit --timeout 600
+	./scripts/test_windows.sh $(BUILD) $(WIN_BUILD)
+
+# The other systems' builds against this one.
+test-ports:
+	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
+	else echo "test-aarch64 skipped: it cross-builds from x86-64"; fi
+	$(MAKE) test-windows

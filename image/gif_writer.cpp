@@ -8,6 +8,7 @@
 
 #include "image/pacing.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace image {
 
@@ -67,7 +68,7 @@ uint64_t DueFrame(uint64_t j, int rate, int delay) {
 
 GifOutput* OpenGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                    std::string* error) {
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    std::FILE* stream = plat::OpenForWriting(path);
     if (!stream) {
         if (error) *error = plat::ReasonText(errno);
         return nullptr;

@@ -9,6 +9,7 @@
 
 #include "image/picture_scale.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace image {
 
@@ -71,7 +72,7 @@ bool EncodePng(png_structp png, png_infop info, int width, int height, const uin
 
 bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
                      const std::vector<uint8_t>& rgb, std::string* error) {
-    PngSink sink{std::fopen(path.c_str(), "wb")};
+    PngSink sink{plat::OpenForWriting(path)};
     if (!sink.File) {
         if (error) *error = plat::ReasonText(errno);
         return false;
@@ -95,7 +96,7 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
 bool WriteShownFramePng(const std::string& path, const uint8_t* frame, const Palette& palette, std::string* error) {
     const std::vector<uint8_t> big = ScaleFrame(frame, 3);
     if (WriteIndexedPng(path, ScaledWidth(3), ScaledHeight(3), big.data(), ShownPalette(palette), error)) return true;
-    std::remove(path.c_str());
+    plat::RemoveEntry(path);
     return false;
 }
 

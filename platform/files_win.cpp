@@ -264,6 +264,53 @@ int WriteAll(int fd, const void* data, size_t size) {
     return 0;
 }
 
+std::string AbsolutePath(const std::string& path, bool) {
+    std::string full = FullPath(Slashes(path));
+    return full.empty() ? path : full;
+}
+
+std::string CreateFolders(const std::string& path) {
+    const std::string full = AbsolutePath(path);
+    // Each folder from the top down; the drive or share itself is there.
+    size_t at = full.find('/', full.rfind(':') == std::string::npos ? 1 : full.rfind(':') + 2);
+    for (;;) {
+        const std::string part = at == std::string::npos ? full : full.substr(0, at);
+        const DWORD a = Attributes(part);
+        if (a == INVALID_FILE_ATTRIBUTES) {
+            if (!::CreateDirectoryW(Widen(part).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+                return ReasonText(LastErrno());
+        } else if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
+            return "not a directory";
+        }
+        if (at == std::string::npos) return "";
+        at = full.find('/', at + 1);
+    }
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::FILE* OpenForWriting(const std::string& path) { return ::_wfopen(Widen(path).c_str(), L"wb"); }
+
+int RenameReplacing(const std::string& from, const std::string& to) {
+    return ::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : LastErrno();
+}
+
+int RemoveEntry(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    const DWORD a = ::GetFileAttributesW(wide.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return LastErrno();
+    const bool ok = (a & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(wide.c_str()) : ::DeleteFileW(wide.c_str());
+    return ok ? 0 : LastErrno();
+}
+
+bool IsFolderEntry(const std::string& path) {
+    const DWORD a = Attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool ChangeDirectory(const std::string& dir, std::string* reason) {
     if (::SetCurrentDirectoryW(Widen(Slashes(dir)).c_str())) return true;
     if (reason) *reason = ReasonText(LastErrno());

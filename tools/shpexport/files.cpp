@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -48,8 +47,8 @@ std::string DirectoryOf(const std::string& path) {
 
 Staging::~Staging() {
     if (Scratch.empty()) return;
-    for (const std::string& name : Names) std::remove((Scratch + "/" + name).c_str());
-    std::remove(Scratch.c_str());
+    for (const std::string& name : Names) plat::RemoveEntry(Scratch + "/" + name);
+    plat::RemoveEntry(Scratch);
 }
 
 void BeginStaging(Staging& staging, const std::string& outPath) {
@@ -62,7 +61,7 @@ void BeginStaging(Staging& staging, const std::string& outPath) {
 void StageFile(Staging& staging, const std::string& name, const std::string& bytes) {
     const std::string path = staging.Scratch + "/" + name;
     const std::string shown = staging.Dir + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = plat::OpenForWriting(path);
     if (!f) Fail(shown, errno);
     staging.Names.push_back(name);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -79,8 +78,8 @@ void StageWrittenFile(Staging& staging, const std::string& name) { staging.Names
 void RenameStaged(Staging& staging, const std::string& from, const std::string& to) {
     for (std::string& name : staging.Names) {
         if (name != from) continue;
-        if (std::rename((staging.Scratch + "/" + from).c_str(), (staging.Scratch + "/" + to).c_str()) != 0)
-            Fail(staging.Dir + "/" + to, errno);
+        if (const int err = plat::RenameReplacing(staging.Scratch + "/" + from, staging.Scratch + "/" + to); err != 0)
+            Fail(staging.Dir + "/" + to, err);
         name = to;
         return;
     }
@@ -91,17 +90,15 @@ void CommitStaging(Staging& staging) {
     // file is put in place.
     for (const std::string& name : staging.Names) {
         const std::string target = staging.Dir + "/" + name;
-        std::error_code ec;
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ec))) Fail(target, EISDIR);
+        if (plat::IsFolderEntry(target)) Fail(target, EISDIR);
     }
     // Should a rename still fail, the files of this export that are in
     // place already are taken away again: an export is there whole or not.
     std::vector<std::string> placed;
     for (const std::string& name : staging.Names) {
         const std::string target = staging.Dir + "/" + name;
-        if (std::rename((staging.Scratch + "/" + name).c_str(), target.c_str()) != 0) {
-            const int err = errno;
-            for (const std::string& done : placed) std::remove(done.c_str());
+        if (const int err = plat::RenameReplacing(staging.Scratch + "/" + name, target); err != 0) {
+            for (const std::string& done : placed) plat::RemoveEntry(done);
             Fail(target, err);
         }
         placed.push_back(target);

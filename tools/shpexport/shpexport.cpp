@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
 #include "scene/loader.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
 #include "tools/shpexport/files.h"
@@ -67,7 +67,7 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 }
 
 Format FormatOf(const std::string& out) {
-    const std::string name = std::filesystem::path(out).filename().string();
+    const std::string name = plat::BaseName(out);
     const struct {
         const char* Ending;
         Format Form;
@@ -128,7 +128,7 @@ int ParseOptions(int argc, char** argv, Options& opt) {
 }
 
 void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const std::string& outPath) {
-    const std::string name = std::filesystem::path(outPath).filename().string();
+    const std::string name = plat::BaseName(outPath);
     try {
         shpexport::Staging staging;
         shpexport::BeginStaging(staging, outPath);
@@ -186,9 +186,7 @@ int ExportMain(int argc, char** argv) {
     }
 
     // OUT is taken from where we were started, not from the scene.
-    std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
-    const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
+    const std::string outPath = plat::AbsolutePath(opt.Out, true);
     plat::EnterSceneDirectory(Program, opt.SceneDir, scene::SceneFileName);
 
     driver::StartUp();

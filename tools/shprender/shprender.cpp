@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/options.h"
 #include "scene/loader.h"
 #include "platform/progress_line.h"
@@ -85,11 +85,7 @@ struct Options {
     plat::RaiseFatal(1, "shprender: cannot write " + what + ": " + why, false);
 }
 
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.string();
-}
+std::string Absolute(const std::string& path) { return plat::AbsolutePath(path); }
 
 // Parses the command line; false when --help or --version was answered.
 bool ParseOptions(int argc, char** argv, Options& opt) {
@@ -167,7 +163,7 @@ std::string FramePath(const Options& opt, uint64_t k, const char* extension) {
 }
 
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = plat::OpenForWriting(path);
     if (!f) OutputFailed(path, plat::ReasonText(errno));
     bool ok = std::fwrite(data, 1, size, f) == size;
     int err = errno;
@@ -236,15 +232,7 @@ int RenderMain(int argc, char** argv) {
     // Output paths are taken from where we were started, not from the scene.
     if (!opt.OutDir.empty()) {
         opt.OutDir = Absolute(opt.OutDir);
-        std::error_code made, looked;
-        std::filesystem::create_directories(opt.OutDir, made);
-        const std::filesystem::file_status st = std::filesystem::status(opt.OutDir, looked);
-        if (!std::filesystem::is_directory(st)) {
-            // Something else stands there, or the name cannot be reached.
-            if (!looked && std::filesystem::exists(st)) OutputFailed(opt.OutDir, "not a directory");
-            const std::error_code& ec = made ? made : looked;
-            OutputFailed(opt.OutDir, ec ? plat::ReasonText(ec.value()) : "not a directory");
-        }
+        if (const std::string why = plat::CreateFolders(opt.OutDir); !why.empty()) OutputFailed(opt.OutDir, why);
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
     // The video file is made ready first, so that a name that cannot be
