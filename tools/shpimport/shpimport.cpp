@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
 #include "platform/progress_line.h"
@@ -104,6 +105,8 @@ int Main(int argc, char** argv) {
     const std::string outDir = OutFolder(line.Operands[1]);
     const Format format = FormatOf(in);
     if (format == Format::Unknown) plat::UsageError(Program, "IN must end in .glb, .gltf or .obj: " + in);
+    // Interrupted, the import leaves nothing behind.
+    plat::CatchInterrupts();
 
     try {
         if (!palettePath.empty()) {
@@ -118,7 +121,9 @@ int Main(int argc, char** argv) {
         if (!model.Original.empty()) {
             // What shpexport wrote, unchanged: its own files give the
             // same frames as before, byte for byte.
-            shpimport::WriteFolder(shpimport::SourceFiles(model.Original), outDir);
+            plat::StagedFolder folder;
+            shpimport::StageOutFolder(folder, outDir);
+            shpimport::WriteFolder(folder, shpimport::SourceFiles(model.Original), outDir);
             std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files as they were\n",
                          outDir.c_str(), in.c_str(), model.Original.size());
             if (options.Palette || options.Scale || options.Fit || frame)
@@ -136,8 +141,10 @@ int Main(int argc, char** argv) {
         shpimport::ImportReport report;
         plat::Progress progress;  // cleared also when an error ends the import
         options.Progress = &progress;
+        plat::StagedFolder folder;
+        shpimport::StageOutFolder(folder, outDir);
         const shpimport::SceneSet set = shpimport::BuildScene(model, options, report);
-        shpimport::WriteFolder(shpimport::SceneSetFiles(set), outDir);
+        shpimport::WriteFolder(folder, shpimport::SceneSetFiles(set), outDir);
         plat::EndProgress(progress);
         std::fprintf(stderr, "shpimport: wrote %s from %s\n", outDir.c_str(), in.c_str());
         for (const std::string& s : report.Did) std::fprintf(stderr, "shpimport: %s\n", s.c_str());
