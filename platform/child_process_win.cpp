@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/wide_names_win.h"
 
 namespace plat {
@@ -90,6 +91,7 @@ std::wstring CommandLineOf(const std::vector<std::string>& args) {
 ChildProcess::~ChildProcess() {
     if (Input >= 0) ::_close(Input);
     if (Process) WaitFor(Process, nullptr);
+    Forget(Slot);
 }
 
 std::string FindProgram(const std::string& program) {
@@ -135,8 +137,10 @@ bool StartChild(ChildProcess& child, const std::vector<std::string>& args, std::
     start.hStdError = err;
     PROCESS_INFORMATION info{};
     std::wstring line = CommandLineOf(args);
-    const BOOL made = ::CreateProcessW(Widen(path).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &start, &info);
+    // A process group of its own: Ctrl-C at the console reaches only us,
+    // and the interrupt handler ends it (interrupt.h).
+    const BOOL made = ::CreateProcessW(Widen(path).c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &start, &info);
     const int madeErr = made ? 0 : LastErrno();
     ::CloseHandle(readEnd);
     if (nul != INVALID_HANDLE_VALUE) ::CloseHandle(nul);
@@ -149,6 +153,7 @@ bool StartChild(ChildProcess& child, const std::vector<std::string>& args, std::
     child.Pid = int(info.dwProcessId);
     child.Process = info.hProcess;
     child.Input = ::_open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_WRONLY | _O_BINARY);
+    child.Slot = EndOnInterrupt(child.Pid);
     return true;
 }
 
@@ -165,7 +170,10 @@ int FinishChild(ChildProcess& child, std::string* reason) {
     void* process = child.Process;
     child.Process = nullptr;
     child.Pid = -1;
-    return process ? WaitFor(process, reason) : -1;
+    const int code = process ? WaitFor(process, reason) : -1;
+    Forget(child.Slot);
+    child.Slot = -1;
+    return code;
 }
 
 }  // namespace plat
