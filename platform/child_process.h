@@ -27,6 +27,11 @@ struct ChildProcess {
 // when there is none that can be run.
 std::string FindProgram(const std::string& program);
 
+// How to get a missing program, in words, for this system: "Debian:
+// apt-get install PACKAGE", or on Windows "Windows: install PROGRAM and put
+// the folder of PROGRAM.exe on PATH".
+std::string HowToInstall(const std::string& program, const std::string& package);
+
 // Starts args[0], looked up on PATH, with args.  false with the reason in
 // words when it cannot be started.  From then on SIGPIPE is ignored, so
 // that a child that ends early makes a write fail instead of ending us.

@@ -94,6 +94,10 @@ ChildProcess::~ChildProcess() {
     Forget(Slot);
 }
 
+std::string HowToInstall(const std::string& program, const std::string&) {
+    return "Windows: install " + program + " and put the folder of " + program + ".exe on PATH";
+}
+
 std::string FindProgram(const std::string& program) {
     if (program.find_first_of("/\\:") != std::string::npos) return WithExtension(program);
     const char* path = std::getenv("PATH");
