@@ -181,9 +181,9 @@ std::string ErrorDetail(const RuntimeError& e) {
     return Detail(e.Place, e.Reason.empty() ? CodeText(e.Code) : e.Reason);
 }
 
-int RunProgram(int (*body)(int, char**), int argc, char** argv) {
-    ProgramArguments arguments;
-    StartProcess(argc, argv, arguments);
+namespace {
+
+int RunBody(int (*body)(int, char**), int argc, char** argv) {
     RuntimeError err{};
     try {
         return body(argc, argv);
@@ -209,6 +209,16 @@ int RunProgram(int (*body)(int, char**), int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv).c_str(), ErrorDetail(err).c_str());
     std::fflush(stderr);
     return err.Code;
+}
+
+}  // namespace
+
+int RunProgram(int (*body)(int, char**), int argc, char** argv) {
+    ProgramArguments arguments;
+    StartProcess(argc, argv, arguments);
+    const int code = RunBody(body, argc, argv);
+    EndProcess(code);
+    return code;
 }
 
 }  // namespace plat

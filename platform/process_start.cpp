@@ -4,6 +4,8 @@ namespace plat {
 
 void StartProcess(int&, char**&, ProgramArguments&) {}
 
+void EndProcess(int) {}
+
 std::string ProgramBaseName(const char* argv0) {
     if (!argv0 || !*argv0) return "shpview";
     std::string name = argv0;

@@ -15,6 +15,11 @@ struct ProgramArguments {
 };
 void StartProcess(int& argc, char**& argv, ProgramArguments& keep);
 
+// Called with the exit code as the program ends.  On Windows, a program
+// started from Explorer has a console of its own that closes with it: a
+// failure then waits for Enter, so that its message can be read.
+void EndProcess(int code);
+
 // The program's name from argv[0]: its last path component (without
 // ".exe" on Windows); "shpview" when there is none.
 std::string ProgramBaseName(const char* argv0);

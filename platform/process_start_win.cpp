@@ -32,6 +32,20 @@ void StartProcess(int& argc, char**& argv, ProgramArguments& keep) {
     argv = keep.Pointers.data();
 }
 
+void EndProcess(int code) {
+    // Only this process on its console: nobody started it from one.
+    DWORD processes[2];
+    if (code == 0 || ::GetConsoleProcessList(processes, 2) != 1) return;
+    std::fflush(stdout);
+    std::fputs("Press Enter to close this window.", stderr);
+    std::fflush(stderr);
+    HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    ::FlushConsoleInputBuffer(in);
+    wchar_t buf[64];
+    DWORD n = 0;
+    ::ReadConsoleW(in, buf, 64, &n, nullptr);
+}
+
 std::string ProgramBaseName(const char* argv0) {
     if (!argv0 || !*argv0) return "shpview";
     std::string name = argv0;
