@@ -194,7 +194,7 @@ help:
 # Debian source packages into $(WIN_BUILD)/prefix), and the zip to hand out.
 # test-windows runs them under wine against the native build.
 WIN_BUILD ?= build-windows
-WIN_ZIP    = $(WIN_BUILD)/shpview-$(shell sed -n 's/^project(shpview VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x86_64.zip
+WIN_ZIP    = $(WIN_BUILD)/shpview-$(shell grep -m1 -o 'shpview VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)-windows-x86_64.zip
 WIN_CMAKE  = cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/x86_64-w64-mingw32.cmake) -DSHPVIEW_WIN_PREFIX=$(abspath $(WIN_BUILD))/prefix \
     -DSHPVIEW_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON

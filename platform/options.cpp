@@ -89,7 +89,8 @@ bool ParseCommandLine(const ProgramUsage& usage, int argc, char** argv, const st
     for (int k = optind; k < argc; ++k) out.Operands.push_back(argv[k]);
 
     if (help) {
-        std::fputs(usage.Help, stdout);
+        const char* manual = ProgramManual();
+        std::fputs(manual && *manual ? manual : usage.Help, stdout);
         std::fflush(stdout);
         return false;
     }
