@@ -8,8 +8,18 @@
 # byte; shpcheck, shpdump and pcxinfo with the same lines and exit codes;
 # then shpview.exe in a real window: the demo, its F12 screenshot equal to
 # the native viewer's of the same frame, a key then Enter with the counts,
-# and --watch following a save.  Prints one line per check and
-# "N passed, N failed".
+# and --watch following a save.  Each .exe needs only Windows' own DLLs and
+# carries the manifest.  Prints one line per check and "N passed, N failed".
+#
+# What wine here cannot show, and how it is held instead: per-monitor DPI
+# (Xvfb has one fixed DPI; the manifest and the window's DPI handling are
+# checked as built and read in review), Ctrl-C and the console of a double
+# click (the programs run on pipes, with no console: the interrupt table
+# is tested on Linux, its Windows twin only builds), MP4 and WebM through
+# ffmpeg.exe (Debian has no Windows ffmpeg: the quoting of the child's
+# command line is a unit test, and the message for a missing ffmpeg is
+# checked here).  Wine ignores letter case in names as Windows does, so
+# shpcheck's "found only by letter case" is left out of its comparison.
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 NATIVE_BUILD WINDOWS_BUILD" >&2; exit 2; }
 native=$(cd "$1" && pwd) win=$(cd "$2" && pwd)
@@ -22,8 +32,8 @@ work=$(mktemp -d)
 XVFB=""
 trap '[ -n "$XVFB" ] && kill $XVFB 2>/dev/null; rm -rf "$work"' EXIT
 passed=0 failed=0
-pass() { echo "same:    $*"; passed=$((passed + 1)); }
-fail() { echo "differs: $*"; failed=$((failed + 1)); }
+pass() { echo "ok:      $*"; passed=$((passed + 1)); }
+fail() { echo "FAILED:  $*"; failed=$((failed + 1)); }
 
 # Runs CMD... every 0.1 s until it succeeds, at most SECONDS.
 within() {
@@ -41,6 +51,14 @@ XVFB=$!
 within 30 test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 $wine wineboot -i >/dev/null 2>&1
+
+# The programs as built: Windows' own DLLs only, and the manifest inside.
+for exe in "$win"/driver/shpview.exe "$win"/tools/*.exe; do
+    dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' |
+           grep -vxE 'kernel32.dll|user32.dll|gdi32.dll|shell32.dll|ole32.dll|msvcrt.dll|advapi32.dll|shcore.dll' | tr '\n' ' ')
+    if [ -z "$dlls" ] && grep -q 'activeCodePage' "$exe"; then pass "$(basename "$exe"): system DLLs and the manifest"
+    else fail "$(basename "$exe"): needs $dlls or lacks the manifest"; fi
+done
 
 # Frames and viewer counts.
 EMULATOR=$wine "$here/compare_frames.sh" "$native/tools/shprender" "$win/tools/shprender.exe" "$demo" \
@@ -107,6 +125,15 @@ else
 fi
 leftover=$( (ls -A "$work/w" | grep -v '^demo\.\(webp\|gif\|glb\)$\|^imported$'; ls -A "$demo" | grep '^\.') )
 [ -z "$leftover" ] && pass "no scratch files left by the Windows tools" || fail "left behind: $leftover"
+
+# Without ffmpeg, MP4 says what to install on Windows.
+$wine "$win/tools/shprender.exe" --video "$work/w/x.mp4" "$demo" > /dev/null 2> "$work/w.err"
+rc=$?
+if [ "$rc" = 1 ] && grep -q 'Windows: install ffmpeg' "$work/w.err" && [ ! -e "$work/w/x.mp4" ]; then
+    pass "shprender.exe --video .mp4 without ffmpeg says what to get"
+else
+    fail "shprender.exe --video .mp4 without ffmpeg: exit code $rc: $(cat "$work/w.err")"
+fi
 
 # Names that are not ASCII: a scene folder and an output folder.
 cp -r "$demo" "$work/Szene-ä"
