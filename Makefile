@@ -13,14 +13,15 @@ FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all help deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
-        check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules
+        check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules \
+        export-node-modules architecture-picture
 
 all: build
 
 # scripts/deps.sh installs what building and running the programs needs;
 # the targets that test add the test tools (their prerequisites see that too).
 DEPS_FOR =
-test asan-test fuzz-smoke fuzz bench web-bench check-export check-import: DEPS_FOR = test
+test asan-test fuzz-smoke fuzz bench web-bench check-export check-import export-node-modules: DEPS_FOR = test
 
 deps:
 	@./scripts/deps.sh $(DEPS_FOR)
@@ -36,7 +37,7 @@ run: build
 
 # A build configured before GoogleTest came with the test packages is
 # configured again, now with its tests.
-test: build
+test: build export-node-modules
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || { cmake $(BUILD) && cmake --build $(BUILD) -j $(JOBS); }
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600
 	$(MAKE) asan-test
@@ -91,6 +92,18 @@ web: $(BUILD)/build.ninja
 web-serve: web
 	@echo "shpview in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
+
+# The picture of docs/architecture.md, from docs/architecture.dot.
+architecture-picture: DEPS_FOR = docs
+architecture-picture: deps
+	dot -Tpng docs/architecture.dot -o docs/architecture.png
+
+# The Khronos glTF validator as tests/export/package-lock.json pins it, for
+# the export tests of ctest.
+export-node-modules: tests/export/node_modules/.package-lock.json
+tests/export/node_modules/.package-lock.json: tests/export/package-lock.json | deps
+	cd tests/export && npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
 
 # puppeteer-core as tests/web/package-lock.json pins it.
 web-node-modules: tests/web/node_modules/.package-lock.json
@@ -168,6 +181,8 @@ help:
 	@echo "  fuzz-smoke        each fuzz target for 15 seconds"
 	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
 	@echo "  bench             the benchmarks (Release build in build-bench/), then web-bench"
+	@echo "  export-node-modules the glTF validator (npm ci) for the export tests; make test runs it"
+	@echo "  architecture-picture docs/architecture.png from docs/architecture.dot (graphviz)"
 	@echo "  check-export      heavy: Blender imports the exported demo"
 	@echo "  check-import      heavy: Blender's models brought in with shpimport"
 	@echo "  check-projection  the integer projection against the x87 for all arguments"

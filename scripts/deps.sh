@@ -13,6 +13,7 @@
 #            (make web, web-test)
 #     windows the cross build for 64-bit Windows with MinGW-w64, and wine
 #            to test it (make windows, test-windows)
+#     docs   the picture of docs/architecture.md (make architecture-picture)
 
 BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
 libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev"
@@ -27,6 +28,7 @@ WEB_PACKAGES="emscripten chromium firefox-esr python3"
 # libpng, libwebp and giflib come as Debian source packages (dpkg-dev).
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev \
 nlohmann-json3-dev libtinygltf-dev libstb-dev libtinyobjloader-dev googletest zip xvfb xauth xdotool imagemagick"
+DOCS_PACKAGES="graphviz"
 
 # missing_of PACKAGES...: those not installed.
 missing_of() {
@@ -68,7 +70,8 @@ for group in "$@"; do
         command -v npm >/dev/null 2>&1 || more="$more npm"
         note "the browser build" "$more" ;;
     windows) note "the Windows cross build" "$(missing_of $WINDOWS_PACKAGES)" ;;
-    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, windows)" >&2; exit 2 ;;
+    docs) note "the architecture picture" "$(missing_of $DOCS_PACKAGES)" ;;
+    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, windows, docs)" >&2; exit 2 ;;
     esac
 done
 [ -z "$missing" ] && exit 0

@@ -10,6 +10,7 @@
 #include "scene/loader.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/truecolour/palette_make.h"
+#include "platform/counted.h"
 
 namespace shpimport {
 namespace {
@@ -19,9 +20,8 @@ using Point = std::array<int64_t, 3>;
 constexpr int TextureSide = 256;
 constexpr int64_t MaxCoordinate = 32767;
 
-std::string Count(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+// The tools' one count in words.
+constexpr auto Count = &plat::Counted;
 
 std::string Number(double v) {
     char s[32];

@@ -111,10 +111,12 @@ int Main(int argc, char** argv) {
     try {
         if (!palettePath.empty()) {
             truecolour::StoredPalette palette{};
-            std::string error, warning;
-            if (!truecolour::ReadScenePalette(palettePath, palette, error, warning))
+            std::string error;
+            std::vector<std::string> warnings;
+            if (!truecolour::ReadScenePalette(palettePath, palette, error, warnings))
                 throw shpimport::ImportError{"cannot read the palette " + palettePath + ": " + error};
-            if (!warning.empty()) std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), warning.c_str());
+            for (const std::string& w : warnings)
+                std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), w.c_str());
             options.Palette = palette;
         }
         const shpimport::Model model = format == Format::Gltf ? shpimport::ReadGltf(in, frame) : shpimport::ReadObj(in);

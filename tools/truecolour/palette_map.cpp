@@ -43,6 +43,9 @@ float Distance2(const Lab& x, const Lab& y) {
     return dl * dl + da * da + db * db;
 }
 
+// Their distance in OKLab, times 100 (a just visible difference is about 1 to 2).
+double Difference(const Lab& x, const Lab& y) { return 100.0 * std::sqrt(double(Distance2(x, y))); }
+
 uint32_t Rgb(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
 
 uint32_t StoredColour(const StoredPalette& palette, int i) {
@@ -110,10 +113,6 @@ uint32_t ShownColour(const StoredPalette& palette, int index) {
     return rgb;
 }
 
-double ColourDifference(uint32_t rgbA, uint32_t rgbB) {
-    return 100.0 * std::sqrt(double(Distance2(ToLab(rgbA), ToLab(rgbB))));
-}
-
 std::vector<uint8_t> MapToPalette(const RgbaPicture& picture, const StoredPalette& palette, bool dither,
                                   MapReport& report) {
     report = MapReport{};
@@ -167,7 +166,7 @@ std::vector<uint8_t> MapToPalette(const RgbaPicture& picture, const StoredPalett
                 if (nearestOf.size() < CacheLimit) nearestOf.emplace(rgb, index);
             }
             out[y * w + x] = index;
-            const double d = 100.0 * std::sqrt(double(Distance2(want, entries.Colours[index])));
+            const double d = Difference(want, entries.Colours[index]);
             missSum += d;
             ++misses;
             if (report.Largest.size() < 5 || d > report.Largest.back().Difference)

@@ -8,5 +8,5 @@ add_library(truecolour STATIC
   ${CMAKE_CURRENT_LIST_DIR}/palette_make.cpp
   ${CMAKE_CURRENT_LIST_DIR}/palette_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/texture_file.cpp)
-target_link_libraries(truecolour PUBLIC image platform PRIVATE PkgConfig::STB)
+target_link_libraries(truecolour PUBLIC image platform PRIVATE check PkgConfig::STB)
 target_include_directories(truecolour PUBLIC ${PROJECT_SOURCE_DIR})
