@@ -25,7 +25,8 @@ libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64 libsdl2-dev:arm64 li
 libstb-dev:arm64 libtinyobjloader-dev:arm64 libwebp-dev:arm64"
 WEB_PACKAGES="emscripten chromium firefox-esr python3"
 # Header-only libraries and GoogleTest's sources are compiled with MinGW;
-# libpng, libwebp and giflib come as Debian source packages (dpkg-dev).
+# libpng, libwebp, giflib and libmeshoptimizer come as Debian source
+# packages (dpkg-dev).
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev \
 nlohmann-json3-dev libtinygltf-dev libstb-dev libtinyobjloader-dev googletest zip xvfb xauth xdotool imagemagick"
 DOCS_PACKAGES="graphviz"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Cross-builds, for 64-bit Windows with MinGW-w64, the libraries that Debian
-# ships for Linux only (libpng, libwebp, giflib), from Debian's own source
-# packages (scripts/debian_source.sh), as static libraries into PREFIX, and
-# copies there the header-only libraries of the build machine's -dev
+# ships for Linux only (libpng, libwebp, giflib, libmeshoptimizer), from
+# Debian's own source packages (scripts/debian_source.sh), as static
+# libraries into PREFIX, and copies there the header-only libraries of the build machine's -dev
 # packages (tinygltf, nlohmann-json, stb, tinyobjloader).  zlib is Debian's
 # libz-mingw-w64-dev.  A library built once is kept (PREFIX/.built-NAME).
 #   scripts/windows_libs.sh WORKDIR PREFIX [JOBS]
@@ -38,11 +38,11 @@ for h in /usr/include/tiny_gltf.h /usr/include/tiny_obj_loader.h /usr/include/st
 done
 
 need=""
-for lib in libpng libwebp giflib headers googletest; do [ -f "$prefix/.built-$lib" ] || need="$need $lib"; done
+for lib in libpng libwebp giflib meshoptimizer headers googletest; do [ -f "$prefix/.built-$lib" ] || need="$need $lib"; done
 [ -n "$need" ] || exit 0
 [ -d /usr/src/googletest ] || { echo "windows_libs.sh: /usr/src/googletest is missing (package googletest)" >&2; exit 1; }
 src=$(dirname "$("$here/debian_source.sh" "$work" giflib | tail -n 1)")
-"$here/debian_source.sh" "$work" libpng1.6 libwebp >/dev/null
+"$here/debian_source.sh" "$work" libpng1.6 libwebp meshoptimizer >/dev/null
 
 build_libpng() {
     rm -rf "$work/build/libpng"
@@ -61,6 +61,14 @@ build_libwebp() {
         -DWEBP_BUILD_EXTRAS=OFF -DWEBP_BUILD_LIBWEBPMUX=ON >/dev/null
     cmake --build "$work/build/libwebp" -j "$jobs" >/dev/null
     cmake --install "$work/build/libwebp" >/dev/null
+}
+
+build_meshoptimizer() {
+    rm -rf "$work/build/meshoptimizer"
+    cmake -S "$src/meshoptimizer" -B "$work/build/meshoptimizer" -G Ninja --no-warn-unused-cli $toolchain \
+        -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix -DMESHOPT_BUILD_SHARED_LIBS=OFF >/dev/null
+    cmake --build "$work/build/meshoptimizer" -j "$jobs" >/dev/null
+    cmake --install "$work/build/meshoptimizer" >/dev/null
 }
 
 # giflib has a plain Makefile for Unix: its library sources compiled here.
