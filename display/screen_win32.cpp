@@ -68,7 +68,26 @@ void Paint(HDC dc, int w, int h) {
     }
 }
 
-// The whole client area again, through a memory bitmap.
+// The memory bitmap a picture is put together in, kept while the window
+// keeps its size.
+struct Canvas {
+    HDC Memory = nullptr;
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ Old = nullptr;
+    int W = 0, H = 0;
+};
+Canvas Back;
+
+void DropCanvas() {
+    if (Back.Memory) {
+        ::SelectObject(Back.Memory, Back.Old);
+        ::DeleteObject(Back.Bitmap);
+        ::DeleteDC(Back.Memory);
+    }
+    Back = Canvas{};
+}
+
+// The whole client area again, through the memory bitmap.
 void Present() {
     if (!Window) return;
     RECT client;
@@ -76,14 +95,16 @@ void Present() {
     const int w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0) return;
     HDC dc = ::GetDC(Window);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, w, h);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    Paint(memory, w, h);
-    ::BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
+    if (!Back.Memory || Back.W != w || Back.H != h) {
+        DropCanvas();
+        Back.Memory = ::CreateCompatibleDC(dc);
+        Back.Bitmap = ::CreateCompatibleBitmap(dc, w, h);
+        Back.Old = ::SelectObject(Back.Memory, Back.Bitmap);
+        Back.W = w;
+        Back.H = h;
+    }
+    Paint(Back.Memory, w, h);
+    ::BitBlt(dc, 0, 0, w, h, Back.Memory, 0, 0, SRCCOPY);
     ::ReleaseDC(Window, dc);
 }
 
@@ -234,6 +255,7 @@ std::string SetGraphicsMode() {
 }
 
 void SetTextMode() {
+    DropCanvas();
     if (Window) ::DestroyWindow(Window);
     Window = nullptr;
     Events.clear();

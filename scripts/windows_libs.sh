@@ -2,8 +2,9 @@
 # Cross-builds, for 64-bit Windows with MinGW-w64, the libraries that Debian
 # ships for Linux only (libpng, libwebp, giflib, libmeshoptimizer), from
 # Debian's own source packages (scripts/debian_source.sh), as static
-# libraries into PREFIX, and copies there the header-only libraries of the build machine's -dev
-# packages (tinygltf, nlohmann-json, stb, tinyobjloader).  zlib is Debian's
+# libraries into PREFIX, and copies there the header-only libraries of the
+# build machine's -dev packages (tinygltf, nlohmann-json, stb,
+# tinyobjloader).  zlib is Debian's
 # libz-mingw-w64-dev.  A library built once is kept (PREFIX/.built-NAME).
 #   scripts/windows_libs.sh WORKDIR PREFIX [JOBS]
 set -eu
