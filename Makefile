@@ -205,8 +205,9 @@ help:
 
 # --- Windows -----------------------------------------------------------------
 # Every program for 64-bit Windows with Debian's MinGW-w64, static, into
-# $(WIN_BUILD)/ (libpng, libwebp and giflib cross-built once from their
-# Debian source packages into $(WIN_BUILD)/prefix), and the zip to hand out.
+# $(WIN_BUILD)/ (libpng, libwebp, giflib and libmeshoptimizer cross-built
+# once from their Debian source packages into $(WIN_BUILD)/prefix), and the
+# zip to hand out.
 # test-windows runs them under wine against the native build.
 WIN_BUILD ?= build-windows
 WIN_ZIP    = $(WIN_BUILD)/shpview-$(shell grep -m1 -o 'shpview VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)-windows-x86_64.zip

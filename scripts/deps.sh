@@ -28,7 +28,8 @@ WEB_PACKAGES="emscripten chromium firefox-esr python3"
 # libpng, libwebp, giflib and libmeshoptimizer come as Debian source
 # packages (dpkg-dev).
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev \
-nlohmann-json3-dev libtinygltf-dev libstb-dev libtinyobjloader-dev googletest zip xvfb xauth xdotool imagemagick"
+nlohmann-json3-dev libtinygltf-dev libstb-dev libtinyobjloader-dev googletest zip man-db bsdextrautils \
+xvfb xauth xdotool imagemagick"
 DOCS_PACKAGES="graphviz"
 
 # missing_of PACKAGES...: those not installed.
