@@ -76,14 +76,15 @@ bench: deps
 	$(MAKE) web-bench
 
 # The browser build: Debian's Emscripten (no ports, no SDL) into
-# $(WEB_BUILD)/site, with the demo scene of the native build.  Debian's emcc
+# $(WEB_BUILD)/site, with the demo scene of the native build (and its tools,
+# which the browser tests hold the page's tools to).  Debian's emcc
 # finds its JavaScript parser (acorn) only through NODE_PATH when the
 # machine's node is not Debian's.
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
 web: $(BUILD)/build.ninja
 	@./scripts/deps.sh web
-	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender icons
+	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender icons shpcheck shptex shpimport shpexport
 	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene \
 	    -DSHPVIEW_ICON_DIR=$(abspath $(BUILD))/packaging/icons
@@ -111,18 +112,21 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund
 	@touch $@
 
-# In chromium all of them; in firefox-esr, when installed, the frames check
-# and the demo (make web-test-firefox: all of them).
-WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo"
+# In chromium all of them; in firefox-esr, when installed, the frames check,
+# the demo and the tools against the native ones (make web-test-firefox:
+# all of them).
+WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo" \
+                   --test-name-pattern="as the native tool"
+WEB_TESTS = web_test.mjs tools_test.mjs
 web-test: web web-node-modules
-	cd tests/web && node --test web_test.mjs
+	cd tests/web && node --test $(WEB_TESTS)
 	@if command -v firefox-esr >/dev/null 2>&1 || [ -n "$$SHPVIEW_FIREFOX" ]; then \
-	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs"; \
-	    cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs; \
+	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) $(WEB_TESTS)"; \
+	    cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) $(WEB_TESTS); \
 	else echo "firefox-esr is not installed: the browser tests ran in chromium only"; fi
 
 web-test-firefox: web web-node-modules
-	cd tests/web && SHPVIEW_BROWSER=firefox node --test web_test.mjs
+	cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TESTS)
 
 web-bench: web web-node-modules
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -296,3 +296,46 @@ export function makeZip(entries) {
   end.writeUInt32LE(offset, 16);
   return Buffer.concat([...locals, cd, end]);
 }
+
+// ---- the tools: in the page (window.shpview.run) and natively ----
+
+const sortByPath = (files) => files.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+
+// window.shpview.run(program, args, files) in the page; the result with
+// the files' data as Buffers (base64 across the protocol).
+export async function runInPage(page, program, args, files) {
+  const wire = files.map((f) => ({path: f.path, data: Buffer.from(f.data).toString("base64")}));
+  const r = await page.evaluate(async (program, args, wire) => {
+    const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const b64 = (u8) => {
+      let s = "";
+      for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
+      return btoa(s);
+    };
+    const r = await window.shpview.run(program, args, wire.map((f) => ({path: f.path, data: bytes(f.data)})));
+    return {...r, files: r.files.map((f) => ({path: f.path, data: b64(f.data)}))};
+  }, program, args, wire);
+  return {...r, files: sortByPath(r.files.map((f) => ({path: f.path, data: Buffer.from(f.data, "base64")})))};
+}
+
+// The native tool of the build with args, run in a fresh folder holding
+// files: {exit, stdout, stderr, files}, files being those that are new or
+// whose bytes changed.
+export function runNative(program, args, files) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-tool-"));
+  try {
+    const before = new Map();
+    for (const f of files) {
+      fs.mkdirSync(path.dirname(path.join(dir, f.path)), {recursive: true});
+      fs.writeFileSync(path.join(dir, f.path), f.data);
+      before.set(f.path, Buffer.from(f.data));
+    }
+    const tool = path.join(nativeBuild, "tools", program);
+    const r = spawnSync(tool, args, {cwd: dir, encoding: "buffer", stdio: ["ignore", "pipe", "pipe"]});
+    if (r.error) throw r.error;
+    const written = readScene(dir).filter((f) => !before.has(f.path) || !before.get(f.path).equals(f.data));
+    return {exit: r.status, stdout: r.stdout.toString(), stderr: r.stderr.toString(), files: sortByPath(written)};
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}

@@ -205,10 +205,24 @@ int ExportMain(int argc, char** argv) {
     plat::StartProgress(progress, "frame", uint64_t(opt.Export.Frame) + 1, opt.Quiet);
     opt.Export.Progress = &progress;
     shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
+    // The scene set goes with a glTF file only when every file of it is
+    // inside the scene's folder, where shpimport can put it back.
+    std::string outside;
     if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(viewer.Scene.Root);
+    for (const roundtrip::SourceFile& s : scene.Sources)
+        if (roundtrip::FolderPath(s.Name).empty()) {
+            outside = s.Name;
+            scene.Sources.clear();
+            break;
+        }
     WriteExport(staging, scene, opt, outPath);
     plat::EndProgress(progress);
     Summarise(scene, opt);
+    if (!outside.empty())
+        std::fprintf(stderr,
+                     "shpexport: the scene names %s, outside its folder: %s carries no scene set, and shpimport "
+                     "brings back its geometry, not the scene files\n",
+                     outside.c_str(), opt.Out.c_str());
     return 0;
 }
 

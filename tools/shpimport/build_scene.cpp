@@ -195,13 +195,14 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
     std::string how;
     if (options.Scale) {
         factor = 1 / *options.Scale;
-        how = "--scale " + Number(*options.Scale);
+        how = options.ScaleAsWritten ? "as shpexport wrote it" : "--scale " + Number(*options.Scale);
     } else {
         const int fit = options.Fit.value_or(DefaultFit);
         factor = extent > 0 ? fit / extent : 1;
         how = "--fit " + std::to_string(fit) + (options.Fit ? "" : ", the default");
     }
-    const std::array<double, 3> centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const std::array<double, 3> centre = options.Centre ? std::array<double, 3>{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2}
+                                                        : std::array<double, 3>{0, 0, 0};
     double worst = 0;
     const auto toScene = [&](const std::array<double, 3>& p) {
         // The viewer's y points down and its z away from the viewer.
@@ -242,7 +243,7 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
         throw ImportError{s};
     }
     report.Did.push_back("scale: one scene unit is " + Number(1 / factor) + " model units (" + how +
-                         "), the model centred on the turning axis");
+                         (options.Centre ? "), the model centred on the turning axis" : "), the model's origin on the turning axis"));
 
     // Names: objects, then textures.
     std::set<std::string> taken{scene::SceneFileName};

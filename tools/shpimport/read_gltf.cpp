@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/frame.h"
+#include "tools/roundtrip/edits.h"
 #include "tools/roundtrip/gltf_space.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/model_file.h"
@@ -167,22 +168,36 @@ bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string
     return true;
 }
 
-Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame) {
+Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame, bool useCarried) {
     Reader r{g, name};
     Model out;
     std::vector<roundtrip::SourceFile> carried;
-    switch (roundtrip::LoadSourceFiles(g, carried)) {
+    switch (useCarried ? roundtrip::LoadSourceFiles(g, carried, &out.CarriedProblem) : roundtrip::Carried::None) {
     case roundtrip::Carried::Matches:
         out.Original = std::move(carried);
         return out;
-    case roundtrip::Carried::Edited:
+    case roundtrip::Carried::Edited: {
         out.Edited = true;
+        roundtrip::PutBack back = roundtrip::PutEditsBack(g, carried);
+        if (back.Done) {
+            out.Original = std::move(back.Files);
+            out.Moved = std::move(back.Moved);
+            return out;
+        }
+        out.NotPutBack = back.Why;
         break;
+    }
     case roundtrip::Carried::Damaged:
         out.Damaged = true;
         break;
     case roundtrip::Carried::None:
         break;
+    }
+    // The view's tilt and turn of an export are no part of the model.
+    const std::vector<int> view = roundtrip::ViewNodes(g);
+    if (!view.empty()) {
+        out.ViewUndone = true;
+        out.WrittenScale = roundtrip::WrittenScale(g);
     }
     ReadMaterials(r, out);
     std::vector<Pose> poses;
@@ -221,7 +236,9 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
         if (seen[size_t(cur.GltfNode)]) r.Fail("node " + std::to_string(cur.GltfNode) + " appears twice in the node tree");
         seen[size_t(cur.GltfNode)] = true;
         const tinygltf::Node& gn = g.nodes[size_t(cur.GltfNode)];
-        const Matrix world = roundtrip::Multiply(cur.ParentWorld, roundtrip::LocalMatrix(gn, posed ? &poses[size_t(cur.GltfNode)] : nullptr));
+        const bool undone = std::find(view.begin(), view.end(), cur.GltfNode) != view.end();
+        const Matrix world = undone ? cur.ParentWorld
+                                    : roundtrip::Multiply(cur.ParentWorld, roundtrip::LocalMatrix(gn, posed ? &poses[size_t(cur.GltfNode)] : nullptr));
         if (gn.skin >= 0) ++out.Dropped.Skins;
         if (gn.camera >= 0 || !gn.extensions.empty()) ++out.Dropped.Cameras;
         if (gn.mesh < 0 && gn.children.empty()) {
@@ -243,7 +260,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
 }  // namespace
 
 Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std::string& baseDir,
-                    std::optional<uint64_t> frame) {
+                    std::optional<uint64_t> frame, bool carried) {
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(KeepImageBytes, nullptr);
     tinygltf::Model g;
@@ -259,12 +276,12 @@ Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std
         const size_t nl = err.find('\n');
         throw ImportError{name + ": not a glTF file that can be read (" + (nl == std::string::npos ? err : err.substr(0, nl)) + ")"};
     }
-    return Convert(name, g, frame);
+    return Convert(name, g, frame, carried);
 }
 
-Model ReadGltf(const std::string& path, std::optional<uint64_t> frame) {
+Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, bool carried) {
     const ModelFile f = ReadModelFile(path);
-    return ReadGltfBytes(path, f.Bytes, f.Dir, frame);
+    return ReadGltfBytes(path, f.Bytes, f.Dir, frame, carried);
 }
 
 }  // namespace shpimport

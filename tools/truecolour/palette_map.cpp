@@ -89,6 +89,12 @@ uint8_t Nearest(const Entries& e, const Lab& c) {
     return uint8_t(best);
 }
 
+// Largest difference first; equal differences by colour, so that the
+// order does not depend on the standard library's sort.
+bool MovedMore(const ColourMiss& a, const ColourMiss& b) {
+    return a.Difference != b.Difference ? a.Difference > b.Difference : a.Rgb < b.Rgb;
+}
+
 // Keeps the few picture colours that moved most.
 void NoteMiss(MapReport& report, const ColourMiss& miss) {
     constexpr size_t Kept = 5;
@@ -96,13 +102,13 @@ void NoteMiss(MapReport& report, const ColourMiss& miss) {
     for (ColourMiss& m : l)
         if (m.Rgb == miss.Rgb) {
             if (miss.Difference > m.Difference) m = miss;
-            std::sort(l.begin(), l.end(), [](const ColourMiss& a, const ColourMiss& b) { return a.Difference > b.Difference; });
+            std::sort(l.begin(), l.end(), MovedMore);
             return;
         }
     if (l.size() == Kept && l.back().Difference >= miss.Difference) return;
     if (l.size() == Kept) l.pop_back();
     l.push_back(miss);
-    std::sort(l.begin(), l.end(), [](const ColourMiss& a, const ColourMiss& b) { return a.Difference > b.Difference; });
+    std::sort(l.begin(), l.end(), MovedMore);
 }
 
 }  // namespace
