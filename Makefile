@@ -13,8 +13,8 @@ FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all help deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
-        check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules \
-        export-node-modules architecture-picture
+        check-projection aarch64 test-aarch64 test-ports check-fresh web web-serve web-test web-test-firefox web-bench \
+        web-node-modules export-node-modules architecture-picture
 
 all: build
 
@@ -35,16 +35,30 @@ build: deps $(BUILD)/build.ninja
 run: build
 	cd $(BUILD)/demo/scene && ../../driver/shpview
 
-# A build configured before GoogleTest came with the test packages is
-# configured again, now with its tests.
+# What a user's machine needs: the native tests, the sanitizer run, the
+# fuzz smoke run and the browser tests.  A build configured before
+# GoogleTest came with the test packages is configured again, now with its
+# tests.
 test: build export-node-modules
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || { cmake $(BUILD) && cmake --build $(BUILD) -j $(JOBS); }
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600
 	$(MAKE) asan-test
 	$(MAKE) fuzz-smoke
-	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
-	else echo "test-aarch64 skipped: it cross-builds from x86-64"; fi
 	$(MAKE) web-test
+
+# The ports, each built here and run under an emulator (CI runs them after
+# make test).  A port's test target adds itself here.
+PORT_TESTS = test-aarch64
+test-ports:
+	@for t in $(PORT_TESTS); do $(MAKE) $$t || exit 1; done
+
+# Heavy: a Debian 12 system of its own under $(BUILD)/fresh (debootstrap,
+# only git and make added), where a clone of this checkout's HEAD runs make
+# test as root, then make run and make test as a plain user; each with its
+# wall time.  Everything it made and mounted goes at the end.  As root.
+check-fresh:
+	@./scripts/deps.sh fresh
+	./scripts/check_fresh.sh $(abspath $(BUILD))/fresh $(JOBS)
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHPVIEW_SANITIZE=ON -DSHPVIEW_BENCH=OFF \
@@ -180,7 +194,9 @@ help:
 	@echo "make TARGET, TARGET one of:"
 	@echo "  build             the programs, tests and demo into $(BUILD)/ (the default)"
 	@echo "  run               shpview on the demo scene"
-	@echo "  test              every test: ctest, asan-test, fuzz-smoke, test-aarch64, web-test"
+	@echo "  test              the tests a machine needs: ctest, asan-test, fuzz-smoke, web-test"
+	@echo "  test-ports        the ports' tests under their emulators: $(PORT_TESTS)"
+	@echo "  check-fresh       heavy: make test, run, test on a new Debian 12 (debootstrap; as root)"
 	@echo "  asan-test         the unit tests with AddressSanitizer and UBSan ($(ASAN_BUILD)/)"
 	@echo "  fuzz-smoke        each fuzz target for 15 seconds"
 	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
@@ -194,7 +210,6 @@ help:
 	@echo "  test-aarch64      the ARM unit tests under qemu-user, its frames and viewer against ours"
 	@echo "  windows           every program for Windows (MinGW-w64, static) and the zip, into $(WIN_BUILD)/"
 	@echo "  test-windows      the Windows unit tests and programs under wine, against the native build"
-	@echo "  test-ports        test-aarch64 and test-windows"
 	@echo "  web               the browser build into $(WEB_BUILD)/site"
 	@echo "  web-serve         the browser build on http://127.0.0.1:$(WEB_PORT)/"
 	@echo "  web-test          the page's tests in headless Chromium, and Firefox ESR where installed"
@@ -203,7 +218,7 @@ help:
 	@echo "  install           into PREFIX (default /usr/local)"
 	@echo "  uninstall         what the last install from $(BUILD) put in place"
 	@echo "  deb               a Debian package of the build"
-	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb, windows)"
+	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb, windows, docs, fresh, blender)"
 	@echo "  clean             every build folder"
 	@echo "Variables: JOBS (parallel jobs), PREFIX, BUILD, CMAKE_FLAGS."
 
@@ -220,7 +235,7 @@ WIN_CMAKE  = cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
     -DSHPVIEW_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 WIN_PROGRAMS = shpview shprender shpcheck shpdump pcxinfo shpexport shptex shpimport
 
-.PHONY: windows windows-programs test-windows test-ports
+.PHONY: windows windows-programs test-windows
 
 windows-programs:
 	@./scripts/deps.sh windows
@@ -237,8 +252,4 @@ test-windows: build windows-programs
 	ctest --test-dir $(WIN_BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L unit --timeout 600
 	./scripts/test_windows.sh $(BUILD) $(WIN_BUILD)
 
-# The other systems' builds against this one.
-test-ports:
-	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
-	else echo "test-aarch64 skipped: it cross-builds from x86-64"; fi
-	$(MAKE) test-windows
+PORT_TESTS += test-windows

@@ -1,19 +1,24 @@
 #!/bin/sh
 # Installs the Debian packages a make target needs, when any is missing, and
 # says which before it installs.  As root it runs apt-get itself; otherwise
-# it prints the line to run and fails.
+# it prints the line to run (with sudo where there is sudo, else as root
+# through su) and fails.
 #   scripts/deps.sh              building and running the programs
 #                                (make build, run, install)
 #   scripts/deps.sh GROUP...     that, and the packages of each GROUP:
 #     deb    making the Debian package (make deb)
 #     test   the test tools (make test, asan-test, fuzz, bench)
 #     arm    the cross build for 64-bit ARM through multiarch and qemu-user
-#            (make aarch64, test-aarch64; x86-64 only)
+#            (make aarch64, test-aarch64, test-ports; x86-64 only)
 #     web    the browser build and its tests in chromium and firefox-esr
 #            (make web, web-test)
 #     windows the cross build for 64-bit Windows with MinGW-w64, and wine
 #            to test it (make windows, test-windows)
 #     docs   the picture of docs/architecture.md (make architecture-picture)
+#     fresh  a Debian 12 system of its own to try the project on
+#            (make check-fresh)
+#     blender  Blender and its glTF add-on's numpy (make check-export,
+#            check-import)
 
 BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
 libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev"
@@ -31,6 +36,8 @@ WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-ming
 nlohmann-json3-dev libtinygltf-dev libstb-dev libtinyobjloader-dev googletest zip man-db bsdextrautils \
 xvfb xauth xdotool imagemagick"
 DOCS_PACKAGES="graphviz"
+FRESH_PACKAGES="debootstrap util-linux"
+BLENDER_PACKAGES="blender python3-numpy"
 
 # missing_of PACKAGES...: those not installed.
 missing_of() {
@@ -73,7 +80,9 @@ for group in "$@"; do
         note "the browser build" "$more" ;;
     windows) note "the Windows cross build" "$(missing_of $WINDOWS_PACKAGES)" ;;
     docs) note "the architecture picture" "$(missing_of $DOCS_PACKAGES)" ;;
-    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, windows, docs)" >&2; exit 2 ;;
+    fresh) note "the fresh Debian 12 system" "$(missing_of $FRESH_PACKAGES)" ;;
+    blender) note "the Blender checks" "$(missing_of $BLENDER_PACKAGES)" ;;
+    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, windows, docs, fresh, blender)" >&2; exit 2 ;;
     esac
 done
 [ -z "$missing" ] && exit 0
@@ -87,6 +96,13 @@ if [ "$(id -u)" = 0 ]; then
         apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $missing
     exit $?
 fi
-if [ -n "$add_arm" ]; then echo "run: sudo $add_arm && sudo apt-get update" >&2; fi
-echo "run: sudo apt-get install -y --no-install-recommends $missing" >&2
+install="apt-get install -y --no-install-recommends ${missing% }"
+if command -v sudo >/dev/null 2>&1; then
+    if [ -n "$add_arm" ]; then echo "run: sudo $add_arm && sudo apt-get update" >&2; fi
+    echo "run: sudo $install" >&2
+else
+    # No sudo (a bare Debian has none): su asks for root's password.
+    if [ -n "$add_arm" ]; then install="$add_arm && apt-get update && $install"; fi
+    echo "run as root: su -c '$install'" >&2
+fi
 exit 1
