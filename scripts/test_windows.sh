@@ -104,6 +104,11 @@ same_run "shpdump - (standard input)" "$demo" shpdump -
 (cd "$demo" && "$native/tools/shpdump" - < SCENE.SHP > "$work/n.dump" 2>&1)
 (cd "$demo" && $wine "$win/tools/shpdump.exe" - < SCENE.SHP > "$work/w.dump" 2>&1)
 same_file "shpdump - of the demo's CR LF lines" "$work/n.dump" "$work/w.dump"
+# Ctrl-Z and a lone CR on standard input are bytes like any other.
+printf '#object\r\n point 1 (0, 0, 0) // \032 then\r\n\r#end\n' > "$work/ctrlz.shp"
+"$native/tools/shpdump" - < "$work/ctrlz.shp" > "$work/n.dump" 2>&1
+$wine "$win/tools/shpdump.exe" - < "$work/ctrlz.shp" > "$work/w.dump" 2>&1
+same_file "shpdump - with Ctrl-Z and a lone CR" "$work/n.dump" "$work/w.dump"
 same_run "shpdump of a missing file" "$demo" shpdump NOSUCH.SHP
 same_run "pcxinfo" "$demo" pcxinfo GRAPHICS/HOUSE.PCX
 same_run "pcxinfo of a folder" "$demo" pcxinfo GRAPHICS
