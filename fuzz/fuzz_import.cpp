@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (data[0] & 1) model = shpimport::ReadObjText("fuzz.obj", bytes, ".");
         else model = shpimport::ReadGltfBytes("fuzz.gltf", bytes, ".", data[0] & 2 ? std::optional<uint64_t>(35) : std::nullopt);
         shpimport::ImportOptions options;
-        if (data[0] & 4) options.Fit = 16383;
+        if (data[0] & 4) options.Fit = shpimport::LargestFit;
+        options.Instances = (data[0] & 8) != 0;
         shpimport::ImportReport report;
         (void)shpimport::BuildScene(model, options, report);
     } catch (const shpimport::ImportError&) {
