@@ -128,7 +128,18 @@ if [ -s "$work/n/imported/SCENE.SHP" ] && diff -r "$work/n/imported" "$work/w/im
 else
     fail "shpimport of the .glb"; diff -rq "$work/n/imported" "$work/w/imported" | head -5
 fi
-leftover=$( (ls -A "$work/w" | grep -v '^demo\.\(webp\|gif\|glb\)$\|^imported$'; ls -A "$demo" | grep '^\.') )
+# A model that is not a scene set: the whole import, with the mesh
+# simplified (libmeshoptimizer).
+mkdir -p "$work/obj"
+"$native/tools/shpexport" -q "$demo" "$work/obj/demo.obj" 2> /dev/null
+"$native/tools/shpimport" -q --faces 60 "$work/obj/demo.obj" "$work/n/from-obj" > /dev/null 2>&1
+$wine "$win/tools/shpimport.exe" -q --faces 60 "$work/obj/demo.obj" "$work/w/from-obj" > /dev/null 2>&1
+if [ -s "$work/n/from-obj/SCENE.SHP" ] && diff -r "$work/n/from-obj" "$work/w/from-obj" > /dev/null; then
+    pass "shpimport --faces 60 of an OBJ ($(wc -c < "$work/n/from-obj/SCENE.SHP") bytes of SCENE.SHP)"
+else
+    fail "shpimport --faces 60 of an OBJ"; diff -rq "$work/n/from-obj" "$work/w/from-obj" | head -5
+fi
+leftover=$( (ls -A "$work/w" | grep -v '^demo\.\(webp\|gif\|glb\)$\|^imported$\|^from-obj$'; ls -A "$demo" | grep '^\.') )
 [ -z "$leftover" ] && pass "no scratch files left by the Windows tools" || fail "left behind: $leftover"
 
 # Without ffmpeg, MP4 says what to install on Windows.
