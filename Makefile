@@ -13,6 +13,7 @@ FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all help deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
+        check-readers readers-node-modules \
         check-projection aarch64 test-aarch64 test-ports check-fresh web web-serve web-test web-test-firefox web-bench \
         web-node-modules export-node-modules architecture-picture
 
@@ -21,7 +22,8 @@ all: build
 # scripts/deps.sh installs what building and running the programs needs;
 # the targets that test add the test tools (their prerequisites see that too).
 DEPS_FOR =
-test asan-test fuzz-smoke fuzz bench web-bench check-export check-import export-node-modules: DEPS_FOR = test
+test asan-test fuzz-smoke fuzz bench web-bench check-export check-import export-node-modules readers-node-modules: DEPS_FOR = test
+check-readers: DEPS_FOR = test readers
 
 deps:
 	@./scripts/deps.sh $(DEPS_FOR)
@@ -76,6 +78,12 @@ check-export: build
 check-import: build
 	./tests/import/check_blender.sh $(BUILD)
 
+# Heavy: f3d and three.js (in headless chromium) render the exported demo
+# and castle, and every textured material must be drawn where it lies;
+# the pictures stay in $(BUILD)/check-readers (installs f3d when missing).
+check-readers: build readers-node-modules
+	node tests/export/readers/check_readers.mjs $(BUILD) tests/fixtures/render $(BUILD)/check-readers
+
 fuzz-smoke: deps
 	@if [ -x scripts/fuzz.sh ]; then FUZZ_BUILD=$(FUZZ_BUILD) ./scripts/fuzz.sh 15; fi
 
@@ -118,6 +126,13 @@ architecture-picture: deps
 export-node-modules: tests/export/node_modules/.package-lock.json
 tests/export/node_modules/.package-lock.json: tests/export/package-lock.json | deps
 	cd tests/export && npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
+
+# three.js and puppeteer-core as tests/export/readers/package-lock.json
+# pins them, for make check-readers.
+readers-node-modules: tests/export/readers/node_modules/.package-lock.json
+tests/export/readers/node_modules/.package-lock.json: tests/export/readers/package-lock.json | deps
+	cd tests/export/readers && npm ci --no-audit --no-fund --loglevel=error
 	@touch $@
 
 # puppeteer-core as tests/web/package-lock.json pins it.
@@ -209,9 +224,11 @@ help:
 	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
 	@echo "  bench             the benchmarks (Release build in build-bench/), then web-bench"
 	@echo "  export-node-modules the glTF validator (npm ci) for the export tests; make test runs it"
+	@echo "  readers-node-modules three.js and puppeteer-core (npm ci) for check-readers"
 	@echo "  architecture-picture docs/architecture.png from docs/architecture.dot (graphviz)"
 	@echo "  check-export      heavy: Blender imports the exported demo"
 	@echo "  check-import      heavy: Blender's models brought in with shpimport"
+	@echo "  check-readers     heavy: f3d and three.js draw the exported demo and castle as the viewer does"
 	@echo "  check-projection  the integer projection against the x87 for all arguments"
 	@echo "  aarch64           the viewer, tools and unit tests for 64-bit ARM ($(ARM_BUILD)/)"
 	@echo "  test-aarch64      the ARM unit tests under qemu-user, its frames and viewer against ours"
@@ -225,7 +242,7 @@ help:
 	@echo "  install           into PREFIX (default /usr/local)"
 	@echo "  uninstall         what the last install from $(BUILD) put in place"
 	@echo "  deb               a Debian package of the build"
-	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb, windows, docs, fresh, blender)"
+	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb, windows, docs, fresh, blender, readers)"
 	@echo "  clean             every build folder"
 	@echo "Variables: JOBS (parallel jobs), PREFIX, BUILD, CMAKE_FLAGS."
 

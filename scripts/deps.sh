@@ -19,6 +19,8 @@
 #            (make check-fresh)
 #     blender  Blender and its glTF add-on's numpy (make check-export,
 #            check-import)
+#     readers  f3d under Xvfb and chromium, which render the export
+#            (make check-readers)
 
 BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
 libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev libmeshoptimizer-dev"
@@ -38,6 +40,7 @@ xvfb xauth xdotool imagemagick"
 DOCS_PACKAGES="graphviz"
 FRESH_PACKAGES="debootstrap util-linux"
 BLENDER_PACKAGES="blender python3-numpy"
+READERS_PACKAGES="f3d xvfb xauth chromium"
 
 # missing_of PACKAGES...: those not installed.
 missing_of() {
@@ -82,7 +85,8 @@ for group in "$@"; do
     docs) note "the architecture picture" "$(missing_of $DOCS_PACKAGES)" ;;
     fresh) note "the fresh Debian 12 system" "$(missing_of $FRESH_PACKAGES)" ;;
     blender) note "the Blender checks" "$(missing_of $BLENDER_PACKAGES)" ;;
-    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, windows, docs, fresh, blender)" >&2; exit 2 ;;
+    readers) note "the readers check" "$(missing_of $READERS_PACKAGES)" ;;
+    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, windows, docs, fresh, blender, readers)" >&2; exit 2 ;;
     esac
 done
 [ -z "$missing" ] && exit 0
