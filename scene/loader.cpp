@@ -43,18 +43,6 @@ void AddPoint(SceneObject& obj, std::string_view rest, int32_t number) {
     v->Line = number;
 }
 
-Face* AddQuad(SceneObject& obj, const int32_t (&corners)[4], const TexCoord (&texCoords)[4], Texture* texture,
-              int32_t number) {
-    Face* f = NewFace(obj.Faces);
-    f->Line = number;
-    for (int k = 0; k < 4; ++k) {
-        f->Corners[k] = FindVertex(obj, corners[k]);
-        f->TexCoords[k] = texCoords[k];
-    }
-    f->Tex = texture;
-    return f;
-}
-
 void AddSubObject(SceneObject& obj, std::string_view rest, int32_t number, std::vector<PendingChild>& pending) {
     SubObjectFields s = ParseSubObject(rest);
     Face* f = NewFace(obj.Faces);
@@ -262,7 +250,7 @@ struct Loader {
                 texture = FindTexture(obj.Textures, lines.Names[p.Name]);
                 asked = p.Name;
             }
-            AddQuad(obj, p.Corners, p.TexCoords, texture, p.Line);
+            NewQuad(obj, p.Corners, p.TexCoords, texture, p.Line);
             if ((i + 1) % PendingQuads::BlockQuads == 0) plat::FreeOldestBlock(quads.Store);
         }
         plat::FreeArena(quads.Store);
@@ -300,7 +288,7 @@ void ReadFaces(const textdoc::DocLine& block, SceneObject& obj) {
         std::string_view rest = line.Rest;
         QuadFields q;
         ReadQuad(rest, q);
-        AddQuad(obj, q.Corners, q.TexCoords, FindTexture(obj.Textures, std::string(q.Texture)), line.Number);
+        NewQuad(obj, q.Corners, q.TexCoords, FindTexture(obj.Textures, std::string(q.Texture)), line.Number);
     });
 }
 
