@@ -1,7 +1,10 @@
 #include "scene/loader.h"
 
 #include <cerrno>
+#include <deque>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -101,10 +104,29 @@ struct PendingQuads {
     }
 };
 
+// The texture names of the block's faces, each kept once, numbered in the
+// order they first appear.  Faces often take turns between a few names:
+// each face asks for a number, none keeps a copy of its name.
+struct FaceNames {
+    std::deque<std::string> Names;  // does not move them: Index views them
+    std::unordered_map<std::string_view, uint32_t> Index;
+    uint32_t Last = UINT32_MAX;
+
+    uint32_t NumberOf(std::string_view name) {
+        if (Last != UINT32_MAX && Names[Last] == name) return Last;
+        auto found = Index.find(name);
+        if (found == Index.end()) {
+            Names.emplace_back(name);
+            found = Index.emplace(Names.back(), uint32_t(Names.size() - 1)).first;
+        }
+        return Last = found->second;
+    }
+};
+
 // The block's lines after the scan, one compact array per kind, in file order.
 struct BlockLines {
     PendingQuads Quads;
-    std::vector<std::string> Names;
+    FaceNames Names;
     std::vector<KeptLine> SubObjects;
     std::vector<KeptLine> Cylinders;
 };
@@ -138,13 +160,13 @@ struct BlockSink {
             std::string_view rest = line.Rest;
             QuadFields q;
             ReadQuad(rest, q);
-            if (Lines.Names.empty() || Lines.Names.back() != q.Texture) Lines.Names.emplace_back(q.Texture);
+            const uint32_t name = Lines.Names.NumberOf(q.Texture);
             PendingQuad& p = Lines.Quads.Add();
             for (int k = 0; k < 4; ++k) {
                 p.Corners[k] = q.Corners[k];
                 p.TexCoords[k] = q.TexCoords[k];
             }
-            p.Name = uint32_t(Lines.Names.size() - 1);
+            p.Name = name;
             p.Line = line.Number;
         } else if (token == "subobj") {
             Lines.SubObjects.push_back(KeptLine{std::string(line.Rest), line.Number});
@@ -239,17 +261,19 @@ struct Loader {
     }
 
     static void ReadQuads(SceneObject& obj, BlockLines& lines) {
-        // Faces in a row that name one file ask the texture store once.
-        uint32_t asked = UINT32_MAX;
-        Texture* texture = nullptr;
+        // Each name asks the texture store once, at its first face.
+        const std::deque<std::string>& names = lines.Names.Names;
+        std::vector<Texture*> textures(names.size(), nullptr);
+        std::vector<bool> asked(names.size(), false);
         PendingQuads& quads = lines.Quads;
         for (size_t i = 0; i < quads.Count; ++i) {
             const PendingQuad& p = quads.Blocks[i / PendingQuads::BlockQuads][i % PendingQuads::BlockQuads];
             plat::LineScope at(p.Line);
-            if (p.Name != asked) {
-                texture = FindTexture(obj.Textures, lines.Names[p.Name]);
-                asked = p.Name;
+            if (!asked[p.Name]) {
+                textures[p.Name] = FindTexture(obj.Textures, names[p.Name]);
+                asked[p.Name] = true;
             }
+            Texture* const texture = textures[p.Name];
             NewQuad(obj, p.Corners, p.TexCoords, texture, p.Line);
             if ((i + 1) % PendingQuads::BlockQuads == 0) plat::FreeOldestBlock(quads.Store);
         }
