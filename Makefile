@@ -131,7 +131,7 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 # all of them).
 WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo" \
                    --test-name-pattern="as the native tool"
-WEB_TESTS = web_test.mjs tools_test.mjs
+WEB_TESTS = web_test.mjs tools_test.mjs zip_test.mjs
 web-test: web web-node-modules
 	cd tests/web && node --test $(WEB_TESTS)
 	@if command -v firefox-esr >/dev/null 2>&1 || [ -n "$$SHPVIEW_FIREFOX" ]; then \
