@@ -109,11 +109,14 @@ struct PendingQuads {
 // each face asks for a number, none keeps a copy of its name.
 struct FaceNames {
     std::deque<std::string> Names;  // does not move them: Index views them
-    std::unordered_map<std::string_view, uint32_t> Index;
+    struct Same {
+        bool operator()(std::string_view a, std::string_view b) const { return textdoc::SameText(a, b); }
+    };
+    std::unordered_map<std::string_view, uint32_t, std::hash<std::string_view>, Same> Index;
     uint32_t Last = UINT32_MAX;
 
     uint32_t NumberOf(std::string_view name) {
-        if (Last != UINT32_MAX && Names[Last] == name) return Last;
+        if (Last != UINT32_MAX && textdoc::SameText(Names[Last], name)) return Last;
         auto found = Index.find(name);
         if (found == Index.end()) {
             Names.emplace_back(name);
@@ -145,7 +148,7 @@ struct BlockSink {
     void Add(List into, const textdoc::ScannedLine& line) {
         Opened = OtherList;
         if (into == TopList) {
-            if (!Found && line.Token == "#object") {
+            if (!Found && textdoc::SameText(line.Token, "#object")) {
                 Found = true;
                 Opened = BlockList;
             }
@@ -154,9 +157,9 @@ struct BlockSink {
         if (into != BlockList) return;
         plat::LineScope at(line.Number);  // a failure names this line
         const std::string_view token = line.Token;
-        if (token == "point") {
+        if (textdoc::SameText(token, "point")) {
             AddPoint(Obj, line.Rest, line.Number);
-        } else if (token == "face") {
+        } else if (textdoc::SameText(token, "face")) {
             std::string_view rest = line.Rest;
             QuadFields q;
             ReadQuad(rest, q);
@@ -168,9 +171,9 @@ struct BlockSink {
             }
             p.Name = name;
             p.Line = line.Number;
-        } else if (token == "subobj") {
+        } else if (textdoc::SameText(token, "subobj")) {
             Lines.SubObjects.push_back(KeptLine{std::string(line.Rest), line.Number});
-        } else if (token == "pixelcyl") {
+        } else if (textdoc::SameText(token, "pixelcyl")) {
             Lines.Cylinders.push_back(KeptLine{std::string(line.Rest), line.Number});
         }
     }
