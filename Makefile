@@ -149,7 +149,7 @@ WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pat
                    --test-name-pattern="as the native tool" --test-name-pattern="retextured and saved" \
                    --test-name-pattern="offline after one visit, the tools run" \
                    --test-name-pattern="budget stops as on the command line"
-WEB_TESTS = web_test.mjs tools_test.mjs
+WEB_TESTS = web_test.mjs tools_test.mjs zip_test.mjs
 web-test: web web-node-modules
 	cd tests/web && node --test $(WEB_TESTS)
 	@if command -v firefox-esr >/dev/null 2>&1 || [ -n "$$SHPVIEW_FIREFOX" ]; then \

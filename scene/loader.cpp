@@ -1,7 +1,10 @@
 #include "scene/loader.h"
 
 #include <cerrno>
+#include <deque>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -41,18 +44,6 @@ void AddPoint(SceneObject& obj, std::string_view rest, int32_t number) {
     v->Id = p.Id;
     v->Model = p.Position;
     v->Line = number;
-}
-
-Face* AddQuad(SceneObject& obj, const int32_t (&corners)[4], const TexCoord (&texCoords)[4], Texture* texture,
-              int32_t number) {
-    Face* f = NewFace(obj.Faces);
-    f->Line = number;
-    for (int k = 0; k < 4; ++k) {
-        f->Corners[k] = FindVertex(obj, corners[k]);
-        f->TexCoords[k] = texCoords[k];
-    }
-    f->Tex = texture;
-    return f;
 }
 
 void AddSubObject(SceneObject& obj, std::string_view rest, int32_t number, std::vector<PendingChild>& pending) {
@@ -113,10 +104,32 @@ struct PendingQuads {
     }
 };
 
+// The texture names of the block's faces, each kept once, numbered in the
+// order they first appear.  Faces often take turns between a few names:
+// each face asks for a number, none keeps a copy of its name.
+struct FaceNames {
+    std::deque<std::string> Names;  // does not move them: Index views them
+    struct Same {
+        bool operator()(std::string_view a, std::string_view b) const { return textdoc::SameText(a, b); }
+    };
+    std::unordered_map<std::string_view, uint32_t, std::hash<std::string_view>, Same> Index;
+    uint32_t Last = UINT32_MAX;
+
+    uint32_t NumberOf(std::string_view name) {
+        if (Last != UINT32_MAX && textdoc::SameText(Names[Last], name)) return Last;
+        auto found = Index.find(name);
+        if (found == Index.end()) {
+            Names.emplace_back(name);
+            found = Index.emplace(Names.back(), uint32_t(Names.size() - 1)).first;
+        }
+        return Last = found->second;
+    }
+};
+
 // The block's lines after the scan, one compact array per kind, in file order.
 struct BlockLines {
     PendingQuads Quads;
-    std::vector<std::string> Names;
+    FaceNames Names;
     std::vector<KeptLine> SubObjects;
     std::vector<KeptLine> Cylinders;
 };
@@ -135,7 +148,7 @@ struct BlockSink {
     void Add(List into, const textdoc::ScannedLine& line) {
         Opened = OtherList;
         if (into == TopList) {
-            if (!Found && line.Token == "#object") {
+            if (!Found && textdoc::SameText(line.Token, "#object")) {
                 Found = true;
                 Opened = BlockList;
             }
@@ -144,23 +157,23 @@ struct BlockSink {
         if (into != BlockList) return;
         plat::LineScope at(line.Number);  // a failure names this line
         const std::string_view token = line.Token;
-        if (token == "point") {
+        if (textdoc::SameText(token, "point")) {
             AddPoint(Obj, line.Rest, line.Number);
-        } else if (token == "face") {
+        } else if (textdoc::SameText(token, "face")) {
             std::string_view rest = line.Rest;
             QuadFields q;
             ReadQuad(rest, q);
-            if (Lines.Names.empty() || Lines.Names.back() != q.Texture) Lines.Names.emplace_back(q.Texture);
+            const uint32_t name = Lines.Names.NumberOf(q.Texture);
             PendingQuad& p = Lines.Quads.Add();
             for (int k = 0; k < 4; ++k) {
                 p.Corners[k] = q.Corners[k];
                 p.TexCoords[k] = q.TexCoords[k];
             }
-            p.Name = uint32_t(Lines.Names.size() - 1);
+            p.Name = name;
             p.Line = line.Number;
-        } else if (token == "subobj") {
+        } else if (textdoc::SameText(token, "subobj")) {
             Lines.SubObjects.push_back(KeptLine{std::string(line.Rest), line.Number});
-        } else if (token == "pixelcyl") {
+        } else if (textdoc::SameText(token, "pixelcyl")) {
             Lines.Cylinders.push_back(KeptLine{std::string(line.Rest), line.Number});
         }
     }
@@ -251,18 +264,20 @@ struct Loader {
     }
 
     static void ReadQuads(SceneObject& obj, BlockLines& lines) {
-        // Faces in a row that name one file ask the texture store once.
-        uint32_t asked = UINT32_MAX;
-        Texture* texture = nullptr;
+        // Each name asks the texture store once, at its first face.
+        const std::deque<std::string>& names = lines.Names.Names;
+        std::vector<Texture*> textures(names.size(), nullptr);
+        std::vector<bool> asked(names.size(), false);
         PendingQuads& quads = lines.Quads;
         for (size_t i = 0; i < quads.Count; ++i) {
             const PendingQuad& p = quads.Blocks[i / PendingQuads::BlockQuads][i % PendingQuads::BlockQuads];
             plat::LineScope at(p.Line);
-            if (p.Name != asked) {
-                texture = FindTexture(obj.Textures, lines.Names[p.Name]);
-                asked = p.Name;
+            if (!asked[p.Name]) {
+                textures[p.Name] = FindTexture(obj.Textures, names[p.Name]);
+                asked[p.Name] = true;
             }
-            AddQuad(obj, p.Corners, p.TexCoords, texture, p.Line);
+            Texture* const texture = textures[p.Name];
+            NewQuad(obj, p.Corners, p.TexCoords, texture, p.Line);
             if ((i + 1) % PendingQuads::BlockQuads == 0) plat::FreeOldestBlock(quads.Store);
         }
         plat::FreeArena(quads.Store);
@@ -300,7 +315,7 @@ void ReadFaces(const textdoc::DocLine& block, SceneObject& obj) {
         std::string_view rest = line.Rest;
         QuadFields q;
         ReadQuad(rest, q);
-        AddQuad(obj, q.Corners, q.TexCoords, FindTexture(obj.Textures, std::string(q.Texture)), line.Number);
+        NewQuad(obj, q.Corners, q.TexCoords, FindTexture(obj.Textures, std::string(q.Texture)), line.Number);
     });
 }
 

@@ -56,6 +56,32 @@ Face* NewFace(FaceList& list) {
     return f;
 }
 
+Face* NewQuad(SceneObject& obj, const int32_t (&corners)[4], const TexCoord (&texCoords)[4], Texture* texture,
+              int32_t line) {
+    void* at = plat::ArenaTake(obj.Faces.Store, sizeof(Face), alignof(Face), "NewFace");
+    Vertex* const v[4] = {FindVertex(obj, corners[0]), FindVertex(obj, corners[1]), FindVertex(obj, corners[2]),
+                          FindVertex(obj, corners[3])};
+    // Every field named, so that the compiler stores each one instead of
+    // clearing the whole record first (in WebAssembly a call of memset per
+    // face, the record being over 64 bytes there).
+    Face* f = new (at) Face{
+        .Next = nullptr,
+        .Corners = {v[0], v[1], v[2], v[3]},
+        .TexCoords = {texCoords[0], texCoords[1], texCoords[2], texCoords[3]},
+        .Tex = texture,
+        .Child = nullptr,
+        .Anchor = nullptr,
+        .ChildAngles = {0, 0, 0},
+        .DepthKey = 0,
+        .Kind = FaceQuad,
+        .Line = line,
+        .Cylinder = nullptr,
+    };
+    plat::AppendAtTail(obj.Faces, f);
+    ++obj.Faces.Count;
+    return f;
+}
+
 CylinderData& NewCylinder(Face& f) {
     plat::ChargeMemory(sizeof(CylinderData), "ReadPixelCylinders");
     f.Cylinder = new CylinderData;

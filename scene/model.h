@@ -160,6 +160,12 @@ void InitVertexList(VertexList& list);   // empties the list; releases nothing
 void InitFaceList(FaceList& list);
 Vertex* NewVertex(SceneObject& obj);
 Face* NewFace(FaceList& list);
+// Appends a quad face on the vertices FindVertex gives for these Ids (asked
+// once the record is taken), with these texture positions, texture and
+// line; every other field zero.  Each field is written once: the record is
+// not cleared first.
+Face* NewQuad(SceneObject& obj, const int32_t (&corners)[4], const TexCoord (&texCoords)[4], Texture* texture,
+              int32_t line);
 // Gives a face of kind FacePixelCylinder its (empty) cylinder record.
 CylinderData& NewCylinder(Face& f);
 // Appends a texture record (not yet filled) to the list and its index.

@@ -134,19 +134,6 @@ void BuildKeywordIndex(KeywordIndex& index, const KeywordTable& table) {
     }
 }
 
-namespace {
-
-// Byte for byte, inline: the words are short and most tokens differ in
-// their length or first byte.
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-}  // namespace
-
 bool InWords(const std::vector<std::string_view>& words, std::string_view word) {
     for (std::string_view w : words)
         if (SameText(w, word)) return true;

@@ -84,7 +84,7 @@ void ParseTripleView(Triple& target, std::string_view& text) {
     std::string_view rest = CutView(text, MaxText);
     for (;;) {
         std::string_view token = TakeToken(rest);
-        if (token.empty() || token == ")") break;
+        if (token.empty() || SameText(token, ")")) break;
         const unsigned char c = static_cast<unsigned char>(token[0]);
         if (c != '+' && c != '-' && !IsDigit(c)) continue;
         bool ok;

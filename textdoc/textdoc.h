@@ -38,6 +38,17 @@ std::string_view NextTokenView(std::string_view& text);
 int32_t StrToIntView(std::string_view text);
 void ParseTripleView(Triple& target, std::string_view& text);
 
+// Two texts compared byte for byte, inline: the texts compared while a
+// file is read (tokens, keywords, names) are short and most differ in their
+// length or first bytes, where a call of memcmp would cost more than the
+// comparison (WebAssembly's memcmp is such a call).
+constexpr bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // More helpers of the collection, which the viewer does not call, are in
 // text_helpers.h.
 

@@ -7,17 +7,48 @@
 "use strict";
 
 const ShpZip = (() => {
-  const CRC_TABLE = new Uint32Array(256);
+  // CRC-32 sixteen bytes a step ("slicing by 16"): table k holds the CRC
+  // of a byte followed by k zero bytes, so the sixteen lookups of a step
+  // together give the CRC of those bytes and the CRC before them.  The bytes
+  // are read as little-endian 32-bit words where the machine is so (every
+  // browser's, in practice) and the data start on a word; the rest byte by
+  // byte.  About 0.1 s per 226 MB in Chromium and Firefox, against 0.46 s
+  // and 1.2 s byte by byte (the browser's CompressionStream gives the CRC
+  // too, in its gzip trailer, but deflating takes 4.3 - 4.6 s).
+  const CRC_TABLES = new Int32Array(16 * 256);
   for (let n = 0; n < 256; n++) {
     let c = n;
     for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    CRC_TABLE[n] = c >>> 0;
+    CRC_TABLES[n] = c;
   }
+  for (let t = 1; t < 16; t++) {
+    for (let n = 0; n < 256; n++) {
+      const c = CRC_TABLES[(t - 1) * 256 + n];
+      CRC_TABLES[t * 256 + n] = CRC_TABLES[c & 0xff] ^ (c >>> 8);
+    }
+  }
+  const LITTLE_ENDIAN = new Uint8Array(Uint32Array.of(1).buffer)[0] === 1;
 
   function crc32(bytes) {
-    let c = 0xffffffff;
-    for (let i = 0; i < bytes.length; i++) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
+    const T = CRC_TABLES;
+    let c = -1, i = 0;
+    const head = Math.min(bytes.length, (4 - (bytes.byteOffset & 3)) & 3);
+    for (; i < head; i++) c = T[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    // (With 16 bytes left after the head, the head has reached a word.)
+    if (LITTLE_ENDIAN && bytes.length - i >= 16 && ArrayBuffer.isView(bytes) && bytes.BYTES_PER_ELEMENT === 1) {
+      const words = new Int32Array(bytes.buffer, bytes.byteOffset + i, (bytes.length - i) >> 2);
+      let w = 0;
+      for (; w + 4 <= words.length; w += 4) {
+        const a = c ^ words[w], b = words[w + 1], d = words[w + 2], e = words[w + 3];
+        c = T[3840 + (a & 0xff)] ^ T[3584 + ((a >>> 8) & 0xff)] ^ T[3328 + ((a >>> 16) & 0xff)] ^ T[3072 + (a >>> 24)] ^
+            T[2816 + (b & 0xff)] ^ T[2560 + ((b >>> 8) & 0xff)] ^ T[2304 + ((b >>> 16) & 0xff)] ^ T[2048 + (b >>> 24)] ^
+            T[1792 + (d & 0xff)] ^ T[1536 + ((d >>> 8) & 0xff)] ^ T[1280 + ((d >>> 16) & 0xff)] ^ T[1024 + (d >>> 24)] ^
+            T[768 + (e & 0xff)] ^ T[512 + ((e >>> 8) & 0xff)] ^ T[256 + ((e >>> 16) & 0xff)] ^ T[e >>> 24];
+      }
+      i += 4 * w;
+    }
+    for (; i < bytes.length; i++) c = T[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return (c ^ -1) >>> 0;
   }
 
   class ZipError extends Error {}

@@ -161,13 +161,16 @@ TEST(SceneLoader, TextureNames) {
                            "face " + corners + "\n"
                            "face " + corners + "WALL\n" +
                            "face " + corners + std::string("\"WALL") + '\0' + ".PCX\"\n" +
+                           // names seen before, after others
+                           "face " + corners + "\"TEX//X.PCX\"\n"
+                           "face " + corners + "\n"
                            "#end\n");
     InDirectory in(dir.Path);
     scene::OwnedScene g;
     LoadObject(g.Root, "SCENE.SHP");
     std::vector<Face*> f = FaceList(g.Root);
-    ASSERT_EQ(f.size(), 8u);
-    const char* want[] = {"WALL", "WALL.PCX", "TEX", "LONG", nullptr, nullptr, "WALL", nullptr};
+    ASSERT_EQ(f.size(), 10u);
+    const char* want[] = {"WALL", "WALL.PCX", "TEX", "LONG", nullptr, nullptr, "WALL", nullptr, "TEX", nullptr};
     for (size_t i = 0; i < f.size(); ++i) {
         SCOPED_TRACE(i);
         if (!want[i]) {
@@ -178,6 +181,7 @@ TEST(SceneLoader, TextureNames) {
         }
     }
     EXPECT_EQ(f[0]->Tex, f[6]->Tex);  // one texture per name and object
+    EXPECT_EQ(f[2]->Tex, f[8]->Tex);
     int textures = 0;
     for (Texture* t = g.Root.Textures.Head; t; t = t->Next) ++textures;
     EXPECT_EQ(textures, 4);
