@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "tools/roundtrip/gltf_space.h"
+#include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
+#include "tools/shpimport/json_check.h"
 #include "tools/shpimport/model_file.h"
 
 namespace shpimport {
@@ -18,9 +21,81 @@ using roundtrip::Identity;
 using roundtrip::Matrix;
 using roundtrip::Pose;
 
+// The files a model names, read for the glTF reader through its file
+// callbacks: only from the model's folder, and every refusal kept, by the
+// name the reader asked for, to be told instead of the reader's own words.
+struct Files {
+    std::string Dir;
+    ReadOptions Options;
+    std::string Name;                          // the model, for the budget's message
+    HeldCharge* Held = nullptr;
+    std::map<std::string, NamedFile> Refused;  // reference (decoded) -> why
+    std::string FirstRefused;                  // of a buffer or an image
+};
+
+// The folder the reader is given: a name of its own, so that the names it
+// makes from it are told apart from those it tries in the current
+// directory, which are refused.
+const std::string Folder = "\x01model";
+
+// The reference in a name the reader made, or false.
+bool Reference(const std::string& path, std::string& reference) {
+    if (path.compare(0, Folder.size() + 1, Folder + "/") != 0) return false;
+    reference = path.substr(Folder.size() + 1);
+    return true;
+}
+
+bool FileThere(const std::string& path, void* user) {
+    Files& files = *static_cast<Files*>(user);
+    std::string reference;
+    if (!Reference(path, reference)) return false;
+    NamedFile f = ReadNamedFile(files.Dir, reference, files.Options);
+    if (f.Read) return true;
+    if (files.FirstRefused.empty()) files.FirstRefused = f.Problem;
+    files.Refused.emplace(reference, std::move(f));
+    return false;
+}
+
+std::string SameName(const std::string& path, void*) { return path; }
+
+bool ReadFileThere(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+    Files& files = *static_cast<Files*>(user);
+    std::string reference;
+    if (!Reference(path, reference)) return false;
+    NamedFile f = ReadNamedFile(files.Dir, reference, files.Options);
+    if (!f.Read) {
+        if (err) *err = f.Problem;
+        if (files.FirstRefused.empty()) files.FirstRefused = f.Problem;
+        files.Refused.emplace(reference, std::move(f));
+        return false;
+    }
+    files.Held->Add(f.Bytes.size(), files.Name, reference);
+    out->assign(f.Bytes.begin(), f.Bytes.end());
+    return true;
+}
+
+bool WriteNothing(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+// A URI decoded as the glTF reader decodes it before it asks for the file.
+std::string AsReaderDecodes(const std::string& uri) {
+    const auto hex = [](unsigned char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0;
+    };
+    std::string out;
+    for (size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '+') out += ' ';
+        else if (uri[i] == '%' && uri.size() > i + 2) {
+            out += char(hex(uint8_t(uri[i + 1])) << 4 | hex(uint8_t(uri[i + 2])));
+            i += 2;
+        } else out += uri[i];
+    }
+    return out;
+}
+
 struct Reader {
     const tinygltf::Model& G;
     std::string Name;
+    const Files* Given = nullptr;
 
     [[noreturn]] void Fail(const std::string& what) const { throw ImportError{Name + ": " + what}; }
 
@@ -72,6 +147,11 @@ void PoseAt(const Reader& r, const tinygltf::Animation& anim, double t, std::vec
 
 void ReadMaterials(const Reader& r, Model& out) {
     const tinygltf::Model& g = r.G;
+    const ReadOptions& options = r.Given->Options;
+    // Each picture decoded once, however many materials name it, and kept
+    // at most at the size the import brings it to.
+    std::vector<int> decoded(g.images.size(), 0);   // 0 not yet, 1 decoded, -1 missing
+    std::vector<texture::RgbaPicture> pictures(g.images.size());
     for (size_t i = 0; i < g.materials.size(); ++i) {
         const tinygltf::Material& m = g.materials[i];
         Material mat;
@@ -85,13 +165,34 @@ void ReadMaterials(const Reader& r, Model& out) {
             if (size_t(tex) >= g.textures.size() || g.textures[size_t(tex)].source < 0 ||
                 size_t(g.textures[size_t(tex)].source) >= g.images.size())
                 r.Fail("material " + mat.Name + " names a texture that is not there");
-            const tinygltf::Image& img = g.images[size_t(g.textures[size_t(tex)].source)];
-            const std::string label = img.uri.empty() ? (img.name.empty() ? "image " + std::to_string(g.textures[size_t(tex)].source) : img.name) : img.uri;
-            if (img.image.empty()) r.Fail("missing texture " + label + " (material " + mat.Name + ")");
-            std::string error;
-            if (!texture::DecodePicture(img.image.data(), img.image.size(), mat.Picture, error))
-                r.Fail("texture " + label + " (material " + mat.Name + "): " + error);
-            mat.Textured = true;
+            const size_t source = size_t(g.textures[size_t(tex)].source);
+            const tinygltf::Image& img = g.images[source];
+            const std::string label = img.uri.empty() ? (img.name.empty() ? "image " + std::to_string(source) : img.name) : img.uri;
+            if (!decoded[source] && img.image.empty()) {
+                const auto refused = r.Given->Refused.find(AsReaderDecodes(img.uri));
+                if (refused != r.Given->Refused.end() && !refused->second.Missing) r.Fail(refused->second.Problem);
+                if (options.Missing == MissingTextures::Fail)
+                    r.Fail("image " + label + " is not there (material " + mat.Name + "; --missing-textures=colour uses its colour)");
+                decoded[source] = -1;
+            }
+            if (!decoded[source]) {
+                std::string error;
+                uint64_t width = 0, height = 0;
+                HeldCharge decoding;
+                if (texture::PictureSize(img.image.data(), img.image.size(), width, height, error))
+                    decoding.Add(width * height * 4, r.Name, "texture " + label + " (" + std::to_string(width) + "x" +
+                                                              std::to_string(height) + " pixels)");
+                if (!texture::DecodePicture(img.image.data(), img.image.size(), pictures[source], error, options.PictureSide))
+                    r.Fail("texture " + label + " (material " + mat.Name + "): " + error);
+                decoded[source] = 1;
+            }
+            if (decoded[source] < 0) {
+                out.Warnings.push_back("missing texture " + label + " (material " + mat.Name + "): its colour is used");
+            } else {
+                ChargeImport(pictures[source].Pixels.size(), r.Name, "texture " + label);
+                mat.Picture = pictures[source];
+                mat.Textured = true;
+            }
         }
         out.Materials.push_back(std::move(mat));
     }
@@ -130,9 +231,16 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
             uv = r.Read(tc->second, 2, "texture coordinates");
             if (uv.size() / 2 != count) r.Fail("mesh " + std::to_string(meshIndex) + ": texture coordinates and positions differ in number");
         }
+        // Every node that names the mesh holds a copy: instances count.
+        const size_t n = indices.size();
+        ChargeImport(count * sizeof(std::array<double, 3>) + n * sizeof(Triangle), r.Name,
+                     "the triangles of mesh " + std::to_string(meshIndex) + " on node " + node.Name);
         const uint32_t first = uint32_t(node.Positions.size());
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i) {
             node.Positions.push_back(roundtrip::Apply(world, {positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]}));
+            for (double v : node.Positions.back())
+                if (!std::isfinite(v)) r.Fail("mesh " + std::to_string(meshIndex) + " on node " + node.Name + " has a position that is not a finite number");
+        }
         // A mirroring transform turns the winding over.
         const double det = world[0] * (world[5] * world[10] - world[9] * world[6]) -
                            world[4] * (world[1] * world[10] - world[9] * world[2]) +
@@ -148,7 +256,6 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
             t.Material = material;
             node.Triangles.push_back(t);
         };
-        const size_t n = indices.size();
         if (mode == TINYGLTF_MODE_TRIANGLES)
             for (size_t i = 0; i + 2 < n; i += 3) add(i, i + 1, i + 2);
         else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP)
@@ -160,14 +267,16 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
 
 // Keeps the encoded bytes: the pictures are decoded by the texture module.
 bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
-                    const unsigned char* bytes, int size, void*) {
+                    const unsigned char* bytes, int size, void* user) {
+    const Files& files = *static_cast<const Files*>(user);
+    files.Held->Add(uint64_t(size), files.Name, "the picture " + (image->uri.empty() ? image->name : image->uri));
     image->image.assign(bytes, bytes + size);
     image->as_is = true;
     return true;
 }
 
-Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame) {
-    Reader r{g, name};
+Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame, const Files& files) {
+    Reader r{g, name, &files};
     Model out;
     std::vector<roundtrip::SourceFile> carried;
     switch (roundtrip::LoadSourceFiles(g, carried)) {
@@ -242,28 +351,46 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
 }  // namespace
 
 Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std::string& baseDir,
-                    std::optional<uint64_t> frame) {
+                    std::optional<uint64_t> frame, const ReadOptions& options) {
+    // The reader's parser recurses and its messages are its own: the JSON
+    // is looked over first.
+    const bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
+    size_t first = 0, size = bytes.size();
+    std::string problem = binary ? GlbJson(bytes, first, size) : "";
+    if (problem.empty()) problem = JsonProblem(bytes.data() + first, size);
+    if (!problem.empty()) throw ImportError{name + ": not a glTF file (" + problem + ")"};
+    // The parsed JSON, the reader's values and the copies of the buffers
+    // take about ten times the text.
+    HeldCharge held;
+    held.Add(uint64_t(size) * 12 + (bytes.size() - size) * 2, name, "the parsed glTF file");
+
+    Files files{baseDir, options, name, &held, {}, {}};
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(KeepImageBytes, nullptr);
+    loader.SetImageLoader(KeepImageBytes, &files);
+    loader.SetFsCallbacks({FileThere, SameName, ReadFileThere, WriteNothing, &files});
     tinygltf::Model g;
     std::string err, warn;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     bool ok;
-    if (bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0)
-        ok = loader.LoadBinaryFromMemory(&g, &err, &warn, data, unsigned(bytes.size()), baseDir);
+    if (binary)
+        ok = loader.LoadBinaryFromMemory(&g, &err, &warn, data, unsigned(bytes.size()), Folder);
     else
-        ok = loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), baseDir);
+        ok = loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), Folder);
     if (!ok) {
+        if (!files.FirstRefused.empty()) throw ImportError{name + ": " + files.FirstRefused};
         while (!err.empty() && err.back() == '\n') err.pop_back();
         const size_t nl = err.find('\n');
-        throw ImportError{name + ": not a glTF file that can be read (" + (nl == std::string::npos ? err : err.substr(0, nl)) + ")"};
+        std::string why = nl == std::string::npos ? err : err.substr(0, nl);
+        for (char& c : why)
+            if (uint8_t(c) < 32 || c == 127) c = '?';
+        throw ImportError{name + ": a damaged glTF file (" + why + ")"};
     }
-    return Convert(name, g, frame);
+    return Convert(name, g, frame, files);
 }
 
-Model ReadGltf(const std::string& path, std::optional<uint64_t> frame) {
+Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, const ReadOptions& options) {
     const ModelFile f = ReadModelFile(path);
-    return ReadGltfBytes(path, f.Bytes, f.Dir, frame);
+    return ReadGltfBytes(path, f.Bytes, f.Dir, frame, options);
 }
 
 }  // namespace shpimport

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/shpimport/model.h"
+#include "tools/shpimport/read_options.h"
 
 namespace shpimport {
 
@@ -15,13 +16,15 @@ namespace shpimport {
 constexpr double FramesPerSecond = 70;
 
 // Reads path; frame poses the first animation at frame / FramesPerSecond
-// seconds.  Raises ImportError for a file that is not glTF, a damaged
-// one, or a texture that is missing or cannot be read.
-Model ReadGltf(const std::string& path, std::optional<uint64_t> frame);
+// seconds.  Raises ImportError for a file that is not glTF (or nests its
+// JSON deeper than MaxJsonDepth), a damaged one, a buffer or picture that
+// is missing, outside the model's folder or not a regular file, a texture
+// that cannot be read, or a model larger than the memory budget.
+Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, const ReadOptions& options = {});
 
 // The same from a file's bytes (.glb or JSON); external files are looked
-// for in baseDir.
+// for in baseDir and nowhere else.
 Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std::string& baseDir,
-                    std::optional<uint64_t> frame);
+                    std::optional<uint64_t> frame, const ReadOptions& options = {});
 
 }  // namespace shpimport

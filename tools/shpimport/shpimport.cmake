@@ -3,7 +3,10 @@
 find_package(TinyGLTF REQUIRED)
 find_package(tinyobjloader REQUIRED)
 add_library(shpimport_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/import_budget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/polygon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_gltf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_obj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build_scene.cpp
