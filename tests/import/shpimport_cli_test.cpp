@@ -161,9 +161,9 @@ TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {
         std::string Out, Stderr;
         int Exit;
     } cases[] = {
-        {{"note.glb", "out"}, "out", "shpimport: note.glb: not a glTF file that can be read", 1},
+        {{"note.glb", "out"}, "out", "shpimport: note.glb: not a glTF file (the JSON does not parse at byte 1)\n", 1},
         {{"note.obj", "out"}, "out", "shpimport: note.obj: not an OBJ model: no faces\n", 1},
-        {{"nomap.obj", "out"}, "out", "shpimport: nomap.obj: missing texture gone.png (material red)\n", 1},
+        {{"nomap.obj", "out"}, "out", "shpimport: nomap.obj: map_Kd gone.png is not there (material red; --missing-textures=colour uses its colour)\n", 1},
         {{"--scale", "1", "big.obj", "out"}, "out", "shpimport: the model is 3.05 times too large", 1},
         {{"missing.gltf", "out"}, "out", "shpimport: missing.gltf: no such file\n", 1},
         {{"ok.obj", "full"}, "", "shpimport: cannot write full: it exists and is not empty (nothing is replaced)\n", 1},

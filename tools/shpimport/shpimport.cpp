@@ -11,9 +11,11 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/letter_case.h"
+#include "platform/memory.h"
 #include "platform/options.h"
 #include "platform/progress.h"
 #include "tools/shpimport/build_scene.h"
+#include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"
 #include "tools/shpimport/read_obj.h"
@@ -40,13 +42,17 @@ const char* Usage =
     "                 which fills the viewer's picture as the demo does)\n"
     "  --frame K      the pose at frame K (70 a second) of the first animation\n"
     "                 (0..999999; default: the rest pose)\n"
+    "  --allow-outside  read files the model names outside its own folder\n"
+    "  --missing-textures=colour  a missing picture is a warning and the\n"
+    "                 material's colour (default: an error)\n"
     "  -q, --quiet    no progress line (shown on standard error when that is a\n"
     "                 terminal, cleared at the end)\n"
     "  -h, --help     this text\n"
     "  --version      the version\n"
     "Exit status: 0 when OUTDIR was written, 1 when the model cannot be read\n"
-    "or brought in, or OUTDIR cannot be written (nothing is written then), 2\n"
-    "for a bad command line.\n";
+    "or brought in, has nothing to show, needs more than the import's 1 GiB of\n"
+    "memory, or OUTDIR cannot be written (nothing is written then), 2 for a bad\n"
+    "command line.\n";
 
 const plat::ProgramUsage Program{"shpimport", Usage};
 
@@ -74,9 +80,11 @@ std::string OutFolder(const std::string& outDir) {
 int Main(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
-                                {{"palette", 0, true}, {"scale", 0, true}, {"fit", 0, true}, {"frame", 0, true}, {"quiet", 'q', false}}, line))
+                                {{"palette", 0, true}, {"scale", 0, true}, {"fit", 0, true}, {"frame", 0, true}, {"quiet", 'q', false},
+                                 {"allow-outside", 0, false}, {"missing-textures", 0, true}}, line))
         return 0;
     shpimport::ImportOptions options;
+    shpimport::ReadOptions reading;
     std::string palettePath;
     std::optional<uint64_t> frame;
     for (const plat::GivenOption& o : line.Options) {
@@ -93,6 +101,12 @@ int Main(int argc, char** argv) {
             options.Fit = int(plat::NumberValue(Program, o, 1, 16383));
         } else if (o.Name == "quiet") {
             options.Quiet = true;
+        } else if (o.Name == "allow-outside") {
+            reading.AllowOutside = true;
+        } else if (o.Name == "missing-textures") {
+            if (o.Value == "colour" || o.Value == "color") reading.Missing = shpimport::MissingTextures::Colour;
+            else if (o.Value == "error") reading.Missing = shpimport::MissingTextures::Fail;
+            else plat::UsageError(Program, "--missing-textures wants colour or error, not '" + o.Value + "'");
         } else {
             frame = plat::NumberValue(Program, o, 0, 999999);
         }
@@ -105,6 +119,9 @@ int Main(int argc, char** argv) {
     const Format format = FormatOf(in);
     if (format == Format::Unknown) plat::UsageError(Program, "IN must end in .glb, .gltf or .obj: " + in);
 
+    // The whole import, from the model file to the scene set written.
+    plat::Budget budget{shpimport::ImportBudget, 0};
+    const plat::BudgetScope scope(budget);
     try {
         if (!palettePath.empty()) {
             texture::StoredPalette palette{};
@@ -114,7 +131,9 @@ int Main(int argc, char** argv) {
             if (!warning.empty()) std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), warning.c_str());
             options.Palette = palette;
         }
-        const shpimport::Model model = format == Format::Gltf ? shpimport::ReadGltf(in, frame) : shpimport::ReadObj(in);
+        const shpimport::Model model =
+            format == Format::Gltf ? shpimport::ReadGltf(in, frame, reading) : shpimport::ReadObj(in, reading);
+        for (const std::string& w : model.Warnings) std::fprintf(stderr, "shpimport: %s: %s\n", in.c_str(), w.c_str());
         if (!model.Original.empty()) {
             // What shpexport wrote, unchanged: its own files give the
             // same frames as before, byte for byte.
@@ -129,8 +148,8 @@ int Main(int argc, char** argv) {
             std::fprintf(stderr, "shpimport: %s was changed since shpexport wrote it: its geometry is imported as that of any model\n",
                          in.c_str());
         if (model.Damaged)
-            std::fprintf(stderr, "shpimport: %s carries the files of shpexport in a form that cannot be read: its geometry is imported as that of any model\n",
-                         in.c_str());
+            std::fprintf(stderr, "shpimport: %s carries the files of shpexport in a form that cannot be read%s%s: its geometry is imported as that of any model\n",
+                         in.c_str(), model.Damage.empty() ? "" : " (", model.Damage.empty() ? "" : (model.Damage + ")").c_str());
         if (frame && format == Format::Gltf && model.Animation.empty())
             std::fprintf(stderr, "shpimport: %s has no animation: --frame is not used\n", in.c_str());
         shpimport::ImportReport report;
@@ -144,6 +163,12 @@ int Main(int argc, char** argv) {
         for (const std::string& s : report.Changed) std::fprintf(stderr, "shpimport: changed: %s\n", s.c_str());
     } catch (const shpimport::ImportError& e) {
         std::fprintf(stderr, "shpimport: %s\n", e.Message.c_str());
+        return 1;
+    } catch (const plat::RuntimeError& e) {
+        // What the budget stops outside the readers: building or writing.
+        if (e.Code != plat::ErrOutOfMemory) throw;
+        std::fprintf(stderr, "shpimport: %s: not enough memory to build the scene (the import may use %llu MiB)\n",
+                     in.c_str(), (unsigned long long)(shpimport::ImportBudget >> 20));
         return 1;
     }
     return 0;
