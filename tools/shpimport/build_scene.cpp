@@ -9,6 +9,7 @@
 
 #include "scene/loader.h"
 #include "tools/shpimport/import_error.h"
+#include "tools/shpimport/short_names.h"
 #include "tools/texture/palette_make.h"
 
 namespace shpimport {
@@ -27,33 +28,6 @@ std::string Number(double v) {
     char s[32];
     std::snprintf(s, sizeof s, "%.6g", v);
     return s;
-}
-
-// A DOS-style name of at most eight letters, digits and "_", unique among
-// taken (which it joins).
-std::string ShortName(const std::string& wanted, const std::string& fallback, std::set<std::string>& taken,
-                      const std::string& ending) {
-    // A name like a file's ("GRAPHICS\\WALL.PCX") gives its own part.
-    std::string own = wanted;
-    const size_t slash = own.find_last_of("/\\");
-    if (slash != std::string::npos) own = own.substr(slash + 1);
-    const size_t dot = own.find_last_of('.');
-    if (dot != std::string::npos && dot > 0 && own.size() - dot <= 4) own = own.substr(0, dot);
-    std::string base;
-    for (unsigned char c : own) {
-        if (base.size() == 8) break;
-        if (std::isalnum(c) && c < 128) base += char(std::toupper(c));
-        else if ((c == '_' || c == '-' || c == ' ' || c == '.') && !base.empty() && base.back() != '_') base += '_';
-    }
-    while (!base.empty() && base.back() == '_') base.pop_back();
-    if (base.empty()) base = fallback;
-    std::string name = base;
-    for (int k = 2; taken.count(name + ending); ++k) {
-        const std::string suffix = std::to_string(k);
-        name = base.substr(0, 8 - std::min<size_t>(suffix.size(), 7)) + suffix;
-    }
-    taken.insert(name + ending);
-    return name + ending;
 }
 
 // The texture of a material at 256x256 with its alpha decided: 255 where
@@ -245,12 +219,13 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
                          "), the model centred on the turning axis");
 
     // Names: objects, then textures.
-    std::set<std::string> taken{scene::SceneFileName};
+    ShortNames taken;
+    taken.Taken.insert(scene::SceneFileName);
     std::vector<std::string> fileOf(model.Nodes.size());
     for (size_t i = 0; i < model.Nodes.size(); ++i)
         if (keep[i]) fileOf[i] = oneTop && model.Nodes[i].Parent < 0 ? scene::SceneFileName : ShortName(model.Nodes[i].Name, "OBJECT", taken, ".SHP");
     std::map<int, std::string> textureOf;  // material (-1: none) -> file
-    std::set<std::string> textureNames;
+    ShortNames textureNames;
     const auto textureName = [&](int material) {
         auto it = textureOf.find(material);
         if (it != textureOf.end()) return it->second;

@@ -7,6 +7,7 @@ add_library(shpimport_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/json_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/model_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/polygon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/short_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_gltf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_obj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build_scene.cpp
