@@ -175,7 +175,11 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
         factor = extent > 0 ? fit / extent : 1;
         how = "--fit " + std::to_string(fit) + (options.Fit ? "" : ", the default");
     }
-    const std::array<double, 3> centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    const std::array<double, 3> centre{lo[0] / 2 + hi[0] / 2, lo[1] / 2 + hi[1] / 2, lo[2] / 2 + hi[2] / 2};
+    // Nothing to show at a scale that is not a number.
+    if (!std::isfinite(extent) || !std::isfinite(factor) || !(factor > 0) || !std::isfinite(1 / factor))
+        throw ImportError{"the model cannot be brought to the viewer's scale: its extent is " + Number(extent) +
+                          " model units, which makes one scene unit " + Number(1 / factor) + " model units (" + how + ")"};
     double worst = 0;
     const auto toScene = [&](const std::array<double, 3>& p) {
         // The viewer's y points down and its z away from the viewer.
@@ -296,6 +300,10 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
             ++counts.Triangles;
         }
     }
+    if (counts.Quads + counts.Triangles == 0)
+        throw ImportError{"nothing to show: all " + Count(counts.Degenerate, "triangle has", "triangles have") +
+                          " no area after rounding to whole units at " + how +
+                          " (one scene unit is " + Number(1 / factor) + " model units); a larger --fit or a smaller --scale keeps them"};
     // Sub-objects: a point of their own in the parent where each child sits.
     for (size_t i = 0; i < model.Nodes.size(); ++i) {
         const int parent = model.Nodes[i].Parent;
