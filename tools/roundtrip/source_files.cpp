@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "tools/roundtrip/carried_names.h"
 #include "tools/roundtrip/gltf_space.h"
 
 namespace roundtrip {
@@ -130,7 +131,7 @@ void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& fil
     scene->extras = tinygltf::Value(std::move(extras));
 }
 
-Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files) {
+Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files, std::string* damage) {
     files.clear();
     const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
     if (size_t(sceneIndex) >= model.scenes.size()) return Carried::None;
@@ -153,6 +154,10 @@ Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& f
         files.push_back(std::move(s));
     }
     if (files.empty()) return files.clear(), Carried::Damaged;
+    if (const std::string problem = CarriedSetProblem(files); !problem.empty()) {
+        if (damage) *damage = problem;
+        return files.clear(), Carried::Damaged;
+    }
     const tinygltf::Value list2 = ours.Has("corners") ? ours.Get("corners") : tinygltf::Value(tinygltf::Value::Array{});
     std::vector<Point> stored;
     if (list2.ArrayLen() % 3) return files.clear(), Carried::Damaged;
