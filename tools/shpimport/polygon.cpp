@@ -88,7 +88,9 @@ void CutPolygon(const std::vector<uint32_t>& corners, const std::vector<std::arr
     const double s = normal[axis] > 0 ? 1 : -1;
     std::vector<Flat> flat(n);
     for (size_t k = 0; k < n; ++k) flat[k] = {at(k)[u], at(k)[v]};
-    // Convex: no turn the other way, and the turns add up to one round.
+    // Convex: no turn the other way, and the turns add up to one round.  A
+    // turn back by less than a hundredth of a radian is the rounding of the
+    // file's numbers (a circle of 100,000 corners in single precision).
     bool convex = true;
     double turned = 0;
     for (size_t k = 0; k < n && convex; ++k) {
@@ -97,10 +99,11 @@ void CutPolygon(const std::vector<uint32_t>& corners, const std::vector<std::arr
         const Flat& c = flat[(k + 1) % n];
         const double cross = Cross(a, b, c) * s;
         const double dot = (b[0] - a[0]) * (c[0] - b[0]) + (b[1] - a[1]) * (c[1] - b[1]);
-        if (cross < 0) convex = false;
-        turned += std::atan2(cross, dot);
+        const double turn = std::atan2(cross, dot);
+        if (turn < -0.01) convex = false;
+        turned += turn;
     }
-    if (convex && std::fabs(turned) < 3 * M_PI) {
+    if (convex && std::fabs(turned - 2 * M_PI) < 0.5) {
         Fan(n, pieces);
         return;
     }

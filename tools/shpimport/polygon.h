@@ -1,8 +1,9 @@
 // polygon.h — a model's polygon of any number of corners cut into
 // triangles, in time linear in its corners for the faces models have:
 //  - a triangle stays, a quad is cut along its shorter diagonal;
-//  - a convex polygon (every turn the same way, once round) becomes a fan
-//    from its first corner;
+//  - a convex polygon (every turn the same way, once round; a turn back by
+//    less than a hundredth of a radian counts as none) becomes a fan from
+//    its first corner;
 //  - a polygon that is not convex is cut by ear clipping when it has at most
 //    MaxClippedCorners corners, otherwise, as a fallback that stays linear,
 //    it too becomes a fan from its first corner (which may cover more or

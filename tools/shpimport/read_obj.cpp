@@ -49,6 +49,30 @@ std::vector<std::pair<size_t, std::string>> MaterialLibraries(const std::string&
     return out;
 }
 
+// The number of corners of each face of three or more, in file order, as
+// the OBJ reader parses "f" lines: it keeps these counts in a byte each,
+// so a face of more than 255 corners has to be counted again here.
+std::vector<size_t> FaceSizes(const std::string& text) {
+    std::vector<size_t> out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        size_t i = text.find_first_not_of(" \t", at);
+        if (i != std::string::npos && i + 1 < end && text[i] == 'f' && (text[i + 1] == ' ' || text[i + 1] == '\t')) {
+            size_t n = 0;
+            for (i += 1; i < end;) {
+                i = text.find_first_not_of(" \t", i);
+                if (i == std::string::npos || i >= end) break;
+                ++n;
+                i = std::min(end, text.find_first_of(" \t", i));
+            }
+            if (n >= 3) out.push_back(n);
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
 // Gives the OBJ reader the material files read beforehand, all at its first
 // mtllib line.
 class ReadMaterials : public tinyobj::MaterialReader {
@@ -192,6 +216,8 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
     }
     // Texture coordinates belong to the corners in OBJ; each corner gets
     // the position it names.
+    const std::vector<size_t> sizes = FaceSizes(text);
+    size_t face = 0;
     PolygonCounts cut;
     std::vector<uint32_t> polygon;
     std::vector<std::array<uint32_t, 3>> pieces;
@@ -201,7 +227,9 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
         out.Dropped.Points += s.points.indices.size();
         size_t at = 0;
         for (size_t f = 0; f < s.mesh.num_face_vertices.size(); ++f) {
-            const size_t n = s.mesh.num_face_vertices[f];
+            size_t n = s.mesh.num_face_vertices[f];
+            if (face < sizes.size() && sizes[face] % 256 == n) n = sizes[face];
+            ++face;
             if (at + n > s.mesh.indices.size()) break;
             bool ok = n >= 3;
             polygon.clear();
