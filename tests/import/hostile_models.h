@@ -68,7 +68,10 @@ inline std::string Tga(int width, int height) {
 }
 
 // The first bytes of a PNG file, as a picture renamed to a model would have.
-inline std::string PngStart() { return std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 33); }
+inline std::string PngStart() {
+    static const char start[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0";
+    return std::string(start, sizeof start - 1);
+}
 
 // A glTF file of one triangle mesh; nodes, scene nodes, materials and the
 // rest are given as JSON.  buffer: the triangle's bytes unless given.
