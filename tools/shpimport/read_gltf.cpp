@@ -112,20 +112,27 @@ struct Reader {
 // The pose of every node at time t of the animation: its rest pose with the
 // animated paths replaced (linear or step; of a cubic spline the values).
 void PoseAt(const Reader& r, const tinygltf::Animation& anim, double t, std::vector<Pose>& poses) {
+    // Channels share accessors: each is read once.
+    std::map<std::pair<int, int>, std::vector<double>> read;
+    const auto values = [&](int index, int n, const char* what) -> const std::vector<double>& {
+        auto it = read.find({index, n});
+        if (it == read.end()) it = read.emplace(std::pair<int, int>{index, n}, r.Read(index, n, what)).first;
+        return it->second;
+    };
     for (const tinygltf::AnimationChannel& ch : anim.channels) {
         if (ch.target_node < 0 || size_t(ch.target_node) >= poses.size()) continue;
         if (ch.sampler < 0 || size_t(ch.sampler) >= anim.samplers.size()) continue;
         const tinygltf::AnimationSampler& s = anim.samplers[size_t(ch.sampler)];
         const int n = ch.target_path == "rotation" ? 4 : (ch.target_path == "translation" || ch.target_path == "scale") ? 3 : 0;
         if (!n) continue;  // weights
-        const std::vector<double> times = r.Read(s.input, 1, "animation times");
-        const std::vector<double> values = r.Read(s.output, n, "animation values");
+        const std::vector<double>& times = values(s.input, 1, "animation times");
+        const std::vector<double>& keys = values(s.output, n, "animation values");
         const bool cubic = s.interpolation == "CUBICSPLINE";
         const size_t per = cubic ? 3 : 1;  // in-tangent, value, out-tangent
-        if (times.empty() || values.size() < times.size() * per * size_t(n)) continue;
-        const auto value = [&](size_t k, int c) { return values[(k * per + (cubic ? 1 : 0)) * size_t(n) + size_t(c)]; };
-        size_t k = 0;
-        while (k + 1 < times.size() && times[k + 1] <= t) ++k;
+        if (times.empty() || keys.size() < times.size() * per * size_t(n)) continue;
+        const auto value = [&](size_t k, int c) { return keys[(k * per + (cubic ? 1 : 0)) * size_t(n) + size_t(c)]; };
+        // The last key at or before t, found by halving (the times rise).
+        size_t k = size_t(std::upper_bound(times.begin() + 1, times.end(), t) - times.begin()) - 1;
         double f = 0;
         if (t > times[k] && k + 1 < times.size() && times[k + 1] > times[k] && s.interpolation != "STEP")
             f = (t - times[k]) / (times[k + 1] - times[k]);
