@@ -8,6 +8,7 @@
 #include <set>
 
 #include "scene/loader.h"
+#include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/short_names.h"
 #include "tools/texture/palette_make.h"
@@ -162,6 +163,9 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
             for (uint32_t c : t.Corners) widen(n.Positions[c]);
     }
     if (triangles == 0) throw ImportError{"the model has no faces"};
+    // The points, their maps and the text of the faces: about 256 bytes a
+    // triangle, on the import's budget.
+    ChargeImport(uint64_t(triangles) * 256, "", "the scene of " + std::to_string(triangles) + " triangles");
 
     // Scale and centre: the viewer turns the scene about its origin.
     const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
@@ -334,6 +338,8 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
     std::vector<texture::RgbaPicture> pictures;
     std::vector<std::string> names;
     const Material plain;
+    // Each texture in colour and in palette numbers.
+    ChargeImport(uint64_t(textureOf.size()) * TextureSide * TextureSide * 5, "", Count(textureOf.size(), "texture", "textures"));
     if (options.Progress) plat::StartProgress(*options.Progress, "texture", textureOf.size(), options.Quiet);
     for (const auto& [material, name] : textureOf) {
         pictures.push_back(MaterialPicture(material >= 0 ? model.Materials[size_t(material)] : plain));

@@ -11,7 +11,7 @@ void ChargeImport(uint64_t bytes, const std::string& name, const std::string& wh
         plat::ChargeMemory(bytes, "shpimport.read");
     } catch (const plat::RuntimeError& e) {
         if (e.Code != plat::ErrOutOfMemory) throw;
-        throw ImportError{name + ": not enough memory for " + what + " (the import may use " +
+        throw ImportError{(name.empty() ? "" : name + ": ") + "not enough memory for " + what + " (the import may use " +
                           std::to_string(plat::CurrentBudget().Limit >> 20) + " MiB)"};
     }
 }

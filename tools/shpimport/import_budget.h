@@ -11,7 +11,8 @@ namespace shpimport {
 constexpr uint64_t ImportBudget = uint64_t(1) << 30;   // 1 GiB
 
 // Charges bytes to the current budget; past its limit raises ImportError
-// "NAME: not enough memory for WHAT (the import may use N MiB)".
+// "NAME: not enough memory for WHAT (the import may use N MiB)" (without
+// "NAME: " when name is empty).
 void ChargeImport(uint64_t bytes, const std::string& name, const std::string& what);
 
 // A charge given back when the value goes: what a reader holds only while
