@@ -100,7 +100,7 @@ TEST(ReadGltf, DamagedFilesAreRefusedWithAReason) {
              return m.substr(0, m.size() - 1) +
                     R"(,"materials":[{"name":"wood","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
                     R"("textures":[{"source":0}],"images":[{"uri":"gone.png"}]})";
-         }(), "m.gltf: image gone.png is not there (material wood;"},
+         }(), "m.gltf: material wood: image gone.png is not there (--missing-textures=colour uses its colour)"},
     };
     for (const auto& c : cases) {
         std::string message;

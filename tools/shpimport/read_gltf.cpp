@@ -177,9 +177,10 @@ void ReadMaterials(const Reader& r, Model& out) {
             const std::string label = img.uri.empty() ? (img.name.empty() ? "image " + std::to_string(source) : img.name) : img.uri;
             if (!decoded[source] && img.image.empty()) {
                 const auto refused = r.Given->Refused.find(AsReaderDecodes(img.uri));
-                if (refused != r.Given->Refused.end() && !refused->second.Missing) r.Fail(refused->second.Problem);
+                if (refused != r.Given->Refused.end() && !refused->second.Missing)
+                    r.Fail("material " + mat.Name + ": image " + refused->second.Problem);
                 if (options.Missing == MissingTextures::Fail)
-                    r.Fail("image " + label + " is not there (material " + mat.Name + "; --missing-textures=colour uses its colour)");
+                    r.Fail("material " + mat.Name + ": image " + label + " is not there (--missing-textures=colour uses its colour)");
                 decoded[source] = -1;
             }
             if (!decoded[source]) {

@@ -167,7 +167,7 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
         // A mask picture is not read, but it must not lead outside either.
         if (!m.alpha_texname.empty()) {
             const NamedFile mask = ReadNamedFile(baseDir, m.alpha_texname, options);
-            if (!mask.Read && !mask.Missing) throw ImportError{name + ": map_d " + mask.Problem + " (material " + m.name + ")"};
+            if (!mask.Read && !mask.Missing) throw ImportError{name + ": material " + m.name + ": map_d " + mask.Problem};
         }
         if (!m.diffuse_texname.empty()) {
             const std::string& picture = m.diffuse_texname;
@@ -175,8 +175,8 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
             if (known == pictures.Decoded.end()) {
                 NamedFile f = ReadNamedFile(baseDir, picture, options);
                 if (!f.Read && (!f.Missing || options.Missing == MissingTextures::Fail))
-                    throw ImportError{name + ": map_Kd " + f.Problem + " (material " + m.name +
-                                      (f.Missing ? "; --missing-textures=colour uses its colour)" : ")")};
+                    throw ImportError{name + ": material " + m.name + ": map_Kd " + f.Problem +
+                                      (f.Missing ? " (--missing-textures=colour uses its colour)" : "")};
                 texture::RgbaPicture p;
                 if (f.Read) {
                     std::string error;
