@@ -163,6 +163,7 @@ void ReadMaterials(const Reader& r, Model& out) {
         const tinygltf::Material& m = g.materials[i];
         Material mat;
         mat.Name = m.name.empty() ? "material " + std::to_string(i) : m.name;
+        const std::string which = m.name.empty() ? mat.Name : "material " + m.name;   // in messages
         const std::vector<double>& f = m.pbrMetallicRoughness.baseColorFactor;
         for (size_t c = 0; c < 4 && c < f.size(); ++c) mat.Colour[c] = std::clamp(f[c], 0.0, 1.0);
         mat.Alpha = m.alphaMode == "MASK" ? AlphaMode::Mask : m.alphaMode == "BLEND" ? AlphaMode::Blend : AlphaMode::Opaque;
@@ -171,16 +172,16 @@ void ReadMaterials(const Reader& r, Model& out) {
         if (tex >= 0) {
             if (size_t(tex) >= g.textures.size() || g.textures[size_t(tex)].source < 0 ||
                 size_t(g.textures[size_t(tex)].source) >= g.images.size())
-                r.Fail("material " + mat.Name + " names a texture that is not there");
+                r.Fail(which + " names a texture that is not there");
             const size_t source = size_t(g.textures[size_t(tex)].source);
             const tinygltf::Image& img = g.images[source];
             const std::string label = img.uri.empty() ? (img.name.empty() ? "image " + std::to_string(source) : img.name) : img.uri;
             if (!decoded[source] && img.image.empty()) {
                 const auto refused = r.Given->Refused.find(AsReaderDecodes(img.uri));
                 if (refused != r.Given->Refused.end() && !refused->second.Missing)
-                    r.Fail("material " + mat.Name + ": image " + refused->second.Problem);
+                    r.Fail(which + ": image " + refused->second.Problem);
                 if (options.Missing == MissingTextures::Fail)
-                    r.Fail("material " + mat.Name + ": image " + label + " is not there (--missing-textures=colour uses its colour)");
+                    r.Fail(which + ": image " + label + " is not there (--missing-textures=colour uses its colour)");
                 decoded[source] = -1;
             }
             if (!decoded[source]) {
@@ -191,11 +192,11 @@ void ReadMaterials(const Reader& r, Model& out) {
                     decoding.Add(width * height * 4, r.Name, "texture " + label + " (" + std::to_string(width) + "x" +
                                                               std::to_string(height) + " pixels)");
                 if (!texture::DecodePicture(img.image.data(), img.image.size(), pictures[source], error, options.PictureSide))
-                    r.Fail("texture " + label + " (material " + mat.Name + "): " + error);
+                    r.Fail("texture " + label + " (" + which + "): " + error);
                 decoded[source] = 1;
             }
             if (decoded[source] < 0) {
-                out.Warnings.push_back("missing texture " + label + " (material " + mat.Name + "): its colour is used");
+                out.Warnings.push_back("missing texture " + label + " (" + which + "): its colour is used");
             } else {
                 ChargeImport(pictures[source].Pixels.size(), r.Name, "texture " + label);
                 mat.Picture = pictures[source];
