@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "check/picture.h"
+#include "check/picture_findings.h"
 #include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/files.h"

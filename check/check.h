@@ -8,7 +8,7 @@
 // Each file is examined once, however often it is named.  When the scene
 // cannot be loaded (a missing or unreadable scene file, a cycle of
 // sub-object files) the walk stops and Failure says why.  Texture pictures
-// and the palette picture are examined too (check/picture.h), and faces
+// and the palette picture are examined too (check/picture_findings.h), and faces
 // that can never be drawn.
 #pragma once
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "image/picture.h"
+#include "image/palette.h"
 #include "platform/errors.h"
 #include "scene/file_walk.h"
 #include "textdoc/textdoc.h"
@@ -40,7 +40,7 @@ struct Walk {
     std::string Failure;
 };
 
-// What the texture pictures of a scene say (check/picture.h), each file
+// What the texture pictures of a scene say (check/picture_findings.h), each file
 // read once: the messages by the path ResolveName gave.
 struct PictureChecks {
     image::Palette Scene{};  // the scene's colours, as the display shows them

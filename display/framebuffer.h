@@ -8,7 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "image/picture.h"
+#include "image/frame.h"
+#include "image/palette.h"
 
 namespace display {
 

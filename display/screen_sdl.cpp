@@ -2,12 +2,13 @@
 // whole multiple of 320x240 that fits the screen, see window_fit.h),
 // resizable, letterboxed, nearest-neighbour.  Presentation is paced to the
 // display's refresh by vsync where the renderer offers it, and never faster
-// than 70 frames per second: the retrace wait sleeps until the next 1/70 s
-// tick, so no core is kept busy.  Device work only: keys come back as
+// than image::FramesPerSecond (70): the retrace wait sleeps until the next
+// tick of that rate, so no core is kept busy.  Device work only: keys come back as
 // events, and the driver decides what they do.
 #include "display/screen.h"
 #include "display/overlay_text.h"
 #include "display/window_fit.h"
+#include "image/frame.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -44,7 +45,7 @@ std::vector<std::string> Overlay;  // lines over the picture
 bool OverlayChanged = false;       // the window may still show lines gone since
 
 using Clock = std::chrono::steady_clock;
-constexpr auto Tick = std::chrono::nanoseconds(1000000000 / 70);
+constexpr auto Tick = std::chrono::nanoseconds(1000000000 / image::FramesPerSecond);
 Clock::time_point NextTick{};
 
 // Two ways to the screen.  With a GPU (a DRM render node exists) an SDL

@@ -7,6 +7,7 @@
 #include "image/pcx.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/load_hooks.h"
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/loader.h"
@@ -25,14 +26,12 @@ void NoteName(void* log, const std::string& name) {
     if (l.Seen.insert(name).second) l.Names.push_back(name);
 }
 
-// Notes every name ResolveName is given while it lives; the hook before it
-// is back on every path out.
+// Notes every name ResolveName is given while it lives; the hooks before
+// it are back on every path out.
 struct NotingNames {
-    plat::NameHook Before;
-    explicit NotingNames(FileLog& log) : Before(plat::SetNameHook({NoteName, &log})) {}
-    ~NotingNames() { plat::SetNameHook(Before); }
-    NotingNames(const NotingNames&) = delete;
-    NotingNames& operator=(const NotingNames&) = delete;
+    plat::LoadHooks Hooks;
+    plat::HookScope Scope;
+    explicit NotingNames(FileLog& log) : Hooks{NoteName, nullptr, &log}, Scope(Hooks) {}
 };
 
 std::string Counted(int64_t n, const char* one, const char* many) {
@@ -91,7 +90,7 @@ std::string ResultLine(const LoadReport& report, const char* word) {
            std::to_string(report.Milliseconds) + " ms)";
 }
 
-std::vector<std::string> ReportLines(const LoadReport& report, const char* word) {
+std::vector<std::string> LoadReportLines(const LoadReport& report, const char* word) {
     std::vector<std::string> lines;
     if (!report.Ok) {
         lines.push_back("shpview: " + ResultLine(report, word));

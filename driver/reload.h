@@ -36,7 +36,7 @@ LoadReport LoadSceneSet(Viewer& into);
 // findings as "FILE:LINE: message", then "reloaded: V vertices, F faces,
 // N findings (12 ms)" (word: "reloaded" or "loaded"); or the one line
 // "shpview: the scene cannot be shown: ERROR".
-std::vector<std::string> ReportLines(const LoadReport& report, const char* word);
+std::vector<std::string> LoadReportLines(const LoadReport& report, const char* word);
 
 // The line of the readout and of standard error after a load.
 std::string ResultLine(const LoadReport& report, const char* word);

@@ -121,7 +121,7 @@ void Reload(WatchSession& s) {
     const char* word = s.Loads == 0 ? "loaded" : "reloaded";
     LoadReport report = LoadSceneSet(next);
     ++s.Loads;
-    for (const std::string& line : ReportLines(report, word)) Say(s, line);
+    for (const std::string& line : LoadReportLines(report, word)) Say(s, line);
     s.Result = ResultLine(report, word);
     s.Failed = !report.Ok;
 

@@ -2,19 +2,19 @@
 
 #include <gif_lib.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "image/pacing.h"
 #include "platform/errors.h"
+#include "platform/staged_file.h"
 
 namespace image {
 
 struct GifOutput {
     GifFileType* File = nullptr;
-    std::FILE* Stream = nullptr;    // what File writes to; closed by CloseGif
-    int WriteErrno = 0;             // of the first write to Stream that failed
+    plat::StagedFile Staged;        // what File writes to: the GIF gets its name when complete
+    std::vector<uint8_t> Pending;   // bytes not yet written to Staged
+    std::string WriteReason;        // of the first write to Staged that failed
     int Width = 0, Height = 0;
     std::vector<uint8_t> Previous;  // the picture as shown after the last frame
     bool First = true;
@@ -30,7 +30,17 @@ std::string GifError(int code) {
 // A write that failed is told by the reason of its errno, as the other
 // tools tell it; giflib's own words only for what giflib alone knows.
 std::string Reason(const GifOutput* gif, int code) {
-    return gif->WriteErrno ? plat::ReasonText(gif->WriteErrno) : GifError(code);
+    return gif->WriteReason.empty() ? GifError(code) : gif->WriteReason;
+}
+
+// Writes the pending bytes to the staged file; false once a write failed.
+bool WritePending(GifOutput* gif) {
+    if (!gif->WriteReason.empty()) return false;
+    std::string why;
+    const bool ok = plat::WriteStaged(gif->Staged, gif->Pending.data(), gif->Pending.size(), &why);
+    gif->Pending.clear();
+    if (!ok) gif->WriteReason = why.empty() ? "write failed" : why;
+    return ok;
 }
 
 bool Fail(GifOutput* gif, std::string* error) {
@@ -38,12 +48,14 @@ bool Fail(GifOutput* gif, std::string* error) {
     return false;
 }
 
-// giflib's output function: the bytes go to the stream of the GifOutput.
+// giflib's output function: the bytes go to the staged file of the
+// GifOutput, 64 KiB at a time.
 int WriteBytes(GifFileType* f, const GifByteType* bytes, int n) {
     auto* gif = static_cast<GifOutput*>(f->UserData);
-    const size_t written = std::fwrite(bytes, 1, size_t(n), gif->Stream);
-    if (written != size_t(n) && gif->WriteErrno == 0) gif->WriteErrno = errno;
-    return int(written);
+    if (!gif->WriteReason.empty()) return 0;
+    gif->Pending.insert(gif->Pending.end(), bytes, bytes + n);
+    if (gif->Pending.size() >= 65536 && !WritePending(gif)) return 0;
+    return n;
 }
 
 bool PutLoopExtension(GifFileType* f) {
@@ -67,18 +79,15 @@ uint64_t DueFrame(uint64_t j, int rate, int delay) {
 
 GifOutput* OpenGif(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                    std::string* error) {
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
-    if (!stream) {
-        if (error) *error = plat::ReasonText(errno);
+    auto* gif = new GifOutput;
+    if (!plat::StageFile(gif->Staged, path, error)) {
+        delete gif;
         return nullptr;
     }
-    auto* gif = new GifOutput;
-    gif->Stream = stream;
     int code = 0;
     GifFileType* f = EGifOpen(gif, WriteBytes, &code);
     if (!f) {
         if (error) *error = Reason(gif, code);
-        std::fclose(stream);
         delete gif;
         return nullptr;
     }
@@ -100,7 +109,7 @@ GifOutput* OpenGif(const std::string& path, int width, int height, const std::ve
     GifFreeMapObject(map);
     if (!ok) {
         Fail(gif, error);
-        CloseGif(gif, nullptr);
+        DropGif(gif);
         return nullptr;
     }
     return gif;
@@ -169,14 +178,21 @@ bool AddGifFrame(GifOutput* gif, const uint8_t* pixels, int delay, std::string* 
 bool CloseGif(GifOutput* gif, std::string* error) {
     int code = 0;
     bool ok = EGifCloseFile(gif->File, &code) == GIF_OK;
+    gif->File = nullptr;
     if (!ok && error) *error = Reason(gif, code);
-    // A file opened through an output function is not closed by giflib.
-    if (std::fclose(gif->Stream) != 0 && ok) {
+    if (ok && !WritePending(gif)) {
         ok = false;
-        if (error) *error = plat::ReasonText(gif->WriteErrno ? gif->WriteErrno : errno);
+        if (error) *error = gif->WriteReason;
     }
+    if (ok) ok = plat::CommitStaged(gif->Staged, error);
     delete gif;
     return ok;
+}
+
+void DropGif(GifOutput* gif) {
+    if (!gif) return;
+    if (gif->File) EGifCloseFile(gif->File, nullptr);
+    delete gif;
 }
 
 }  // namespace image

@@ -3,7 +3,8 @@
 // Frames after the first hold only the rectangle that changed since the
 // frame before, with the pixels that did not change made transparent, so a
 // turning scene on a still background stays small.  All frames share one
-// colour table (the palette of the first frame).
+// colour table (the palette of the first frame).  The file is staged: it
+// gets its name only when CloseGif finished it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,8 +21,10 @@ GifOutput* OpenGif(const std::string& path, int width, int height, const std::ve
                    std::string* error);
 // Appends one frame of width*height indices shown for delay centiseconds.
 bool AddGifFrame(GifOutput* gif, const uint8_t* pixels, int delay, std::string* error);
-// Finishes the file and frees gif (also after a failure).
+// Finishes the file, gives it its name and frees gif (also after a failure).
 bool CloseGif(GifOutput* gif, std::string* error);
+// Frees gif unfinished (nullptr: nothing): nothing is left at its path.
+void DropGif(GifOutput* gif);
 
 // The delay of frame i (from 0) that keeps a GIF at rate frames per second
 // as closely as whole centiseconds allow: the frames end at the nearest

@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/picture.h"
+#include "image/palette.h"
 
 namespace image {
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/picture.h"
+#include "image/frame.h"
+#include "image/palette.h"
 
 namespace image {
 

@@ -13,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 
 extern char** environ;
 
@@ -43,6 +44,7 @@ int WaitFor(int pid, std::string* reason) {
 ChildProcess::~ChildProcess() {
     if (Input >= 0) ::close(Input);
     if (Pid > 0) WaitFor(Pid, nullptr);
+    Forget(Slot);
 }
 
 std::string FindProgram(const std::string& program) {
@@ -78,8 +80,19 @@ bool StartChild(ChildProcess& child, const std::vector<std::string>& args, std::
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The child gets the signal mask we have now, not the one held below.
+    sigset_t mask;
+    ::sigprocmask(SIG_SETMASK, nullptr, &mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int err = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    // No moment between starting it and telling the interrupt table.
+    HeldInterrupts held;
+    const int err = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
     if (err != 0) {
@@ -87,6 +100,7 @@ bool StartChild(ChildProcess& child, const std::vector<std::string>& args, std::
         return fail(err);
     }
     ::signal(SIGPIPE, SIG_IGN);
+    child.Slot = EndOnInterrupt(pid);
     child.Pid = pid;
     child.Input = fds[1];
     return true;
@@ -103,7 +117,10 @@ int FinishChild(ChildProcess& child, std::string* reason) {
     child.Input = -1;
     const int pid = child.Pid;
     child.Pid = -1;
-    return pid > 0 ? WaitFor(pid, reason) : -1;
+    const int code = pid > 0 ? WaitFor(pid, reason) : -1;
+    Forget(child.Slot);
+    child.Slot = -1;
+    return code;
 }
 
 }  // namespace plat

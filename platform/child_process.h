@@ -1,7 +1,10 @@
 // child_process.h — another program started with an argument vector (no
 // shell, so no file name can change what runs), fed on its standard input
 // through a pipe.  Its standard error is ours; its standard output goes to
-// /dev/null, so that ours stays the caller's.
+// /dev/null, so that ours stays the caller's.  It runs in a process group
+// of its own, so Ctrl-C on the terminal reaches only us: an interrupt
+// (interrupt.h) ends it before the files it was writing are removed, and
+// it says nothing of its own about the input it lost.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -12,6 +15,7 @@ namespace plat {
 struct ChildProcess {
     int Pid = -1;
     int Input = -1;          // the write end of the child's standard input
+    int Slot = -1;           // in the interrupt table
     ChildProcess() = default;
     ~ChildProcess();         // closes the pipe and waits for the child
     ChildProcess(const ChildProcess&) = delete;

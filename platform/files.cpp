@@ -13,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/letter_case.h"
+#include "platform/load_hooks.h"
 #include "platform/memory.h"
 
 namespace plat {
@@ -24,8 +25,6 @@ std::string Slashes(const std::string& name) {
 }
 
 namespace {
-
-NameHook Hook;
 
 bool Exists(const std::string& path) {
     struct stat st;
@@ -47,14 +46,8 @@ std::optional<std::string> MatchInDirectory(const std::string& dir, const std::s
 
 }  // namespace
 
-NameHook SetNameHook(NameHook hook) {
-    const NameHook before = Hook;
-    Hook = hook;
-    return before;
-}
-
 std::optional<std::string> ResolveName(const std::string& name) {
-    if (Hook.Told) Hook.Told(Hook.Context, name);
+    TellName(name);
     std::string path = Slashes(name);
     // No file name holds a NUL byte; the system calls would stop reading there.
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;

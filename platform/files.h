@@ -21,16 +21,9 @@ std::string Slashes(const std::string& name);
 // The path to open for name, or nothing when no such file or directory exists.
 std::optional<std::string> ResolveName(const std::string& name);
 
-// Told of every name ResolveName is given (and so of every file the
-// program reads or looks for), before it is looked up: the watch mode
-// learns from it which files a load depends on.
-struct NameHook {
-    void (*Told)(void* context, const std::string& name) = nullptr;
-    void* Context = nullptr;
-};
-// Makes hook the one ResolveName tells (Told nullptr: none); returns the
-// one it replaces, to be put back when the caller is done.
-NameHook SetNameHook(NameHook hook);
+// Every name ResolveName is given (and so every file the program reads or
+// looks for) is told to the load hooks (platform/load_hooks.h) before it
+// is looked up.
 
 // The file a name opens, made canonical so that two spellings of one file
 // compare equal (cycles of sub-object files are found on these); empty when

@@ -1,7 +1,11 @@
 // staged_file.h — a file written beside its final name and renamed into
 // place only when it is complete, so that a failed or interrupted write
 // leaves nothing half-written under that name (and an older file of that
-// name stays as it was until the new one replaces it).
+// name stays as it was until the new one replaces it).  An interrupt
+// (interrupt.h) removes the temporary file too.  A target that is a device
+// or a pipe (/dev/null, /dev/full, a named pipe) is written directly: there
+// is no file to stage, and it must never be replaced by one.  A target that
+// is a symbolic link to a file stays a link: the file it names is replaced.
 #pragma once
 #include <string>
 
@@ -10,8 +14,13 @@ namespace plat {
 struct StagedFile {
     std::string Target;   // the name the file gets when it is complete
     std::string Temp;     // where it is written meanwhile, in the same folder
+                          // ("" when the target is written directly)
     int Fd = -1;          // open for writing on Temp until Commit
     bool Committed = false;
+    int Slot = -1;        // in the interrupt table
+    bool Sync = true;     // the content reaches the disk before the rename;
+                          // false for many small files in a row (frames),
+                          // where an interrupt, not a power cut, is the risk
     StagedFile() = default;
     ~StagedFile();        // removes Temp unless committed
     StagedFile(const StagedFile&) = delete;

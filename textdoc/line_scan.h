@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "textdoc/progress.h"
+#include "platform/load_hooks.h"
 #include "textdoc/textdoc.h"
 
 namespace textdoc {
@@ -121,13 +121,14 @@ struct LineScan {
 
     // The lines of [p, end); when last, every line, the one without a line
     // end included.  Returns where the lines not read begin.  The lines
-    // read are reported to the progress hook in steps of LinesPerReport,
+    // read are counted to the load hooks (platform/load_hooks.h) in steps of
+    // plat::LinesPerReport,
     // and the rest when the document ends.
     const char* Scan(const char* p, const char* const end, bool last) {
         while (p < end) {
             if (*p == '\x1a') {
                 Stopped = true;
-                ReportLines(uint32_t(Number) % LinesPerReport);
+                plat::CountLines(uint32_t(Number) % plat::LinesPerReport);
                 return end;
             }
             // The line ends at LF, CR LF or CR alone.
@@ -144,9 +145,9 @@ struct LineScan {
             p = eol;
             if (p < end) p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
             Take(rule);
-            if (uint32_t(Number) % LinesPerReport == 0) ReportLines(LinesPerReport);
+            if (uint32_t(Number) % plat::LinesPerReport == 0) plat::CountLines(plat::LinesPerReport);
         }
-        if (last) ReportLines(uint32_t(Number) % LinesPerReport);
+        if (last) plat::CountLines(uint32_t(Number) % plat::LinesPerReport);
         return p;
     }
 

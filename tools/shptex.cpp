@@ -10,9 +10,9 @@
 #include "platform/files.h"
 #include "platform/options.h"
 #include "scene/loader.h"
-#include "tools/texture/palette_map.h"
-#include "tools/texture/picture.h"
-#include "tools/texture/texture_file.h"
+#include "tools/truecolour/palette_map.h"
+#include "tools/truecolour/rgba_picture.h"
+#include "tools/truecolour/texture_file.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::string Hex(uint32_t rgb) {
     return s;
 }
 
-void Report(const texture::MapReport& r) {
+void Report(const truecolour::MapReport& r) {
     const uint64_t opaque = r.Pixels - r.Transparent;
     std::fprintf(stderr, "shptex: %llu of %llu opaque pixels kept their colour exactly",
                  (unsigned long long)r.Exact, (unsigned long long)opaque);
@@ -71,7 +71,7 @@ void Report(const texture::MapReport& r) {
     if (r.Largest.empty()) return;
     std::fprintf(stderr, "shptex: %llu moved to the nearest colour, by %.1f on average (OKLab x 100); most:\n",
                  (unsigned long long)(opaque - r.Exact), r.MeanDifference);
-    for (const texture::ColourMiss& m : r.Largest)
+    for (const truecolour::ColourMiss& m : r.Largest)
         std::fprintf(stderr, "  %s -> %3u %s  difference %.1f\n", Hex(m.Rgb).c_str(), unsigned(m.Index),
                      Hex(m.Shown).c_str(), m.Difference);
 }
@@ -105,21 +105,21 @@ int Main(int argc, char** argv) {
     const std::string& out = line.Operands[1];
     if (in.empty() || out.empty()) plat::UsageError(Program, "an empty file name");
 
-    texture::StoredPalette palette{};
+    truecolour::StoredPalette palette{};
     std::string error, warning;
-    if (!texture::ReadScenePalette(palettePath, palette, error, warning))
+    if (!truecolour::ReadScenePalette(palettePath, palette, error, warning))
         return Fail("read the palette", palettePath, error);
     if (!warning.empty()) std::fprintf(stderr, "shptex: %s: %s\n", palettePath.c_str(), warning.c_str());
-    texture::RgbaPicture picture;
-    if (!texture::ReadPicture(in, picture, error)) return Fail("read", in, error);
-    if (width) picture = texture::Resize(picture, width, height);
+    truecolour::RgbaPicture picture;
+    if (!truecolour::ReadPicture(in, picture, error)) return Fail("read", in, error);
+    if (width) picture = truecolour::Resize(picture, width, height);
     if (picture.Width > MaxPcxSide || picture.Height > MaxPcxSide)
         return Fail("write", out, std::to_string(picture.Width) + "x" + std::to_string(picture.Height) +
                                       " is larger than a PCX picture can be (65535 a side): use --size");
 
-    texture::MapReport report;
-    const std::vector<uint8_t> indices = texture::MapToPalette(picture, palette, dither, report);
-    const std::vector<uint8_t> bytes = texture::EncodeTexture(picture.Width, picture.Height, indices, palette);
+    truecolour::MapReport report;
+    const std::vector<uint8_t> indices = truecolour::MapToPalette(picture, palette, dither, report);
+    const std::vector<uint8_t> bytes = truecolour::EncodeTexture(picture.Width, picture.Height, indices, palette);
     try {
         plat::WriteWholeFile(out, std::string(bytes.begin(), bytes.end()), "shptex.write");
     } catch (const plat::RuntimeError& e) {

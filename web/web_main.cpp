@@ -24,13 +24,14 @@
 #include "display/screen.h"
 #include "display/screen_web.h"
 #include "driver/driver.h"
+#include "image/frame.h"
 #include "image/picture_scale.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/load_hooks.h"
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/model.h"
-#include "textdoc/progress.h"
 
 namespace {
 
@@ -142,10 +143,11 @@ int OpenPageScene() {
     Running = false;
     Loaded = false;
     Live = PageViewer();
-    textdoc::LineProgress lines{TellLines, nullptr};
-    textdoc::SetLineProgress(&lines);
-    Loaded = Guarded([] { StartScene(Live, SceneFolders[0]); });
-    textdoc::SetLineProgress(nullptr);
+    {
+        plat::LoadHooks lines{nullptr, TellLines, nullptr};
+        plat::HookScope counting(lines);
+        Loaded = Guarded([] { StartScene(Live, SceneFolders[0]); });
+    }
     if (!Loaded) Live = PageViewer();
     Shown = 0;
     StartTime = -1;
@@ -172,7 +174,7 @@ EM_BOOL Tick(double now, void*) {
     }
     // Counted from the time stamp itself, not from a time computed back
     // from a frame number, which could round one frame short.
-    uint64_t due = StartFrame + uint64_t((now - StartTime) * 70.0 / 1000.0) + 1;
+    uint64_t due = StartFrame + uint64_t((now - StartTime) * image::FramesPerSecond / 1000.0) + 1;
     if (due > Shown + MaxCatchUp) {
         // Far behind (a hidden tab, a slow frame): go on from now.
         StartTime = now;

@@ -16,6 +16,7 @@
 #include "driver/driver.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/load_hooks.h"
 #include "platform/memory.h"
 #include "tests/support/temp_dir.h"
 
@@ -107,7 +108,7 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     EXPECT_EQ(r.Files.front(), "SCENE.SHP");
     EXPECT_EQ(r.Files.back(), "GRAPHICS\\HOUSE.PCX");
     // Nothing asked for after the load is noted any more.
-    EXPECT_EQ(plat::SetNameHook({}).Told, nullptr);
+    EXPECT_EQ(plat::CurrentHooks(), nullptr);
     EXPECT_EQ(r.Vertices, set.Scene.Root.Vertices.Count);
     EXPECT_EQ(r.Faces, set.Scene.Root.Faces.Count);
 
@@ -115,7 +116,7 @@ TEST(WatchMode, ALoadGivesTheFilesItReadAndWhatTheCheckerFinds) {
     check::Walk walk = check::WalkScene("SCENE.SHP", "GRAPHICS\\HOUSE.PCX");
     ASSERT_EQ(r.Findings.size(), 1u);
     EXPECT_EQ(r.Findings[0].Message, walk.Findings[0].Message);
-    std::vector<std::string> lines = driver::ReportLines(r, "reloaded");
+    std::vector<std::string> lines = driver::LoadReportLines(r, "reloaded");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "SCENE.SHP:23: \"point\" line outside the \"#object\" block is ignored");
     const std::string counts = "reloaded: 18 vertices, 8 faces, 1 finding (";

@@ -4,6 +4,7 @@
 // same line and exit code as the viewer's other front ends).
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -184,6 +185,27 @@ TEST(ShpexportTest, AnOutputThatCannotBeWrittenLeavesNothingBehind) {
         // buffer of the failed export.
         EXPECT_EQ(Entries(out.Path), (std::set<std::string>{"file", "loop", "taken.gltf", "taken.obj"})) << c.Out;
         EXPECT_TRUE(fs::is_empty(out.Path + "/taken.gltf"));
+    }
+}
+
+// Ctrl-C or SIGTERM while the export runs ends it by the signal (a shell
+// sees 130 or 143) and removes its scratch folder: OUT's folder is as it
+// was, and the progress line is cleared.
+TEST(ShpexportTest, AnInterruptedExportLeavesNothingBehind) {
+    TempDir scene;
+    WriteSquareScene(scene);
+    for (int sig : {SIGINT, SIGTERM}) {
+        TempDir out;
+        out.Write("keep", "x");
+        const ProgramResult r = RunTool(
+            "shpexport", {scene.Path, "--frame=999999", "a.gltf"},
+            {.WorkDir = out.Path, .StderrOnTerminal = true, .SendSignal = sig,
+             .SignalWhen = [](const std::string& err) { return err.find("frame 0 of 1000000") != std::string::npos; }});
+        EXPECT_EQ(r.ExitCode, -1) << sig << ": " << r.Stderr;
+        EXPECT_EQ(r.Signal, sig);
+        EXPECT_EQ(Entries(out.Path), std::set<std::string>{"keep"}) << sig;
+        EXPECT_EQ(r.Stderr.find('\n'), std::string::npos) << r.Stderr;
+        EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - 4), "\r\033[K") << r.Stderr;
     }
 }
 

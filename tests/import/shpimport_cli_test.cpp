@@ -3,7 +3,9 @@
 // bad input gets a reason and writes nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,54 @@ TEST(Shpimport, FilesOutsideTheModelsFolderOnlyWhenAllowed) {
     }
     ExpectClean(dir.Path + "/b");
     ExpectClean(dir.Path + "/c");
+}
+
+// Ctrl-C or SIGTERM while the textures are made ends the import by the
+// signal (a shell sees 130 or 143) and removes its scratch folder.  The
+// model: a row of quads, each with a noise texture of its own, so that
+// the textures take seconds (the signal comes after the first line).
+TEST(Shpimport, AnInterruptedImportLeavesNothingBehind) {
+    TempDir dir;
+    constexpr int Quads = 400;
+    std::string obj = "mtllib row.mtl\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n", mtl;
+    uint32_t state = 1;
+    for (int i = 0; i < Quads; ++i) {
+        const std::string x0 = std::to_string(i), x1 = std::to_string(i + 1);
+        obj += "v " + x0 + " 0 0\nv " + x1 + " 0 0\nv " + x1 + " 1 0\nv " + x0 + " 1 0\n";
+        obj += "usemtl m" + x0 + "\nf " + std::to_string(4 * i + 1) + "/1 " + std::to_string(4 * i + 2) + "/2 " +
+               std::to_string(4 * i + 3) + "/3 " + std::to_string(4 * i + 4) + "/4\n";
+        mtl += "newmtl m" + x0 + "\nKd 1 1 1\nmap_Kd t" + x0 + ".tga\n";
+        std::vector<uint8_t> noise;
+        for (int p = 0; p < 64 * 64; ++p) {
+            state = state * 1103515245u + 12345u;
+            noise.insert(noise.end(), {uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8), 255});
+        }
+        dir.Write("t" + x0 + ".tga", TgaPicture(64, 64, noise));
+    }
+    dir.Write("row.obj", obj);
+    dir.Write("row.mtl", mtl);
+    fs::create_directory(dir.Path + "/empty");
+    const std::set<std::string> before = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.Path)) names.insert(e.path().filename().string());
+        return names;
+    }();
+    for (int sig : {SIGINT, SIGTERM}) {
+        for (const std::string out : {"new", "empty"}) {
+            const ProgramResult r = RunTool(
+                "shpimport", {"--fit", "8000", "row.obj", out},
+                {.WorkDir = dir.Path, .StderrOnTerminal = true, .SendSignal = sig,
+                 .SignalWhen = [](const std::string& err) { return err.find("texture 0 of 400") != std::string::npos; }});
+            EXPECT_EQ(r.ExitCode, -1) << out << ": " << r.Stderr;
+            EXPECT_EQ(r.Signal, sig) << out;
+            std::set<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir.Path)) names.insert(e.path().filename().string());
+            EXPECT_EQ(names, before) << out;
+            EXPECT_TRUE(fs::is_empty(dir.Path + "/empty")) << out;
+            EXPECT_EQ(r.Stderr.find('\n'), std::string::npos) << r.Stderr;
+            EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - 4), "\r\033[K") << r.Stderr;
+        }
+    }
 }
 
 TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {

@@ -7,7 +7,9 @@
 #include <png.h>
 #include <webp/demux.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <tuple>
@@ -433,6 +435,81 @@ TEST(Render, VideosThatCannotBeMadeLeaveNothingHalfWritten) {
         EXPECT_EQ(left, (std::set<std::string>{"old.mp4", "old.webp"})) << c.Args[1];
         EXPECT_EQ(ReadFile(here.Path + "/old.webp"), "old");
         EXPECT_EQ(ReadFile(here.Path + "/old.mp4"), "old");
+    }
+}
+
+// The frame the progress line last showed ("frame 25 of ..."), -1 before
+// any.
+long ShownFrame(const std::string& err) {
+    const size_t at = err.rfind("frame ");
+    if (at == std::string::npos) return -1;
+    const size_t end = err.find(" of ", at);
+    if (end == std::string::npos) return -1;
+    return std::strtol(err.c_str() + at + 6, nullptr, 10);
+}
+
+// The names in dir (hidden ones too).
+std::set<std::string> Entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Ctrl-C or SIGTERM in the middle of a run ends it as the signal ends a
+// program (a shell sees 130 or 143) and leaves nothing half-made: no
+// video or GIF, no hidden part file, no half-written frame; the frames
+// finished stay, each a whole PNG.  The progress line is cleared and
+// nothing else is said (ffmpeg, which loses its input, neither).
+TEST(Render, AnInterruptedRunLeavesNothingHalfMade) {
+    TempDir scene;
+    WriteScene(scene, MovingParticles);
+    const struct {
+        std::vector<std::string> Args;
+        int Signal;
+    } cases[] = {
+        {{"--video", "a.webp"}, SIGINT},
+        {{"--video", "a.mp4"}, SIGTERM},
+        {{"--video", "a.webm"}, SIGINT},
+        {{"--gif", "a.gif", "--scale", "2"}, SIGTERM},
+        {{"--out", "frames"}, SIGINT},
+        {{"--out", "frames", "--raw"}, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        TempDir here;
+        std::vector<std::string> args = c.Args;
+        args.insert(args.end(), {"--frames", "100000000", scene.Path});
+        const ProgramResult r =
+            RunTool("shprender", args,
+                    {.WorkDir = here.Path, .StderrOnTerminal = true, .SendSignal = c.Signal,
+                     .SignalWhen = [](const std::string& err) { return ShownFrame(err) >= 30; }});
+        const std::string what = c.Args[1] + (c.Signal == SIGINT ? " on SIGINT" : " on SIGTERM");
+        EXPECT_EQ(r.ExitCode, -1) << what << ": " << r.Stderr;
+        EXPECT_EQ(r.Signal, c.Signal) << what;
+        EXPECT_GE(ShownFrame(r.Stderr), 30) << what;
+        const std::string clear = "\r\033[K";
+        ASSERT_GE(r.Stderr.size(), clear.size()) << what;
+        EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - clear.size()), clear) << what << ": " << r.Stderr;
+        EXPECT_EQ(r.Stderr.find('\n'), std::string::npos) << what << ": " << r.Stderr;
+        if (c.Args[0] != "--out") {
+            EXPECT_EQ(Entries(here.Path), std::set<std::string>{}) << what;
+            continue;
+        }
+        const bool raw = c.Args.size() > 2;
+        const std::set<std::string> frames = Entries(here.Path + "/frames");
+        EXPECT_GE(frames.size(), 30u) << what;
+        for (const std::string& name : frames) {
+            const std::string path = here.Path + "/frames/" + name;
+            if (raw) {
+                EXPECT_TRUE(name == "palette.raw" || (name.rfind("frame-", 0) == 0 && name.size() == 15 &&
+                                                      name.substr(11) == ".raw"))
+                    << what << ": " << name;
+                EXPECT_EQ(std::filesystem::file_size(path), name == "palette.raw" ? 768u : 64000u) << what << ": " << name;
+            } else {
+                EXPECT_TRUE(name.rfind("frame-", 0) == 0 && name.size() == 15 && name.substr(11) == ".png")
+                    << what << ": " << name;
+                EXPECT_EQ(ReadPng(path).Width, W) << what << ": " << name << " is no whole PNG";
+            }
+        }
     }
 }
 

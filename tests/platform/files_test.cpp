@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/load_hooks.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,23 +30,32 @@ TEST(LetterCase, OnlyAsciiLettersFold) {
     for (const auto& c : cases) EXPECT_EQ(plat::SameIgnoringCase(c.A, c.B), c.Same) << c.A << " " << c.B;
 }
 
-TEST(FileNames, TheNameHookIsToldEveryNameWhileItIsSet) {
+TEST(FileNames, TheLoadHooksAreToldEveryNameWhileTheyAreSet) {
     TempDir dir;
     InDirectory in(dir.Path);
     dir.Write("A.SHP", "a");
-    std::vector<std::string> told;
-    auto note = [](void* to, const std::string& name) { static_cast<std::vector<std::string>*>(to)->push_back(name); };
+    struct Told {
+        std::vector<std::string> Names;
+        plat::LoadHooks Hooks{[](void* to, const std::string& name) { static_cast<Told*>(to)->Names.push_back(name); },
+                              nullptr, this};
+    } outer, inner;
     plat::ResolveName("BEFORE");
-    const plat::NameHook before = plat::SetNameHook({note, &told});
-    plat::ResolveName("A.SHP");
-    plat::FileExists("B.PCX");
-    EXPECT_THROW(plat::ReadWholeFile("sub\\C.PCX", "test"), plat::RuntimeError);
-    plat::ResolveName("A.SHP");
-    const plat::NameHook mine = plat::SetNameHook(before);
+    {
+        plat::HookScope a(outer.Hooks);
+        plat::ResolveName("A.SHP");
+        {
+            // A scope inside another: both hear, and the outer one is back after.
+            plat::HookScope b(inner.Hooks);
+            plat::FileExists("B.PCX");
+            EXPECT_THROW(plat::ReadWholeFile("sub\\C.PCX", "test"), plat::RuntimeError);
+        }
+        EXPECT_EQ(plat::CurrentHooks(), &outer.Hooks);
+        plat::ResolveName("A.SHP");
+    }
     plat::ResolveName("AFTER");
-    EXPECT_EQ(told, (std::vector<std::string>{"A.SHP", "B.PCX", "sub\\C.PCX", "A.SHP"}));
-    EXPECT_EQ(mine.Context, &told);
-    EXPECT_EQ(before.Told, nullptr);
+    EXPECT_EQ(outer.Names, (std::vector<std::string>{"A.SHP", "B.PCX", "sub\\C.PCX", "A.SHP"}));
+    EXPECT_EQ(inner.Names, (std::vector<std::string>{"B.PCX", "sub\\C.PCX"}));
+    EXPECT_EQ(plat::CurrentHooks(), nullptr);
 }
 
 TEST(FileNames, BackslashesAndCaseFolding) {

@@ -38,6 +38,8 @@ ProgramResult RunTool(const std::string& name, const std::vector<std::string>& a
     run.KeepStdinOpen = how.KeepStdinOpen;
     run.TimeoutSeconds = how.TimeoutSeconds;
     run.StderrOnTerminal = how.StderrOnTerminal;
+    run.SendSignal = how.SendSignal;
+    run.SignalWhen = how.SignalWhen;
     run.Env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
     run.Env.insert(run.Env.end(), how.Env.begin(), how.Env.end());
     return Run(run);
@@ -63,6 +65,10 @@ ProgramResult Run(const ProgramRun& run) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         if (!run.WorkDir.empty() && ::chdir(run.WorkDir.c_str()) != 0) _exit(127);
+        if (run.SendSignal) {
+            ::setpgid(0, 0);
+            ::signal(run.SendSignal, SIG_DFL);
+        }
         for (const auto& e : run.Env) ::putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         for (const auto& a : run.Args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -80,7 +86,7 @@ ProgramResult Run(const ProgramRun& run) {
         inOpen = false;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(run.TimeoutSeconds);
-    bool outOpen = true, errOpen = true;
+    bool outOpen = true, errOpen = true, signalled = false;
     while (outOpen || errOpen) {
         struct pollfd p[3];
         int n = 0;
@@ -103,6 +109,10 @@ ProgramResult Run(const ProgramRun& run) {
         if (errIdx >= 0 && (p[errIdx].revents & (POLLIN | POLLHUP))) {
             ssize_t k = ::read(err[0], buf, sizeof buf);
             if (k <= 0) errOpen = false; else res.Stderr.append(buf, size_t(k));
+            if (run.SendSignal && !signalled && run.SignalWhen && run.SignalWhen(res.Stderr)) {
+                ::kill(-pid, run.SendSignal);
+                signalled = true;
+            }
         }
         if (inIdx >= 0 && (p[inIdx].revents & (POLLOUT | POLLERR | POLLHUP))) {
             ssize_t k = ::write(in[1], run.Stdin.data() + written, run.Stdin.size() - written);

@@ -1,6 +1,7 @@
 // run_program.h — runs a real binary as a user would, with a pipe on
 // standard input, extra environment, a working directory and a time limit.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct ProgramRun {
     double TimeoutSeconds = 60;
     bool StderrOnTerminal = false;         // standard error on a pseudo-terminal
                                            // (its line ends come back as CR LF)
+    // Sends the signal SendSignal once SignalWhen, told what came on
+    // standard error so far, says so: to the program's process group (the
+    // program leads one then), as a terminal sends Ctrl-C to every process
+    // of the job.  The signal starts as SIG_DFL in the program, whatever
+    // this process has.
+    int SendSignal = 0;
+    std::function<bool(const std::string&)> SignalWhen = {};
 };
 
 ProgramResult Run(const ProgramRun& run);
@@ -51,6 +59,8 @@ struct ToolRun {
     std::vector<std::string> Env = {};     // NAME=VALUE entries besides SDL's
     std::vector<std::string> Prefix = {};  // a command to run it under, e.g. AsUnprivilegedUser
     bool StderrOnTerminal = false;         // as in ProgramRun
+    int SendSignal = 0;                    // as in ProgramRun
+    std::function<bool(const std::string&)> SignalWhen = {};
 };
 
 // Runs the built program name with args as a user would, with a pipe on

@@ -1,17 +1,10 @@
 #include "tools/shpexport/files.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 
+#include "image/picture_io.h"
 #include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/folders.h"
 #include "platform/letter_case.h"
 
 namespace shpexport {
@@ -34,106 +27,28 @@ std::string WriteFailureReason(const WriteFailure& failure) {
     return failure.Errno ? plat::ReasonText(failure.Errno) : failure.Reason;
 }
 
-namespace {
+void Failed(const plat::WriteProblem& problem) { throw WriteFailure{problem.Path, problem.Errno, problem.Reason}; }
 
-[[noreturn]] void Fail(const std::string& path, int err) { throw WriteFailure{path, err, ""}; }
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
-Staging::~Staging() {
-    if (Scratch.empty()) return;
-    for (const std::string& name : Names) std::remove((Scratch + "/" + name).c_str());
-    std::remove(Scratch.c_str());
-}
-
-void BeginStaging(Staging& staging, const std::string& outPath) {
-    staging.Dir = DirectoryOf(outPath);
-    int err = 0;
-    staging.Scratch = plat::CreateScratchFolder(staging.Dir, ".shpexport-", err);
-    if (staging.Scratch.empty()) Fail(outPath, err);
-}
-
-void StageFile(Staging& staging, const std::string& name, const std::string& bytes) {
-    const std::string path = staging.Scratch + "/" + name;
-    const std::string shown = staging.Dir + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fail(shown, errno);
-    staging.Names.push_back(name);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) Fail(shown, err ? err : EIO);
-}
-
-void StageWrittenFile(Staging& staging, const std::string& name) { staging.Names.push_back(name); }
-
-void RenameStaged(Staging& staging, const std::string& from, const std::string& to) {
-    for (std::string& name : staging.Names) {
-        if (name != from) continue;
-        if (std::rename((staging.Scratch + "/" + from).c_str(), (staging.Scratch + "/" + to).c_str()) != 0)
-            Fail(staging.Dir + "/" + to, errno);
-        name = to;
-        return;
+void BeginStaging(plat::StagedFolder& staging, const std::string& outPath) {
+    const size_t slash = outPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : outPath.substr(0, slash);
+    plat::WriteProblem problem;
+    if (!plat::StageFilesIn(staging, dir, ".shpexport-", &problem)) {
+        problem.Path = outPath;
+        Failed(problem);
     }
 }
 
-void CommitStaging(Staging& staging) {
-    // A directory in the way of any file stops the export before a single
-    // file is put in place.
-    for (const std::string& name : staging.Names) {
-        const std::string target = staging.Dir + "/" + name;
-        std::error_code ec;
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(target, ec))) Fail(target, EISDIR);
-    }
-    // Should a rename still fail, the files of this export that are in
-    // place already are taken away again: an export is there whole or not.
-    std::vector<std::string> placed;
-    for (const std::string& name : staging.Names) {
-        const std::string target = staging.Dir + "/" + name;
-        if (std::rename((staging.Scratch + "/" + name).c_str(), target.c_str()) != 0) {
-            const int err = errno;
-            for (const std::string& done : placed) std::remove(done.c_str());
-            Fail(target, err);
-        }
-        placed.push_back(target);
-    }
-    staging.Names.clear();
+void StageFile(plat::StagedFolder& staging, const std::string& name, const std::string& bytes) {
+    plat::WriteProblem problem;
+    if (!plat::WriteFolderFile(staging, name, bytes.data(), bytes.size(), &problem)) Failed(problem);
 }
 
-namespace {
-void AppendPng(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void FlushPng(png_structp) {}
-}  // namespace
-
-std::string EncodePng(const std::vector<uint8_t>& rgba, int width, int height) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw WriteFailure{"", 0, "PNG encoding failed"};
-    }
-    png_set_write_fn(png, &out, AppendPng, FlushPng);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgba.data() + size_t(y) * size_t(width) * 4));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+std::string PngBytes(const std::vector<uint8_t>& rgba, int width, int height) {
+    std::vector<uint8_t> png;
+    std::string why;
+    if (!image::EncodeRgbaPng(width, height, rgba.data(), png, &why)) throw WriteFailure{"", 0, why};
+    return std::string(png.begin(), png.end());
 }
 
 std::vector<std::string> PictureFileNames(const ExportScene& scene, const std::string& stem) {

@@ -1,15 +1,17 @@
 // tools/shpexport/files.h — getting the export onto the disk whole or not at all.
 //
-// Every file of an export is first written into a scratch directory that is
-// made beside OUT; only when all of them are complete are they renamed into
-// place, the main file last.  A failure removes the scratch directory, so no
-// half-written file is left behind.  Failures raise WriteFailure with the
-// path and the system's reason; the caller reports them as run-time errors.
+// Every file of an export is written into a staged folder
+// (platform/staged_folder.h) made in OUT's folder; only when all of them
+// are complete are they put into place, the main file last.  A failure or
+// an interrupt removes the scratch folder, so no half-written file is left
+// behind.  Failures raise WriteFailure with the path and the system's
+// reason; the caller reports them as run-time errors.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/staged_folder.h"
 #include "tools/shpexport/scene.h"
 
 namespace shpexport {
@@ -25,26 +27,16 @@ struct WriteFailure {
 int WriteFailureCode(const WriteFailure& failure);
 std::string WriteFailureReason(const WriteFailure& failure);
 
-struct Staging {
-    std::string Dir;                  // where the files go
-    std::string Scratch;              // the scratch directory inside Dir
-    std::vector<std::string> Names;   // files in Scratch, in the order they go into place
-    ~Staging();                       // removes Scratch with what is left in it
-};
+// The failure of a step of the staged folder.
+[[noreturn]] void Failed(const plat::WriteProblem& problem);
 
-// Makes the scratch directory beside the file outPath (an absolute path).
-void BeginStaging(Staging& staging, const std::string& outPath);
-// Writes one file into the scratch directory.
-void StageFile(Staging& staging, const std::string& name, const std::string& bytes);
-// Records a file that another writer put into the scratch directory.
-void StageWrittenFile(Staging& staging, const std::string& name);
-// Gives a staged file another name inside the scratch directory.
-void RenameStaged(Staging& staging, const std::string& from, const std::string& to);
-// Renames the staged files into place, in the order they were staged.
-void CommitStaging(Staging& staging);
+// Stages the files of an export in the folder of outPath (an absolute path).
+void BeginStaging(plat::StagedFolder& staging, const std::string& outPath);
+// Writes one file of the export; they go into place in the order written.
+void StageFile(plat::StagedFolder& staging, const std::string& name, const std::string& bytes);
 
 // An RGBA picture as PNG file bytes.
-std::string EncodePng(const std::vector<uint8_t>& rgba, int width, int height);
+std::string PngBytes(const std::vector<uint8_t>& rgba, int width, int height);
 
 // The file names of the pictures, one per picture, beside a main file whose
 // name without its ending is stem: "stem-NAME.png", NAME being the

@@ -135,7 +135,7 @@ void AddPictures(const ExportScene& scene, GltfForm form, const std::string& ste
         tinygltf::Image image;
         image.name = plat::NameAsUtf8(pic.Name);
         if (form == GltfForm::Binary) {
-            const std::string png = EncodePng(pic.Rgba, 256, 256);
+            const std::string png = PngBytes(pic.Rgba, 256, 256);
             image.bufferView = w.AddView(png.data(), png.size(), 0);
             image.mimeType = "image/png";
         } else {
@@ -263,25 +263,26 @@ std::string GlbBytes(const ExportScene& scene, GltfMaterials materials) {
     return out.str();
 }
 
-void StageGltf(const ExportScene& scene, Staging& staging, const std::string& name, GltfMaterials materials) {
+void StageGltf(const ExportScene& scene, plat::StagedFolder& staging, const std::string& name, GltfMaterials materials) {
     const std::string stem = name.substr(0, name.rfind('.'));
     tinygltf::Model model;
     BuildGltfModel(scene, GltfForm::Separate, stem, model, materials);
     const std::vector<std::string> files = PictureFileNames(scene, stem);
     for (size_t i = 0; i < scene.Pictures.size(); ++i)
-        StageFile(staging, files[i], EncodePng(scene.Pictures[i].Rgba, 256, 256));
+        StageFile(staging, files[i], PngBytes(scene.Pictures[i].Rgba, 256, 256));
     // tinygltf writes the JSON and the buffer, the buffer under the name
     // its URI spells; they are recorded first so that a failure removes
     // whatever it got written.
     const std::string bin = stem + ".bin", binAsWritten = model.buffers[0].uri;
-    StageWrittenFile(staging, binAsWritten);
-    StageWrittenFile(staging, name);
+    plat::NoteFolderFile(staging, binAsWritten);
+    plat::NoteFolderFile(staging, name);
     tinygltf::TinyGLTF gltf;
     gltf.SetImageWriter(KeepImageUri, nullptr);
     errno = 0;
-    if (!gltf.WriteGltfSceneToFile(&model, staging.Scratch + "/" + name, false, false, true, false))
-        throw WriteFailure{staging.Dir + "/" + name, errno ? errno : EIO, ""};
-    if (binAsWritten != bin) RenameStaged(staging, binAsWritten, bin);
+    if (!gltf.WriteGltfSceneToFile(&model, plat::FolderFilePath(staging, name), false, false, true, false))
+        throw WriteFailure{staging.Target + "/" + name, errno ? errno : EIO, ""};
+    plat::WriteProblem problem;
+    if (binAsWritten != bin && !plat::RenameFolderFile(staging, binAsWritten, bin, &problem)) Failed(problem);
 }
 
 }  // namespace shpexport

@@ -37,7 +37,7 @@ std::string GlbBytes(const ExportScene& scene, GltfMaterials materials = GltfMat
 
 // Writes name (ending in .gltf), its .bin and its pictures into the staging
 // directory.
-void StageGltf(const ExportScene& scene, Staging& staging, const std::string& name,
+void StageGltf(const ExportScene& scene, plat::StagedFolder& staging, const std::string& name,
                GltfMaterials materials = GltfMaterials::Unlit);
 
 }  // namespace shpexport

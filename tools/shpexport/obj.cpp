@@ -61,11 +61,11 @@ std::string MtlText(const ExportScene& scene, const std::string& stem) {
     return out;
 }
 
-void StageObj(const ExportScene& scene, Staging& staging, const std::string& name) {
+void StageObj(const ExportScene& scene, plat::StagedFolder& staging, const std::string& name) {
     const std::string stem = name.substr(0, name.rfind('.'));
     const std::vector<std::string> files = PictureFileNames(scene, stem);
     for (size_t i = 0; i < scene.Pictures.size(); ++i)
-        StageFile(staging, files[i], EncodePng(scene.Pictures[i].Rgba, 256, 256));
+        StageFile(staging, files[i], PngBytes(scene.Pictures[i].Rgba, 256, 256));
     StageFile(staging, stem + ".mtl", MtlText(scene, stem));
     StageFile(staging, name, ObjText(scene, stem));
 }

@@ -16,6 +16,6 @@ std::string MtlText(const ExportScene& scene, const std::string& stem);
 
 // Writes name (ending in .obj), its .mtl and its pictures into the staging
 // directory.
-void StageObj(const ExportScene& scene, Staging& staging, const std::string& name);
+void StageObj(const ExportScene& scene, plat::StagedFolder& staging, const std::string& name);
 
 }  // namespace shpexport

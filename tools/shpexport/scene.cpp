@@ -317,7 +317,7 @@ ExportScene BuildExport(SceneObject& root, const image::Palette& palette, const 
             // interpolates the short way round.
             if (k > 0 && q.X * previous.X + q.Y * previous.Y + q.Z * previous.Z + q.W * previous.W < 0)
                 q = Quaternion{-q.X, -q.Y, -q.Z, -q.W};
-            b.Out.SampleTimes.push_back(float(k) / float(TurnFramesPerSecond));
+            b.Out.SampleTimes.push_back(float(k) / float(image::FramesPerSecond));
             b.Out.TurnSamples.push_back(q);
             previous = q;
         }

@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "image/picture.h"
-#include "platform/progress.h"
+#include "image/frame.h"
+#include "image/palette.h"
+#include "platform/progress_line.h"
 #include "scene/model.h"
 #include "tools/roundtrip/source_files.h"
 
@@ -95,7 +96,7 @@ struct ExportScene {
     std::vector<WorldQuad> World;            // for formats without a node tree
 
     // The turn node's rotation at frames Frame, Frame + 1, ..., Frame + 360
-    // (empty without animation), at 70 frames a second.
+    // (empty without animation), at image::FramesPerSecond.
     std::vector<float> SampleTimes;
     std::vector<Quaternion> TurnSamples;
 
@@ -109,7 +110,6 @@ struct ExportScene {
     std::vector<roundtrip::SourceFile> Sources;
 };
 
-constexpr int TurnFramesPerSecond = 70;
 constexpr int TurnFrames = 360;
 
 // Builds the export of root, which must have been loaded and not yet drawn:

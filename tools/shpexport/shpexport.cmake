@@ -8,7 +8,7 @@ add_library(shpexport_core STATIC
   ${SHP_EXPORT_DIR}/obj.cpp
   ${SHP_EXPORT_DIR}/files.cpp
   ${SHP_EXPORT_DIR}/sources.cpp)
-target_link_libraries(shpexport_core PUBLIC scene render image roundtrip TinyGLTF::TinyGLTF PNG::PNG)
+target_link_libraries(shpexport_core PUBLIC scene render image roundtrip TinyGLTF::TinyGLTF)
 target_include_directories(shpexport_core PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_executable(shpexport ${SHP_EXPORT_DIR}/shpexport.cpp)

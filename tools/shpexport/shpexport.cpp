@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "platform/interrupt.h"
+#include "platform/staged_folder.h"
 #include "scene/loader.h"
 #include "platform/errors.h"
 #include "platform/letter_case.h"
@@ -127,11 +129,20 @@ int ParseOptions(int argc, char** argv, Options& opt) {
                      false);
 }
 
-void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const std::string& outPath) {
+// The scratch folder is made before the long work, so that a folder that
+// takes no files stops the export before it.
+void BeginExport(plat::StagedFolder& staging, const Options& opt, const std::string& outPath) {
+    try {
+        shpexport::BeginStaging(staging, outPath);
+    } catch (const shpexport::WriteFailure& f) {
+        WriteFailed(f, opt.Out);
+    }
+}
+
+void WriteExport(plat::StagedFolder& staging, const shpexport::ExportScene& scene, const Options& opt,
+                 const std::string& outPath) {
     const std::string name = std::filesystem::path(outPath).filename().string();
     try {
-        shpexport::Staging staging;
-        shpexport::BeginStaging(staging, outPath);
         switch (opt.Form) {
             case Format::Glb:
                 shpexport::StageFile(staging, name, shpexport::GlbBytes(scene, opt.Materials));
@@ -143,7 +154,8 @@ void WriteExport(const shpexport::ExportScene& scene, const Options& opt, const 
                 shpexport::StageObj(scene, staging, name);
                 break;
         }
-        shpexport::CommitStaging(staging);
+        plat::WriteProblem problem;
+        if (!plat::CommitFolder(staging, &problem)) shpexport::Failed(problem);
     } catch (const shpexport::WriteFailure& f) {
         WriteFailed(f, opt.Out);
     }
@@ -190,16 +202,20 @@ int ExportMain(int argc, char** argv) {
     const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
     const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
     plat::EnterSceneDirectory(Program, opt.SceneDir, scene::SceneFileName);
+    // Interrupted, the export leaves nothing behind.
+    plat::CatchInterrupts();
 
     driver::StartUp();
     driver::Viewer viewer;
     driver::LoadScene(viewer);
+    plat::StagedFolder staging;
+    BeginExport(staging, opt, outPath);
     plat::Progress progress;
     plat::StartProgress(progress, "frame", uint64_t(opt.Export.Frame) + 1, opt.Quiet);
     opt.Export.Progress = &progress;
     shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
     if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(viewer.Scene.Root);
-    WriteExport(scene, opt, outPath);
+    WriteExport(staging, scene, opt, outPath);
     plat::EndProgress(progress);
     Summarise(scene, opt);
     return 0;

@@ -11,7 +11,7 @@
 #include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/short_names.h"
-#include "tools/texture/palette_make.h"
+#include "tools/truecolour/palette_make.h"
 
 namespace shpimport {
 namespace {
@@ -33,7 +33,7 @@ std::string Number(double v) {
 
 // The texture of a material at 256x256 with its alpha decided: 255 where
 // it shows, 0 where it does not.
-texture::RgbaPicture MaterialPicture(const Material& m) {
+truecolour::RgbaPicture MaterialPicture(const Material& m) {
     const auto toSrgb = [](double linear) {
         const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
         return uint8_t(std::lround(std::clamp(c, 0.0, 1.0) * 255));
@@ -42,10 +42,10 @@ texture::RgbaPicture MaterialPicture(const Material& m) {
         const double c = v / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    texture::RgbaPicture p;
+    truecolour::RgbaPicture p;
     const bool white = m.Colour[0] == 1 && m.Colour[1] == 1 && m.Colour[2] == 1;
     if (m.Textured) {
-        p = texture::Resize(m.Picture, TextureSide, TextureSide);
+        p = truecolour::Resize(m.Picture, TextureSide, TextureSide);
         if (!white)
             for (size_t i = 0; i < p.Pixels.size(); i += 4)
                 for (int c = 0; c < 3; ++c)
@@ -56,7 +56,7 @@ texture::RgbaPicture MaterialPicture(const Material& m) {
         const auto component = [&](int c) {
             return m.ColourIsSrgb ? uint8_t(std::lround(m.Colour[size_t(c)] * 255)) : toSrgb(m.Colour[size_t(c)]);
         };
-        p = texture::SolidPicture(TextureSide, TextureSide, component(0), component(1), component(2));
+        p = truecolour::SolidPicture(TextureSide, TextureSide, component(0), component(1), component(2));
     }
     const double cutoff = m.Alpha == AlphaMode::Mask ? m.Cutoff : 0.5;
     for (size_t i = 0; i < p.Pixels.size(); i += 4) {
@@ -335,7 +335,7 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
     }
     // Textures and the palette.
     // The slow part: each texture read, scaled and mapped to the palette.
-    std::vector<texture::RgbaPicture> pictures;
+    std::vector<truecolour::RgbaPicture> pictures;
     std::vector<std::string> names;
     const Material plain;
     // Each texture in colour and in palette numbers.
@@ -349,18 +349,18 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
         set.Palette = *options.Palette;
         report.Did.push_back("palette: the one given with --palette");
     } else {
-        std::vector<const texture::RgbaPicture*> all;
+        std::vector<const truecolour::RgbaPicture*> all;
         for (const auto& p : pictures) all.push_back(&p);
         int colours = 0;
-        set.Palette = texture::MakePalette(all, colours);
+        set.Palette = truecolour::MakePalette(all, colours);
         report.Did.push_back("palette: " + Count(uint64_t(colours), "colour", "colours") +
                              " made from the textures (median cut), entry 0 black for the transparent texels");
     }
     uint64_t exact = 0, opaque = 0;
     double largest = 0;
     for (size_t k = 0; k < pictures.size(); ++k) {
-        texture::MapReport r;
-        TextureFile t{names[k], TextureSide, TextureSide, texture::MapToPalette(pictures[k], set.Palette, false, r)};
+        truecolour::MapReport r;
+        TextureFile t{names[k], TextureSide, TextureSide, truecolour::MapToPalette(pictures[k], set.Palette, false, r)};
         exact += r.Exact;
         opaque += r.Pixels - r.Transparent;
         if (!r.Largest.empty()) largest = std::max(largest, r.Largest.front().Difference);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "tools/shpimport/model.h"
-#include "tools/texture/palette_map.h"
+#include "tools/truecolour/palette_map.h"
 
 namespace shpimport {
 
@@ -20,7 +20,7 @@ constexpr int DefaultFit = 60;
 struct ImportOptions {
     std::optional<double> Scale;                 // model units (metres) per scene unit
     std::optional<int> Fit;                      // largest extent in scene units
-    std::optional<texture::StoredPalette> Palette;
+    std::optional<truecolour::StoredPalette> Palette;
     plat::Progress* Progress = nullptr;          // started on the textures when given
     bool Quiet = false;                          // no progress line even on a terminal
 };
@@ -39,7 +39,7 @@ struct TextureFile {
 struct SceneSet {
     std::vector<SceneFile> Files;                // SCENE.SHP first
     std::vector<TextureFile> Textures;
-    texture::StoredPalette Palette{};
+    truecolour::StoredPalette Palette{};
 };
 
 // What the import did, for the user: one line each.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/roundtrip/source_files.h"
-#include "tools/texture/picture.h"
+#include "tools/truecolour/rgba_picture.h"
 
 namespace shpimport {
 
@@ -18,7 +18,7 @@ enum class AlphaMode { Opaque, Mask, Blend };
 struct Material {
     std::string Name;
     bool Textured = false;
-    texture::RgbaPicture Picture;                 // when Textured
+    truecolour::RgbaPicture Picture;                 // when Textured
     std::array<double, 4> Colour{1, 1, 1, 1};     // base colour factor, linear 0..1 as glTF has it
     bool ColourIsSrgb = false;                    // OBJ's Kd: taken as the 8-bit colour / 255
     AlphaMode Alpha = AlphaMode::Opaque;

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "image/frame.h"
 #include "tools/roundtrip/gltf_space.h"
 #include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
@@ -158,7 +159,7 @@ void ReadMaterials(const Reader& r, Model& out) {
     // Each picture decoded once, however many materials name it, and kept
     // at most at the size the import brings it to.
     std::vector<int> decoded(g.images.size(), 0);   // 0 not yet, 1 decoded, -1 missing
-    std::vector<texture::RgbaPicture> pictures(g.images.size());
+    std::vector<truecolour::RgbaPicture> pictures(g.images.size());
     for (size_t i = 0; i < g.materials.size(); ++i) {
         const tinygltf::Material& m = g.materials[i];
         Material mat;
@@ -188,10 +189,10 @@ void ReadMaterials(const Reader& r, Model& out) {
                 std::string error;
                 uint64_t width = 0, height = 0;
                 HeldCharge decoding;
-                if (texture::PictureSize(img.image.data(), img.image.size(), width, height, error))
+                if (truecolour::PictureSize(img.image.data(), img.image.size(), width, height, error))
                     decoding.Add(width * height * 4, r.Name, "texture " + label + " (" + std::to_string(width) + "x" +
                                                               std::to_string(height) + " pixels)");
-                if (!texture::DecodePicture(img.image.data(), img.image.size(), pictures[source], error, options.PictureSide))
+                if (!truecolour::DecodePicture(img.image.data(), img.image.size(), pictures[source], error, options.PictureSide))
                     r.Fail("texture " + label + " (" + which + "): " + error);
                 decoded[source] = 1;
             }
@@ -307,7 +308,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
     if (posed) {
         poses.resize(g.nodes.size());
         for (size_t i = 0; i < g.nodes.size(); ++i) poses[i] = roundtrip::RestPose(g.nodes[i]);
-        PoseAt(r, g.animations[0], double(*frame) / FramesPerSecond, poses);
+        PoseAt(r, g.animations[0], double(*frame) / image::FramesPerSecond, poses);
         out.Animation = g.animations[0].name.empty() ? "animation 0" : g.animations[0].name;
     }
     std::vector<int> roots;

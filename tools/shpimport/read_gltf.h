@@ -12,14 +12,12 @@
 
 namespace shpimport {
 
-// Frames a second of an animation's time (the viewer's rate).
-constexpr double FramesPerSecond = 70;
-
-// Reads path; frame poses the first animation at frame / FramesPerSecond
-// seconds.  Raises ImportError for a file that is not glTF (or nests its
-// JSON deeper than MaxJsonDepth), a damaged one, a buffer or picture that
-// is missing, outside the model's folder or not a regular file, a texture
-// that cannot be read, or a model larger than the memory budget.
+// Reads path; frame poses the first animation at frame /
+// image::FramesPerSecond seconds (the viewer's rate).  Raises ImportError
+// for a file that is not glTF (or nests its JSON deeper than
+// MaxJsonDepth), a damaged one, a buffer or picture that is missing,
+// outside the model's folder or not a regular file, a texture that cannot
+// be read, or a model larger than the memory budget.
 Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, const ReadOptions& options = {});
 
 // The same from a file's bytes (.glb or JSON); external files are looked

@@ -126,7 +126,7 @@ std::vector<std::string> ReadLibraries(const std::string& name, const std::strin
 // The picture a material names, found in baseDir, decoded once however
 // many materials name it.
 struct Pictures {
-    std::map<std::string, texture::RgbaPicture> Decoded;
+    std::map<std::string, truecolour::RgbaPicture> Decoded;
 };
 
 }  // namespace
@@ -177,16 +177,16 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
                 if (!f.Read && (!f.Missing || options.Missing == MissingTextures::Fail))
                     throw ImportError{name + ": material " + m.name + ": map_Kd " + f.Problem +
                                       (f.Missing ? " (--missing-textures=colour uses its colour)" : "")};
-                texture::RgbaPicture p;
+                truecolour::RgbaPicture p;
                 if (f.Read) {
                     std::string error;
                     uint64_t width = 0, height = 0;
                     HeldCharge decoding;
                     const auto* bytes = reinterpret_cast<const uint8_t*>(f.Bytes.data());
-                    if (texture::PictureSize(bytes, f.Bytes.size(), width, height, error))
+                    if (truecolour::PictureSize(bytes, f.Bytes.size(), width, height, error))
                         decoding.Add(width * height * 4, name, "texture " + picture + " (" + std::to_string(width) + "x" +
                                                                    std::to_string(height) + " pixels)");
-                    if (!texture::DecodePicture(bytes, f.Bytes.size(), p, error, options.PictureSide))
+                    if (!truecolour::DecodePicture(bytes, f.Bytes.size(), p, error, options.PictureSide))
                         throw ImportError{name + ": texture " + picture + " (material " + m.name + "): " + error};
                 }
                 known = pictures.Decoded.emplace(picture, std::move(p)).first;

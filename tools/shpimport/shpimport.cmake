@@ -12,7 +12,7 @@ add_library(shpimport_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/read_obj.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_scene.cpp)
-target_link_libraries(shpimport_core PUBLIC texture roundtrip scene platform TinyGLTF::TinyGLTF tinyobjloader::tinyobjloader)
+target_link_libraries(shpimport_core PUBLIC truecolour roundtrip scene platform TinyGLTF::TinyGLTF tinyobjloader::tinyobjloader)
 target_include_directories(shpimport_core PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_executable(shpimport ${CMAKE_CURRENT_LIST_DIR}/shpimport.cpp)

@@ -10,17 +10,18 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/letter_case.h"
 #include "platform/memory.h"
 #include "platform/options.h"
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "tools/shpimport/build_scene.h"
 #include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"
 #include "tools/shpimport/read_obj.h"
 #include "tools/shpimport/write_scene.h"
-#include "tools/texture/texture_file.h"
+#include "tools/truecolour/texture_file.h"
 
 namespace {
 
@@ -118,15 +119,17 @@ int Main(int argc, char** argv) {
     const std::string outDir = OutFolder(line.Operands[1]);
     const Format format = FormatOf(in);
     if (format == Format::Unknown) plat::UsageError(Program, "IN must end in .glb, .gltf or .obj: " + in);
+    // Interrupted, the import leaves nothing behind.
+    plat::CatchInterrupts();
 
     // The whole import, from the model file to the scene set written.
     plat::Budget budget{shpimport::ImportBudget, 0};
     const plat::BudgetScope scope(budget);
     try {
         if (!palettePath.empty()) {
-            texture::StoredPalette palette{};
+            truecolour::StoredPalette palette{};
             std::string error, warning;
-            if (!texture::ReadScenePalette(palettePath, palette, error, warning))
+            if (!truecolour::ReadScenePalette(palettePath, palette, error, warning))
                 throw shpimport::ImportError{"cannot read the palette " + palettePath + ": " + error};
             if (!warning.empty()) std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), warning.c_str());
             options.Palette = palette;
@@ -137,7 +140,9 @@ int Main(int argc, char** argv) {
         if (!model.Original.empty()) {
             // What shpexport wrote, unchanged: its own files give the
             // same frames as before, byte for byte.
-            shpimport::WriteFolder(shpimport::SourceFiles(model.Original), outDir);
+            plat::StagedFolder folder;
+            shpimport::StageOutFolder(folder, outDir);
+            shpimport::WriteFolder(folder, shpimport::SourceFiles(model.Original), outDir);
             std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files as they were\n",
                          outDir.c_str(), in.c_str(), model.Original.size());
             if (options.Palette || options.Scale || options.Fit || frame)
@@ -155,8 +160,10 @@ int Main(int argc, char** argv) {
         shpimport::ImportReport report;
         plat::Progress progress;  // cleared also when an error ends the import
         options.Progress = &progress;
+        plat::StagedFolder folder;
+        shpimport::StageOutFolder(folder, outDir);
         const shpimport::SceneSet set = shpimport::BuildScene(model, options, report);
-        shpimport::WriteFolder(shpimport::SceneSetFiles(set), outDir);
+        shpimport::WriteFolder(folder, shpimport::SceneSetFiles(set), outDir);
         plat::EndProgress(progress);
         std::fprintf(stderr, "shpimport: wrote %s from %s\n", outDir.c_str(), in.c_str());
         for (const std::string& s : report.Did) std::fprintf(stderr, "shpimport: %s\n", s.c_str());

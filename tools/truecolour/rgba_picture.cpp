@@ -1,4 +1,4 @@
-#include "tools/texture/picture.h"
+#include "tools/truecolour/rgba_picture.h"
 
 #include <stb_image.h>
 
@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-namespace texture {
+namespace truecolour {
 
 namespace {
 
@@ -134,4 +134,4 @@ RgbaPicture Resize(const RgbaPicture& in, int width, int height) {
     return out;
 }
 
-}  // namespace texture
+}  // namespace truecolour

@@ -1,9 +1,11 @@
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+
+#include "platform/interrupt.h"
 
 namespace plat {
 
@@ -58,6 +60,7 @@ void StartProgress(Progress& progress, const std::string& what, uint64_t total, 
     progress.DrawnMs = progress.StartedMs;
     if (!progress.Shown) return;
     progress.Line = ProgressLine(what, 0, total, 0);
+    NoteProgressLine(true);
     Put(progress.Line);
     progress.OnScreen = true;
 }
@@ -70,6 +73,7 @@ void UpdateProgress(Progress& progress, uint64_t done) {
     progress.DrawnMs = now;
     if (line == progress.Line) return;
     progress.Line = line;
+    NoteProgressLine(true);
     Put(std::string("\r") + line + "\033[K");
     progress.OnScreen = true;
 }
@@ -78,6 +82,7 @@ void EndProgress(Progress& progress) {
     if (!progress.OnScreen) return;
     Put(ClearLine);
     progress.OnScreen = false;
+    NoteProgressLine(false);
     progress.Line.clear();
 }
 

@@ -1,4 +1,4 @@
-#include "tools/shprender_video.h"
+#include "tools/shprender/video.h"
 
 #include <cctype>
 
@@ -39,7 +39,7 @@ std::vector<std::string> EncoderCommand(VideoKind kind, int width, int height, c
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
         "-f", "rawvideo", "-pixel_format", "rgb24",
         "-video_size", std::to_string(width) + "x" + std::to_string(height),
-        "-framerate", std::to_string(VideoRate), "-i", "pipe:0",
+        "-framerate", std::to_string(image::FramesPerSecond), "-i", "pipe:0",
         // 4:2:0 in the colours every player assumes for this size, tagged so.
         "-vf", "scale=out_color_matrix=bt709:out_range=tv", "-pix_fmt", "yuv420p",
         "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"};
@@ -76,7 +76,7 @@ bool AddVideoFrame(VideoOutput& video, const uint8_t* pixels, const std::vector<
     const uint64_t n = video.Frames++;
     if (video.Kind == VideoKind::Webp)
         return image::AddWebpFrame(video.Webp, pixels, rgb,
-                                   int64_t(image::PacedTime(n, VideoRate, 1000)), error);
+                                   int64_t(image::PacedTime(n, image::FramesPerSecond, 1000)), error);
     for (size_t i = 0, count = video.Rgb.size() / 3; i < count; ++i)
         for (int c = 0; c < 3; ++c) video.Rgb[3 * i + size_t(c)] = rgb[3 * size_t(pixels[i]) + size_t(c)];
     std::string why;
@@ -90,7 +90,7 @@ bool AddVideoFrame(VideoOutput& video, const uint8_t* pixels, const std::vector<
 bool CloseVideo(VideoOutput& video, std::string* error) {
     if (video.Kind == VideoKind::Webp) {
         std::vector<uint8_t> file;
-        if (!image::EndWebp(video.Webp, int64_t(image::PacedTime(video.Frames, VideoRate, 1000)), file, error))
+        if (!image::EndWebp(video.Webp, int64_t(image::PacedTime(video.Frames, image::FramesPerSecond, 1000)), file, error))
             return false;
         if (!plat::WriteStaged(video.File, file.data(), file.size(), error)) return false;
     } else {

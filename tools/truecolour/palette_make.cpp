@@ -1,12 +1,12 @@
-#include "tools/texture/palette_make.h"
+#include "tools/truecolour/palette_make.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "image/picture.h"
+#include "image/palette.h"
 
-namespace texture {
+namespace truecolour {
 namespace {
 
 // One colour of 6-bit components and how many pixels have it.
@@ -100,4 +100,4 @@ StoredPalette MakePalette(const std::vector<const RgbaPicture*>& pictures, int& 
     return palette;
 }
 
-}  // namespace texture
+}  // namespace truecolour

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/texture/picture.h"
+#include "tools/truecolour/rgba_picture.h"
 
-namespace texture {
+namespace truecolour {
 
 // 768 bytes as a PCX file stores them at its end: red, green, blue of each
 // entry, 8 bits per component.  The viewer keeps the top 6 bits of each.
@@ -48,4 +48,4 @@ uint32_t ShownColour(const StoredPalette& palette, int index);
 // difference is about 1 to 2).
 double ColourDifference(uint32_t rgbA, uint32_t rgbB);
 
-}  // namespace texture
+}  // namespace truecolour

@@ -1,6 +1,6 @@
 // The progress line's words: counts, the share done, and the time left
 // from the pace so far, rounded up to whole seconds.
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 
 #include <gtest/gtest.h>
 

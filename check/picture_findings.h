@@ -1,4 +1,4 @@
-// picture.h — what the viewer makes of a picture file otherwise than meant.
+// picture_findings.h — what the viewer makes of a picture file otherwise than meant.
 //
 // The viewer reads 256-colour PCX pictures: 8 bits per pixel in one plane,
 // run-length encoded, the palette in the last 768 bytes.  It reads any
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/picture.h"
+#include "image/palette.h"
 
 namespace check {
 

@@ -3,13 +3,13 @@
 // buffers, one animated GIF, or one video (WebP, MP4, WebM).  Frame k is the frame buffer as shown while
 // the frame counter is k; the root's vertex and face counts follow on
 // standard output, as the viewer prints them.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "image/frame.h"
 #include "image/picture_io.h"
 #include "image/picture_scale.h"
 #include "display/frame_sink.h"
@@ -17,11 +17,13 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/interrupt.h"
 #include "platform/options.h"
+#include "platform/staged_file.h"
 #include "scene/loader.h"
-#include "platform/progress.h"
+#include "platform/progress_line.h"
 #include "image/gif_writer.h"
-#include "tools/shprender_video.h"
+#include "tools/shprender/video.h"
 
 namespace {
 
@@ -61,9 +63,6 @@ const char* Usage =
     "shprender was started in.\n";
 
 const plat::ProgramUsage Program{"shprender", Usage};
-
-// Frames a second the viewer shows (its display's vertical retrace).
-constexpr int ViewerRate = 70;
 
 // How GIF frames are timed.
 enum class GifPace { RealTime, Fixed, Exact };
@@ -150,15 +149,25 @@ bool ParseOptions(int argc, char** argv, Options& opt) {
     return true;
 }
 
+// The GIF being written: left unfinished, it leaves nothing behind.
+struct GifFile {
+    image::GifOutput* Gif = nullptr;
+    GifFile() = default;
+    ~GifFile() { image::DropGif(Gif); }
+    GifFile(const GifFile&) = delete;
+    GifFile& operator=(const GifFile&) = delete;
+};
+
 // Where the frames go; the frame sink writes each frame shown from Start on.
 struct Writer {
     const Options* Opt = nullptr;
     uint64_t Shown = 0;  // frames shown so far
     bool PaletteWritten = false;
-    image::GifOutput* Gif = nullptr;
+    GifFile Gif;
     uint64_t GifFrames = 0;
     std::vector<uint8_t> GifRgb;
     std::vector<uint8_t> Scaled;
+    std::vector<uint8_t> Png;  // the frame's PNG file
     render_tool::VideoOutput* Video = nullptr;
 };
 
@@ -168,16 +177,15 @@ std::string FramePath(const Options& opt, uint64_t k, const char* extension) {
     return opt.OutDir + name;
 }
 
+// A frame file appears whole or not at all, also when the run is
+// interrupted while it is written.
 void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) OutputFailed(path, plat::ReasonText(errno));
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) OutputFailed(path, plat::ReasonText(err));
+    plat::StagedFile file;
+    file.Sync = false;
+    std::string why;
+    if (!plat::StageFile(file, path, &why) || !plat::WriteStaged(file, data, size, &why) ||
+        !plat::CommitStaged(file, &why))
+        OutputFailed(path, why);
 }
 
 void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* context) {
@@ -206,7 +214,8 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
             WriteBytes(FramePath(opt, k, "raw"), frame, display::FrameBytes);
         } else {
             std::string path = FramePath(opt, k, "png"), why;
-            if (!image::WriteIndexedPng(path, width, height, picture, rgb, &why)) OutputFailed(path, why);
+            if (!image::EncodeIndexedPng(width, height, picture, rgb, w.Png, &why)) OutputFailed(path, why);
+            WriteBytes(path, w.Png.data(), w.Png.size());
         }
     }
     if (w.Video) {
@@ -217,23 +226,25 @@ void WriteFrame(const uint8_t* frame, const display::Palette& palette, void* con
     // In real time, only the frames due when a GIF frame starts.
     const bool gifFrame = !opt.GifPath.empty() &&
                           (opt.Pace != GifPace::RealTime ||
-                           k - opt.Start == image::DueFrame(w.GifFrames, ViewerRate, opt.GifDelay));
+                           k - opt.Start == image::DueFrame(w.GifFrames, image::FramesPerSecond, opt.GifDelay));
     if (gifFrame) {
         std::string why;
-        if (!w.Gif) {
-            w.Gif = image::OpenGif(opt.GifPath, width, height, image::ShownPalette(palette), &why);
-            if (!w.Gif) OutputFailed(opt.GifPath, why);
+        if (!w.Gif.Gif) {
+            w.Gif.Gif = image::OpenGif(opt.GifPath, width, height, image::ShownPalette(palette), &why);
+            if (!w.Gif.Gif) OutputFailed(opt.GifPath, why);
         }
-        const int delay = opt.Pace == GifPace::Exact ? image::PacedDelay(w.GifFrames, ViewerRate)
+        const int delay = opt.Pace == GifPace::Exact ? image::PacedDelay(w.GifFrames, image::FramesPerSecond)
                                                      : opt.GifDelay;
         ++w.GifFrames;
-        if (!image::AddGifFrame(w.Gif, picture, delay, &why)) OutputFailed(opt.GifPath, why);
+        if (!image::AddGifFrame(w.Gif.Gif, picture, delay, &why)) OutputFailed(opt.GifPath, why);
     }
 }
 
 int RenderMain(int argc, char** argv) {
     Options opt;
     if (!ParseOptions(argc, argv, opt)) return 0;
+    // Interrupted, the run leaves the frames it finished and nothing else.
+    plat::CatchInterrupts();
 
     // Output paths are taken from where we were started, not from the scene.
     if (!opt.OutDir.empty()) {
@@ -285,10 +296,10 @@ int RenderMain(int argc, char** argv) {
     }
     display::SetFrameSink(nullptr, nullptr);
 
-    if (writer.Gif) {
+    if (writer.Gif.Gif) {
         std::string why;
-        image::GifOutput* gif = writer.Gif;
-        writer.Gif = nullptr;
+        image::GifOutput* gif = writer.Gif.Gif;
+        writer.Gif.Gif = nullptr;
         if (!image::CloseGif(gif, &why)) OutputFailed(opt.GifPath, why);
     }
     if (writer.Video) {

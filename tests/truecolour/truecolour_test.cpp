@@ -8,14 +8,14 @@
 #include "image/picture_io.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/temp_dir.h"
-#include "tools/texture/palette_map.h"
-#include "tools/texture/picture.h"
-#include "tools/texture/texture_file.h"
+#include "tools/truecolour/palette_map.h"
+#include "tools/truecolour/rgba_picture.h"
+#include "tools/truecolour/texture_file.h"
 
 namespace {
 
-using texture::RgbaPicture;
-using texture::StoredPalette;
+using truecolour::RgbaPicture;
+using truecolour::StoredPalette;
 
 struct Rgba {
     uint8_t R, G, B, A;
@@ -59,8 +59,8 @@ TEST(PaletteMap, ExactColoursKeepTheirIndexOthersGoToTheNearest) {
         {{16, 32, 48, 128}, 5, true},
     };
     for (const auto& c : cases) {
-        texture::MapReport report;
-        const std::vector<uint8_t> out = texture::MapToPalette(Row({c.In}), TestPalette(), false, report);
+        truecolour::MapReport report;
+        const std::vector<uint8_t> out = truecolour::MapToPalette(Row({c.In}), TestPalette(), false, report);
         const std::string name = std::to_string(c.In.R) + "," + std::to_string(c.In.G) + "," +
                                  std::to_string(c.In.B) + "," + std::to_string(c.In.A);
         ASSERT_EQ(out.size(), 1u);
@@ -77,10 +77,10 @@ TEST(PaletteMap, ExactColoursKeepTheirIndexOthersGoToTheNearest) {
 }
 
 TEST(PaletteMap, ReportsTheColoursThatMovedMostFirst) {
-    texture::MapReport report;
+    truecolour::MapReport report;
     const std::vector<Rgba> row = {{250, 60, 5, 255}, {0, 0, 0, 255}, {250, 60, 5, 255}, {16, 32, 48, 255},
                                    {200, 200, 200, 255}, {1, 2, 3, 0}};
-    texture::MapToPalette(Row(row), TestPalette(), false, report);
+    truecolour::MapToPalette(Row(row), TestPalette(), false, report);
     EXPECT_EQ(report.Pixels, 6u);
     EXPECT_EQ(report.Exact, 1u);
     EXPECT_EQ(report.Transparent, 1u);
@@ -97,12 +97,12 @@ TEST(PaletteMap, DitheringMixesNeighboursToTheWantedLight) {
     StoredPalette p{};
     for (int i = 1; i < 256; ++i) Set(p, i, 0, 0, 0);
     Set(p, 2, 255, 255, 255);
-    RgbaPicture grey = texture::SolidPicture(64, 64, 188, 188, 188);  // about half the light of white
+    RgbaPicture grey = truecolour::SolidPicture(64, 64, 188, 188, 188);  // about half the light of white
     grey.Pixels[3] = 0;                                                // (0, 0) transparent
     grey.Pixels[4 * 65 + 0] = grey.Pixels[4 * 65 + 1] = grey.Pixels[4 * 65 + 2] = 255;  // (1, 1) white
-    texture::MapReport plain, dithered;
-    const std::vector<uint8_t> flat = texture::MapToPalette(grey, p, false, plain);
-    const std::vector<uint8_t> mixed = texture::MapToPalette(grey, p, true, dithered);
+    truecolour::MapReport plain, dithered;
+    const std::vector<uint8_t> flat = truecolour::MapToPalette(grey, p, false, plain);
+    const std::vector<uint8_t> mixed = truecolour::MapToPalette(grey, p, true, dithered);
     EXPECT_EQ(flat[0], 0);
     EXPECT_EQ(mixed[0], 0);
     EXPECT_EQ(mixed[65], 2);
@@ -122,12 +122,12 @@ TEST(Picture, ResizesWithABoxWhereItShrinksAndNearestWhereItGrows) {
                                       {0, 0, 255, 255}, {0, 0, 255, 255}, {20, 20, 20, 255}, {40, 40, 40, 255}};
     for (const Rgba& c : pixels) in.Pixels.insert(in.Pixels.end(), {c.R, c.G, c.B, c.A});
     // The transparent red lends no colour to its box.
-    EXPECT_EQ(texture::Resize(in, 2, 1).Pixels, (std::vector<uint8_t>{0, 0, 255, 191, 25, 25, 25, 255}));
-    const RgbaPicture wide = texture::Resize(in, 8, 1);  // grows across, shrinks down
+    EXPECT_EQ(truecolour::Resize(in, 2, 1).Pixels, (std::vector<uint8_t>{0, 0, 255, 191, 25, 25, 25, 255}));
+    const RgbaPicture wide = truecolour::Resize(in, 8, 1);  // grows across, shrinks down
     ASSERT_EQ(wide.Pixels.size(), 32u);
     EXPECT_EQ(std::vector<uint8_t>(wide.Pixels.begin() + 16, wide.Pixels.begin() + 24),
               (std::vector<uint8_t>{15, 15, 15, 255, 15, 15, 15, 255}));
-    const RgbaPicture same = texture::Resize(in, 4, 2);
+    const RgbaPicture same = truecolour::Resize(in, 4, 2);
     EXPECT_EQ(same.Pixels, in.Pixels);
 }
 
@@ -135,7 +135,7 @@ TEST(Picture, DecodesPicturesAndRefusesWhatIsNotOne) {
     RgbaPicture p;
     std::string error;
     const std::string tga = testsupport::TgaPicture(2, 1, {1, 2, 3, 4, 250, 251, 252, 255});
-    ASSERT_TRUE(texture::DecodePicture(reinterpret_cast<const uint8_t*>(tga.data()), tga.size(), p, error)) << error;
+    ASSERT_TRUE(truecolour::DecodePicture(reinterpret_cast<const uint8_t*>(tga.data()), tga.size(), p, error)) << error;
     EXPECT_EQ(p.Width, 2);
     EXPECT_EQ(p.Height, 1);
     EXPECT_EQ(p.Pixels, (std::vector<uint8_t>{1, 2, 3, 4, 250, 251, 252, 255}));
@@ -145,7 +145,7 @@ TEST(Picture, DecodesPicturesAndRefusesWhatIsNotOne) {
     const uint8_t indices[] = {0, 1, 1, 0};
     ASSERT_TRUE(image::WriteIndexedPng(dir.Path + "/p.png", 2, 2, indices, {9, 8, 7, 200, 100, 50}));
     const std::string png = testsupport::ReadFile(dir.Path + "/p.png");
-    ASSERT_TRUE(texture::DecodePicture(reinterpret_cast<const uint8_t*>(png.data()), png.size(), p, error)) << error;
+    ASSERT_TRUE(truecolour::DecodePicture(reinterpret_cast<const uint8_t*>(png.data()), png.size(), p, error)) << error;
     EXPECT_EQ(p.Pixels, (std::vector<uint8_t>{9, 8, 7, 255, 200, 100, 50, 255, 200, 100, 50, 255, 9, 8, 7, 255}));
 
     std::string huge = testsupport::TgaPicture(10000, 10000, {});  // claims 100 million pixels
@@ -160,7 +160,7 @@ TEST(Picture, DecodesPicturesAndRefusesWhatIsNotOne) {
                {hugePng, "60000x60000 pixels: more than"},
                {png.substr(0, png.size() - 20), "damaged"}};
     for (const auto& b : bad) {
-        EXPECT_FALSE(texture::DecodePicture(reinterpret_cast<const uint8_t*>(b.Bytes.data()), b.Bytes.size(), p, error));
+        EXPECT_FALSE(truecolour::DecodePicture(reinterpret_cast<const uint8_t*>(b.Bytes.data()), b.Bytes.size(), p, error));
         EXPECT_NE(error.find(b.Reason), std::string::npos) << error;
     }
 }
@@ -169,21 +169,21 @@ TEST(TextureFile, WritesThePaletteAsStoredAndReadsItBack) {
     testsupport::TempDir dir;
     const StoredPalette p = TestPalette();
     const std::vector<uint8_t> indices = {0, 5, 20, 255};
-    const std::vector<uint8_t> bytes = texture::EncodeTexture(2, 2, indices, p);
+    const std::vector<uint8_t> bytes = truecolour::EncodeTexture(2, 2, indices, p);
     const std::string file = dir.Write("T.PCX", std::vector<unsigned char>(bytes.begin(), bytes.end()));
     StoredPalette back{};
     std::string error, warning;
-    ASSERT_TRUE(texture::ReadScenePalette(file, back, error, warning)) << error;
+    ASSERT_TRUE(truecolour::ReadScenePalette(file, back, error, warning)) << error;
     EXPECT_EQ(back, p);
     EXPECT_EQ(warning, "");
     // Any file's last 768 bytes, as the viewer takes them, with a warning.
     const std::string raw = dir.Write("RAW", std::string(800, '\x11'));
-    ASSERT_TRUE(texture::ReadScenePalette(raw, back, error, warning));
+    ASSERT_TRUE(truecolour::ReadScenePalette(raw, back, error, warning));
     EXPECT_EQ(back[0], 0x11);
     EXPECT_NE(warning.find("no 256-colour palette"), std::string::npos);
-    EXPECT_FALSE(texture::ReadScenePalette(dir.Write("SHORT", std::string(700, 'x')), back, error, warning));
+    EXPECT_FALSE(truecolour::ReadScenePalette(dir.Write("SHORT", std::string(700, 'x')), back, error, warning));
     EXPECT_NE(error.find("shorter than a palette"), std::string::npos);
-    EXPECT_FALSE(texture::ReadScenePalette(dir.Path + "/NONE.PCX", back, error, warning));
+    EXPECT_FALSE(truecolour::ReadScenePalette(dir.Path + "/NONE.PCX", back, error, warning));
     EXPECT_EQ(error, "no such file");
 }
 

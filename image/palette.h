@@ -1,5 +1,5 @@
-// picture.h — what every picture of the program shares: the 320x200 frame
-// size and the 256-colour palette of 6-bit components.
+// palette.h — the 256-colour palette of 6-bit components that the viewer
+// shows.
 //
 // Palette components are 0..63 and are shown as (v << 2) | (v >> 4).
 #pragma once
@@ -7,10 +7,6 @@
 #include <cstdint>
 
 namespace image {
-
-constexpr int FrameWidth = 320;
-constexpr int FrameHeight = 200;
-constexpr int FrameBytes = FrameWidth * FrameHeight;
 
 // 256 entries of red, green, blue, each 0..63.
 using Palette = std::array<uint8_t, 768>;

@@ -1,4 +1,4 @@
-// shprender_video.h — the frames of a run as one video file people can
+// video.h — the frames of a run as one video file people can
 // share: a lossless animated WebP made with libwebp, or an MP4 (H.264) or
 // WebM (VP9) made by the ffmpeg program, fed the frames on a pipe.  The
 // file is written beside its name and renamed into place when complete.
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/frame.h"
 #include "image/webp_writer.h"
 #include "platform/child_process.h"
 #include "platform/staged_file.h"
@@ -17,9 +18,6 @@ enum class VideoKind { None, Webp, Mp4, Webm };
 
 // The kind FILE's extension names (any letter case), None for another.
 VideoKind VideoKindOf(const std::string& path);
-
-// Frames a second of every video: the viewer's rate.
-constexpr int VideoRate = 70;
 
 struct VideoOutput {
     VideoKind Kind = VideoKind::None;

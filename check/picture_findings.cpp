@@ -1,4 +1,4 @@
-#include "check/picture.h"
+#include "check/picture_findings.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-// picture.h — true-colour pictures as the tools read them: what stb_image
+// rgba_picture.h — true-colour pictures as the tools read them: what stb_image
 // decodes (PNG, JPEG, GIF, BMP, TGA and a few more), as 8-bit RGBA.
 #pragma once
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace texture {
+namespace truecolour {
 
 // Row-major, row 0 at the top, four bytes per pixel: red, green, blue, alpha.
 struct RgbaPicture {
@@ -40,4 +40,4 @@ RgbaPicture SolidPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b,
 // axis that shrinks, nearest neighbour along one that grows.
 RgbaPicture Resize(const RgbaPicture& in, int width, int height);
 
-}  // namespace texture
+}  // namespace truecolour

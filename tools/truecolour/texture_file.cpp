@@ -1,4 +1,4 @@
-#include "tools/texture/texture_file.h"
+#include "tools/truecolour/texture_file.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
-namespace texture {
+namespace truecolour {
 namespace {
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
@@ -46,4 +46,4 @@ std::vector<uint8_t> EncodeTexture(int width, int height, const std::vector<uint
     return image::EncodePcx(width, height, indices.data(), palette.data());
 }
 
-}  // namespace texture
+}  // namespace truecolour

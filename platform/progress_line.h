@@ -1,4 +1,4 @@
-// progress.h — one line on a terminal that tells how far long work has
+// progress_line.h — one line on a terminal that tells how far long work has
 // come ("frame 1200 of 3600, 33 %, 0:12 left"), rewritten in place and
 // cleared at the end.  When standard error is not a terminal (a pipe, a
 // file) or the user asked for quiet, nothing is written at all.

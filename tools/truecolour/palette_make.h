@@ -2,10 +2,10 @@
 #pragma once
 #include <vector>
 
-#include "tools/texture/palette_map.h"
-#include "tools/texture/picture.h"
+#include "tools/truecolour/palette_map.h"
+#include "tools/truecolour/rgba_picture.h"
 
-namespace texture {
+namespace truecolour {
 
 // Median cut over the opaque pixels (alpha at least half) of all pictures,
 // at the display's 6 bits per component: up to 255 colours in entries 1 to
@@ -15,4 +15,4 @@ namespace texture {
 // left over are black too.  colours tells how many entries were filled.
 StoredPalette MakePalette(const std::vector<const RgbaPicture*>& pictures, int& colours);
 
-}  // namespace texture
+}  // namespace truecolour

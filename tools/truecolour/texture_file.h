@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/texture/palette_map.h"
-#include "tools/texture/picture.h"
+#include "tools/truecolour/palette_map.h"
+#include "tools/truecolour/rgba_picture.h"
 
-namespace texture {
+namespace truecolour {
 
 // Reads and decodes a picture file.  false with the reason ("no such file",
 // "not a picture ...") in error.
@@ -25,4 +25,4 @@ bool ReadScenePalette(const std::string& path, StoredPalette& out, std::string& 
 std::vector<uint8_t> EncodeTexture(int width, int height, const std::vector<uint8_t>& indices,
                                    const StoredPalette& palette);
 
-}  // namespace texture
+}  // namespace truecolour

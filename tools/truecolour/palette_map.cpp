@@ -1,12 +1,12 @@
-#include "tools/texture/palette_map.h"
+#include "tools/truecolour/palette_map.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
-#include "image/picture.h"
+#include "image/palette.h"
 
-namespace texture {
+namespace truecolour {
 namespace {
 
 struct Lab {
@@ -182,4 +182,4 @@ std::vector<uint8_t> MapToPalette(const RgbaPicture& picture, const StoredPalett
     return out;
 }
 
-}  // namespace texture
+}  // namespace truecolour
