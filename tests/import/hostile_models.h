@@ -131,6 +131,29 @@ inline std::string ObjPolygon(size_t n, bool star) {
     return s + "\n";
 }
 
+// n nodes of one name below one top node, a triangle each, on a grid.
+inline std::string Siblings(size_t n) {
+    Gltf g;
+    std::string nodes = R"([{"name":"top","children":[)";
+    for (size_t i = 1; i <= n; ++i) nodes += std::string(i > 1 ? "," : "") + std::to_string(i);
+    nodes += "]}";
+    for (size_t i = 0; i < n; ++i)
+        nodes += R"(,{"name":"Cube.001","mesh":0,"translation":[)" + std::to_string(i % 100) + "," + std::to_string(i / 100) + ",0]}";
+    g.Nodes = nodes + "]";
+    return g.Text();
+}
+
+// n nodes of one name, each the child of the one before, a triangle each.
+inline std::string Chain(size_t n) {
+    Gltf g;
+    std::string nodes = "[";
+    for (size_t i = 0; i < n; ++i)
+        nodes += std::string(i ? "," : "") + R"({"name":"Cube.001","mesh":0,"translation":[0.001,0,0])" +
+                 (i + 1 < n ? ",\"children\":[" + std::to_string(i + 1) + "]" : "") + "}";
+    g.Nodes = nodes + "]";
+    return g.Text();
+}
+
 // big: the size of the cases that are large for their own sake (smaller
 // for the fuzz seeds).
 inline std::vector<Case> Cases(size_t big = 100000) {
@@ -224,25 +247,8 @@ inline std::vector<Case> Cases(size_t big = 100000) {
                  {}, {}, {}, uint64_t(big) * 40, false, 0, "not enough memory for the parsed glTF file"});
 
     // Linear time.
-    {
-        Gltf g;
-        std::string nodes = R"([{"name":"top","children":[)";
-        for (size_t i = 1; i <= big / 5; ++i) nodes += std::string(i > 1 ? "," : "") + std::to_string(i);
-        nodes += "]}";
-        for (size_t i = 0; i < big / 5; ++i)
-            nodes += R"(,{"name":"Cube.001","mesh":0,"translation":[)" + std::to_string(i % 100) + "," + std::to_string(i / 100) + ",0]}";
-        g.Nodes = nodes + "]";
-        c.push_back({"siblings of one name", "model/m.gltf", {gltf(g)}, {}, {}, {}, 0, false, 0.1, "", "", "", big / 5});
-    }
-    {
-        Gltf g;
-        std::string nodes = "[";
-        for (size_t i = 0; i < big; ++i)
-            nodes += std::string(i ? "," : "") + R"({"name":"Cube.001","mesh":0,"translation":[0.001,0,0])" +
-                     (i + 1 < big ? ",\"children\":[" + std::to_string(i + 1) + "]" : "") + "}";
-        g.Nodes = nodes + "]";
-        c.push_back({"a chain of nodes of one name", "model/m.gltf", {gltf(g)}, {}, {}, {}, 0, false, 0.01, "", "", "", big});
-    }
+    c.push_back({"siblings of one name", "model/m.gltf", {{"model/m.gltf", Siblings(big / 5)}}, {}, {}, {}, 0, false, 0.1, "", "", "", big / 5});
+    c.push_back({"a chain of nodes of one name", "model/m.gltf", {{"model/m.gltf", Chain(big)}}, {}, {}, {}, 0, false, 0.01, "", "", "", big});
     c.push_back({"a convex face of many corners", "model/m.obj", {{"model/m.obj", ObjPolygon(big, false)}},
                  {}, {}, {}, 0, false, 0.0001, "", "", "", big - 2});
     c.push_back({"a star face of many corners", "model/m.obj", {{"model/m.obj", ObjPolygon(big, true)}},
