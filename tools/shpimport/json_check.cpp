@@ -8,13 +8,14 @@ namespace shpimport {
 namespace {
 
 // Where text first nests deeper than MaxJsonDepth, or npos.  Brackets in
-// strings do not count.
-size_t TooDeep(const char* text, size_t size) {
+// strings do not count; inStrings counts the bytes of strings.
+size_t TooDeep(const char* text, size_t size, size_t& inStrings) {
     int depth = 0;
     bool inString = false, escaped = false;
     for (size_t i = 0; i < size; ++i) {
         const char c = text[i];
         if (inString) {
+            ++inStrings;
             if (escaped) escaped = false;
             else if (c == '\\') escaped = true;
             else if (c == '"') inString = false;
@@ -60,8 +61,10 @@ uint32_t Le32(const std::string& b, size_t at) {
 
 }  // namespace
 
-std::string JsonProblem(const char* text, size_t size) {
-    const size_t deep = TooDeep(text, size);
+std::string JsonProblem(const char* text, size_t size, size_t* stringBytes) {
+    size_t inStrings = 0;
+    const size_t deep = TooDeep(text, size, inStrings);
+    if (stringBytes) *stringBytes = inStrings;
     SyntaxOnly sax;
     nlohmann::json::sax_parse(text, text + size, &sax, nlohmann::json::input_format_t::json, true, false);
     // A syntax error before the depth is passed is the first thing wrong.

@@ -15,8 +15,10 @@ constexpr int MaxJsonDepth = 64;
 
 // "" when text is JSON nested at most MaxJsonDepth deep; otherwise why not,
 // with the byte (from 0): "the JSON does not parse at byte 0", "the JSON
-// nests deeper than 64 at byte 812".
-std::string JsonProblem(const char* text, size_t size);
+// nests deeper than 64 at byte 812".  stringBytes, when given, is told how
+// many bytes are inside strings (a parser holds those in about their own
+// size, and numbers and structure in many times theirs).
+std::string JsonProblem(const char* text, size_t size, size_t* stringBytes = nullptr);
 
 // The JSON chunk of a binary glTF file (.glb): first and size within bytes,
 // or "" with the reason when the header or the chunk is damaged.

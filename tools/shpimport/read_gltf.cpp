@@ -367,12 +367,16 @@ Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std
     const bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
     size_t first = 0, size = bytes.size();
     std::string problem = binary ? GlbJson(bytes, first, size) : "";
-    if (problem.empty()) problem = JsonProblem(bytes.data() + first, size);
+    size_t strings = 0;
+    if (problem.empty()) problem = JsonProblem(bytes.data() + first, size, &strings);
     if (!problem.empty()) throw ImportError{name + ": not a glTF file (" + problem + ")"};
-    // The parsed JSON, the reader's values and the copies of the buffers
-    // take about ten times the text.
+    // What parsing holds: the parser's values take about a dozen times the
+    // numbers and structure of the text, a string (a buffer as data, a
+    // carried file) seven times itself through its copies and its decoded
+    // bytes (measured: 70 MB of it, 440 MB); a binary chunk is copied into
+    // its buffer.
     HeldCharge held;
-    held.Add(uint64_t(size) * 12 + (bytes.size() - size) * 2, name, "the parsed glTF file");
+    held.Add(uint64_t(size - strings) * 12 + uint64_t(strings) * 7 + (bytes.size() - size) * 2, name, "the parsed glTF file");
 
     Files files{baseDir, options, name, &held, {}, {}};
     tinygltf::TinyGLTF loader;
