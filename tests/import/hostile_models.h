@@ -288,6 +288,8 @@ inline std::vector<Case> Cases(size_t big = 100000) {
     c.push_back(carried("a carried scene naming a picture above, unquoted",
                         {{"SCENE.SHP", "#object\npoint 1 (0,0,0)\r\nface 1 (0,0) 1 (0,0) 1 (0,0) 1 (0,0) ..\\..\\X\r\n#end\n"}},
                         "SCENE.SHP line 3 names \"..\\..\\X\", which leaves the folder"));
+    c.push_back(carried("a carried name longer than the viewer reads", {{"SCENE.SHP", scene}, {std::string(256, 'A'), "x"}},
+                        "a name of more than 255 characters"));
     return c;
 }
 

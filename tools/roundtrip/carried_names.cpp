@@ -62,6 +62,9 @@ std::string NamesProblem(const SourceFile& file) {
         for (char c : first) key += Upper(c);
         if ((key == "FACE" || key == "SUBOBJ") && !lastQuoted && !last.empty() && last != first) names.push_back(last);
         for (const std::string& n : names) {
+            if (n.size() > MaxNameBytes)
+                return file.Name + " line " + std::to_string(line) + " names a file by more than " + std::to_string(MaxNameBytes) +
+                       " characters";
             std::string inside;
             if (!InsideName(n, inside))
                 return file.Name + " line " + std::to_string(line) + " names " + Shown(n) + ", which leaves the folder";
@@ -105,6 +108,7 @@ std::string CarriedSetProblem(const std::vector<SourceFile>& files) {
     std::unordered_map<std::string, const SourceFile*> seen;
     for (const SourceFile& f : files) {
         std::string inside;
+        if (f.Name.size() > MaxNameBytes) return "a name of more than " + std::to_string(MaxNameBytes) + " characters";
         if (!InsideName(f.Name, inside)) return "the name " + Shown(f.Name) + " leaves the folder";
         const auto [it, added] = seen.emplace(inside, &f);
         if (!added && it->second->Bytes != f.Bytes) return "two different files are named " + Shown(f.Name);

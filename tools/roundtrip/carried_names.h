@@ -11,6 +11,9 @@
 
 namespace roundtrip {
 
+// The longest file name the viewer takes.
+constexpr size_t MaxNameBytes = 255;
+
 // name as a path inside the folder, as the viewer opens it: "\" and "/"
 // between parts, empty and "." parts dropped, ".." taking one part back,
 // letters upper case (the viewer finds names in any case).  false when
