@@ -211,6 +211,9 @@ inline std::vector<Case> Cases(size_t big = 100000) {
     c.push_back({"a picture renamed .obj", "model/m.obj", {{"model/m.obj", PngStart()}},
                  {}, {}, {}, 0, false, 0, "model/m.obj: not an OBJ file (byte 8 is not text)"});
 
+    c.push_back({"an OBJ face naming vertex 0", "model/m.obj", {{"model/m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n"}},
+                 {}, {}, {}, 0, false, 0, "model/m.obj: a damaged OBJ file (line 4: a face names vertex 0 or counts back past the first vertex)"});
+
     // Bounded memory.
     const size_t side = big >= 100000 ? 4096 : 300;
     c.push_back({"one large picture named by ten materials", "model/m.gltf",

@@ -4,6 +4,7 @@
 // pictures of "face" lines, the files of "subobj" lines) stays inside
 // that folder too, so that the viewer reading them reads nothing else.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 

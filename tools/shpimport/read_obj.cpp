@@ -73,6 +73,25 @@ std::vector<size_t> FaceSizes(const std::string& text) {
     return out;
 }
 
+// The OBJ reader's complaint in our words: it names the kind of line
+// ("Failed parse `f' line(e.g. zero value for face index. line 2.)").
+std::string Complaint(const std::string& err) {
+    const size_t open = err.find('`'), close = err.find('\'', open + 1);
+    const size_t at = err.find("line ", close == std::string::npos ? 0 : close + 1);
+    if (open != std::string::npos && close != std::string::npos && at != std::string::npos) {
+        const std::string kind = err.substr(open + 1, close - open - 1);
+        const std::string line = err.substr(at + 5, err.find_first_not_of("0123456789", at + 5) - at - 5);
+        if (!line.empty() && (kind == "f" || kind == "l" || kind == "p" || kind == "vw"))
+            return "line " + line + ": " +
+                   (kind == "f" ? "a face" : kind == "l" ? "a line" : kind == "p" ? "a point" : "a vertex weight") +
+                   " names vertex 0 or counts back past the first vertex";
+    }
+    std::string why = err.substr(0, err.find('\n'));
+    for (char& c : why)
+        if (uint8_t(c) < 32 || c == 127) c = '?';
+    return why;
+}
+
 // Gives the OBJ reader the material files read beforehand, all at its first
 // mtllib line.
 class ReadMaterials : public tinyobj::MaterialReader {
@@ -146,10 +165,7 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
     std::istringstream in(text);
     ReadMaterials reader(libraries);
     if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, &reader, false)) {
-        std::string why = err.substr(0, err.find('\n'));
-        for (char& c : why)
-            if (uint8_t(c) < 32 || c == 127) c = '?';
-        throw ImportError{name + ": a damaged OBJ file (" + why + ")"};
+        throw ImportError{name + ": a damaged OBJ file (" + Complaint(err) + ")"};
     }
     size_t faces = 0;
     for (const tinyobj::shape_t& s : shapes) faces += s.mesh.num_face_vertices.size();
