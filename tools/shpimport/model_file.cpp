@@ -21,13 +21,17 @@ ModelFile ReadModelFile(const std::string& path) {
     return {std::string(bytes.begin(), bytes.end()), dir};
 }
 
-NamedFile ReadNamedFile(const std::string& dir, const std::string& reference, const ReadOptions& options) {
+NamedFile ReadNamedFile(const std::string& dir, const std::string& reference, const ReadOptions& options, bool read) {
     NamedFile f;
     const plat::InsideLookup where = plat::FindInside(dir, reference, options.AllowOutside);
     if (where.Problem != plat::InsideProblem::None) {
         f.Missing = where.Problem == plat::InsideProblem::Missing;
         f.Problem = reference + " " + where.Reason;
         if (where.Problem == plat::InsideProblem::Outside) f.Problem += " (--allow-outside reads it)";
+        return f;
+    }
+    if (!read) {
+        f.Read = true;
         return f;
     }
     try {

@@ -23,6 +23,7 @@ struct NamedFile {
     std::string Bytes;
     std::string Problem;    // "../x.png is outside the model's folder (--allow-outside reads it)"
 };
-NamedFile ReadNamedFile(const std::string& dir, const std::string& reference, const ReadOptions& options);
+// With read false only looked for: Read tells that it could be read.
+NamedFile ReadNamedFile(const std::string& dir, const std::string& reference, const ReadOptions& options, bool read = true);
 
 }  // namespace shpimport

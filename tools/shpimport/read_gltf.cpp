@@ -50,7 +50,7 @@ bool FileThere(const std::string& path, void* user) {
     Files& files = *static_cast<Files*>(user);
     std::string reference;
     if (!Reference(path, reference)) return false;
-    NamedFile f = ReadNamedFile(files.Dir, reference, files.Options);
+    NamedFile f = ReadNamedFile(files.Dir, reference, files.Options, false);
     if (f.Read) return true;
     if (files.FirstRefused.empty()) files.FirstRefused = f.Problem;
     files.Refused.emplace(reference, std::move(f));

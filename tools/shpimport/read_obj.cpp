@@ -182,7 +182,7 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
         if (mat.Colour[3] < 1) mat.Alpha = AlphaMode::Blend;
         // A mask picture is not read, but it must not lead outside either.
         if (!m.alpha_texname.empty()) {
-            const NamedFile mask = ReadNamedFile(baseDir, m.alpha_texname, options);
+            const NamedFile mask = ReadNamedFile(baseDir, m.alpha_texname, options, false);
             if (!mask.Read && !mask.Missing) throw ImportError{name + ": material " + m.name + ": map_d " + mask.Problem};
         }
         if (!m.diffuse_texname.empty()) {
