@@ -32,7 +32,7 @@ struct Case {
     bool Colour = false;               // --missing-textures=colour
     double Scale = 0;                  // --scale (0: none)
     std::string Error;                 // part of the import's error; "" when it must come in
-    std::string Damage;                // part of the reason the carried set is refused
+    std::string CarriedProblem;                // part of the reason the carried set is refused
     std::string Warning;               // part of a warning the reader gives
     size_t Triangles = 0;              // at least this many triangles read, when it comes in
 };

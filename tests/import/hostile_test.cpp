@@ -56,8 +56,8 @@ TEST(HostileModels, EachEndsAsItShould) {
         size_t triangles = 0;
         for (const Node& n : model.Nodes) triangles += n.Triangles.size();
         EXPECT_GE(triangles, c.Triangles) << c.What;
-        EXPECT_EQ(model.Damaged, !c.Damage.empty()) << c.What;
-        EXPECT_NE(model.Damage.find(c.Damage), std::string::npos) << c.What << ": " << model.Damage;
+        EXPECT_EQ(model.Damaged, !c.CarriedProblem.empty()) << c.What;
+        EXPECT_NE(model.CarriedProblem.find(c.CarriedProblem), std::string::npos) << c.What << ": " << model.CarriedProblem;
         std::string warnings;
         for (const std::string& w : model.Warnings) warnings += w + "\n";
         if (c.Warning.empty()) {

@@ -131,7 +131,7 @@ void StoreSourceFiles(tinygltf::Model& model, const std::vector<SourceFile>& fil
     scene->extras = tinygltf::Value(std::move(extras));
 }
 
-Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files, std::string* damage) {
+Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files, std::string* problem) {
     files.clear();
     const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
     if (size_t(sceneIndex) >= model.scenes.size()) return Carried::None;
@@ -154,8 +154,8 @@ Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& f
         files.push_back(std::move(s));
     }
     if (files.empty()) return files.clear(), Carried::Damaged;
-    if (const std::string problem = CarriedSetProblem(files); !problem.empty()) {
-        if (damage) *damage = problem;
+    if (const std::string why = CarriedSetProblem(files); !why.empty()) {
+        if (problem) *problem = why;
         return files.clear(), Carried::Damaged;
     }
     const tinygltf::Value list2 = ours.Has("corners") ? ours.Get("corners") : tinygltf::Value(tinygltf::Value::Array{});

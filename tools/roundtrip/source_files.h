@@ -42,9 +42,9 @@ enum class Carried {
     Damaged,   // the extras are there but cannot be read
 };
 
-// damage, when given, is told why for Damaged: the files are refused as
+// problem, when given, is told why for Damaged: the files are refused as
 // damaged also when CarriedSetProblem finds them unsafe to write.
-Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files, std::string* damage = nullptr);
+Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files, std::string* problem = nullptr);
 
 // True when name stays inside the folder it is written to: relative, no
 // "." or ".." part (a doubled separator is one, as the viewer reads it).

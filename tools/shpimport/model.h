@@ -62,7 +62,7 @@ struct Model {
     std::vector<roundtrip::SourceFile> Original;
     bool Edited = false;
     bool Damaged = false;
-    std::string Damage;                   // why, when Damaged
+    std::string CarriedProblem;                   // why, when Damaged
 
     std::vector<std::string> Warnings;    // what was read otherwise than the file asks, one line each
 };

@@ -289,7 +289,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
     Reader r{g, name, &files};
     Model out;
     std::vector<roundtrip::SourceFile> carried;
-    switch (roundtrip::LoadSourceFiles(g, carried, &out.Damage)) {
+    switch (roundtrip::LoadSourceFiles(g, carried, &out.CarriedProblem)) {
     case roundtrip::Carried::Matches:
         out.Original = std::move(carried);
         return out;

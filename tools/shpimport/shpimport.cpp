@@ -154,7 +154,7 @@ int Main(int argc, char** argv) {
                          in.c_str());
         if (model.Damaged)
             std::fprintf(stderr, "shpimport: %s carries the files of shpexport in a form that cannot be read%s%s: its geometry is imported as that of any model\n",
-                         in.c_str(), model.Damage.empty() ? "" : " (", model.Damage.empty() ? "" : (model.Damage + ")").c_str());
+                         in.c_str(), model.CarriedProblem.empty() ? "" : " (", model.CarriedProblem.empty() ? "" : (model.CarriedProblem + ")").c_str());
         if (frame && format == Format::Gltf && model.Animation.empty())
             std::fprintf(stderr, "shpimport: %s has no animation: --frame is not used\n", in.c_str());
         shpimport::ImportReport report;
