@@ -13,14 +13,15 @@ FUZZ_SECONDS ?= 300
 CMAKE_FLAGS ?=
 
 .PHONY: all help deps build run test unit-test asan-test bench fuzz fuzz-smoke install uninstall deb clean check-export check-import \
-        check-projection aarch64 test-aarch64 web web-serve web-test web-test-firefox web-bench web-node-modules
+        check-projection aarch64 test-aarch64 test-ports check-fresh web web-serve web-test web-test-firefox web-bench \
+        web-node-modules export-node-modules architecture-picture
 
 all: build
 
 # scripts/deps.sh installs what building and running the programs needs;
 # the targets that test add the test tools (their prerequisites see that too).
 DEPS_FOR =
-test asan-test fuzz-smoke fuzz bench web-bench check-export check-import: DEPS_FOR = test
+test asan-test fuzz-smoke fuzz bench web-bench check-export check-import export-node-modules: DEPS_FOR = test
 
 deps:
 	@./scripts/deps.sh $(DEPS_FOR)
@@ -34,16 +35,30 @@ build: deps $(BUILD)/build.ninja
 run: build
 	cd $(BUILD)/demo/scene && ../../driver/shpview
 
-# A build configured before GoogleTest came with the test packages is
-# configured again, now with its tests.
-test: build
+# What a user's machine needs: the native tests, the sanitizer run, the
+# fuzz smoke run and the browser tests.  A build configured before
+# GoogleTest came with the test packages is configured again, now with its
+# tests.
+test: build export-node-modules
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || { cmake $(BUILD) && cmake --build $(BUILD) -j $(JOBS); }
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 600
 	$(MAKE) asan-test
 	$(MAKE) fuzz-smoke
-	@if [ "$$(uname -m)" = x86_64 ]; then $(MAKE) test-aarch64; \
-	else echo "test-aarch64 skipped: it cross-builds from x86-64"; fi
 	$(MAKE) web-test
+
+# The ports, each built here and run under an emulator (CI runs them after
+# make test).  A port's test target adds itself here.
+PORT_TESTS = test-aarch64
+test-ports:
+	@for t in $(PORT_TESTS); do $(MAKE) $$t || exit 1; done
+
+# Heavy: a Debian 12 system of its own under $(BUILD)/fresh (debootstrap,
+# only git and make added), where a clone of this checkout's HEAD runs make
+# test as root, then make run and make test as a plain user; each with its
+# wall time.  Everything it made and mounted goes at the end.  As root.
+check-fresh:
+	@./scripts/deps.sh fresh
+	./scripts/check_fresh.sh $(abspath $(BUILD))/fresh $(JOBS)
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSHPVIEW_SANITIZE=ON -DSHPVIEW_BENCH=OFF \
@@ -75,14 +90,15 @@ bench: deps
 	$(MAKE) web-bench
 
 # The browser build: Debian's Emscripten (no ports, no SDL) into
-# $(WEB_BUILD)/site, with the demo scene of the native build.  Debian's emcc
+# $(WEB_BUILD)/site, with the demo scene of the native build (and its tools,
+# which the browser tests hold the page's tools to).  Debian's emcc
 # finds its JavaScript parser (acorn) only through NODE_PATH when the
 # machine's node is not Debian's.
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 
 web: $(BUILD)/build.ninja
 	@./scripts/deps.sh web
-	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender icons
+	cmake --build $(BUILD) -j $(JOBS) --target demo_scene shprender icons shpcheck shptex shpimport shpexport
 	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSHPVIEW_DEMO_DIR=$(abspath $(BUILD))/demo/scene \
 	    -DSHPVIEW_ICON_DIR=$(abspath $(BUILD))/packaging/icons
@@ -92,24 +108,39 @@ web-serve: web
 	@echo "shpview in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(WEB_PORT)
 
+# The picture of docs/architecture.md, from docs/architecture.dot.
+architecture-picture: DEPS_FOR = docs
+architecture-picture: deps
+	dot -Tpng docs/architecture.dot -o docs/architecture.png
+
+# The Khronos glTF validator as tests/export/package-lock.json pins it, for
+# the export tests of ctest.
+export-node-modules: tests/export/node_modules/.package-lock.json
+tests/export/node_modules/.package-lock.json: tests/export/package-lock.json | deps
+	cd tests/export && npm ci --no-audit --no-fund --loglevel=error
+	@touch $@
+
 # puppeteer-core as tests/web/package-lock.json pins it.
 web-node-modules: tests/web/node_modules/.package-lock.json
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund
 	@touch $@
 
-# In chromium all of them; in firefox-esr, when installed, the frames check
-# and the demo (make web-test-firefox: all of them).
-WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo"
+# In chromium all of them; in firefox-esr, when installed, the frames check,
+# the demo and the tools against the native ones (make web-test-firefox:
+# all of them).
+WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo" \
+                   --test-name-pattern="as the native tool"
+WEB_TESTS = web_test.mjs tools_test.mjs
 web-test: web web-node-modules
-	cd tests/web && node --test web_test.mjs
+	cd tests/web && node --test $(WEB_TESTS)
 	@if command -v firefox-esr >/dev/null 2>&1 || [ -n "$$SHPVIEW_FIREFOX" ]; then \
-	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs"; \
-	    cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) web_test.mjs; \
+	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) $(WEB_TESTS)"; \
+	    cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TEST_FIREFOX) $(WEB_TESTS); \
 	else echo "firefox-esr is not installed: the browser tests ran in chromium only"; fi
 
 web-test-firefox: web web-node-modules
-	cd tests/web && SHPVIEW_BROWSER=firefox node --test web_test.mjs
+	cd tests/web && SHPVIEW_BROWSER=firefox node --test $(WEB_TESTS)
 
 web-bench: web web-node-modules
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -163,11 +194,15 @@ help:
 	@echo "make TARGET, TARGET one of:"
 	@echo "  build             the programs, tests and demo into $(BUILD)/ (the default)"
 	@echo "  run               shpview on the demo scene"
-	@echo "  test              every test: ctest, asan-test, fuzz-smoke, test-aarch64, web-test"
+	@echo "  test              the tests a machine needs: ctest, asan-test, fuzz-smoke, web-test"
+	@echo "  test-ports        the ports' tests under their emulators: $(PORT_TESTS)"
+	@echo "  check-fresh       heavy: make test, run, test on a new Debian 12 (debootstrap; as root)"
 	@echo "  asan-test         the unit tests with AddressSanitizer and UBSan ($(ASAN_BUILD)/)"
 	@echo "  fuzz-smoke        each fuzz target for 15 seconds"
 	@echo "  fuzz              each fuzz target for FUZZ_SECONDS (default 300)"
 	@echo "  bench             the benchmarks (Release build in build-bench/), then web-bench"
+	@echo "  export-node-modules the glTF validator (npm ci) for the export tests; make test runs it"
+	@echo "  architecture-picture docs/architecture.png from docs/architecture.dot (graphviz)"
 	@echo "  check-export      heavy: Blender imports the exported demo"
 	@echo "  check-import      heavy: Blender's models brought in with shpimport"
 	@echo "  check-projection  the integer projection against the x87 for all arguments"

@@ -10,8 +10,6 @@ namespace check {
 
 namespace {
 
-constexpr size_t PaletteBytes = 768;
-
 // "a PNG picture, not a PCX picture", or empty for a PCX file.
 std::string NotPcx(const std::vector<uint8_t>& file) {
     if (file.empty() || file[0] == image::PcxManufacturer) return std::string();
@@ -57,9 +55,9 @@ struct PaletteUse {
     std::array<uint8_t, 3> OwnZero{};
 };
 
-bool SameOnScreen(const uint8_t* own, const image::Palette& scene, size_t c) {
+bool SameOnScreen(const image::Palette& own, const image::Palette& scene, size_t c) {
     for (size_t k = 0; k < 3; ++k)
-        if (uint8_t(own[3 * c + k] >> 2) != scene[3 * c + k]) return false;
+        if (own[3 * c + k] != scene[3 * c + k]) return false;
     return true;
 }
 
@@ -79,37 +77,49 @@ PaletteUse ComparePalettes(const std::vector<uint8_t>& file, const image::Palett
         u.Zero += picture->Pixels[i] == 0;
     }
     u.Pixels = pixels;
-    const uint8_t* own = file.data() + file.size() - PaletteBytes;
+    const image::StoredPalette stored = image::StoredPaletteAt(file.data() + file.size() - image::PaletteBytes);
+    const image::Palette own = image::ViewerPalette(stored);
     for (size_t c = 1; c < 256; ++c) {
         if (!used[c]) continue;
         ++u.Used;
         u.Differ += !SameOnScreen(own, scene, c);
     }
     u.ZeroVisible = !SameOnScreen(own, scene, 0);
-    u.OwnZero = {own[0], own[1], own[2]};
+    u.OwnZero = {stored[0], stored[1], stored[2]};
     return u;
 }
 
 }  // namespace
 
-std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const image::Palette* scene) {
-    std::vector<std::string> out;
-    if (file.size() < image::PcxHeaderBytes) return out;  // the load stops there, with its own reason
-    if (std::string m = NotPcx(file); !m.empty()) {
-        out.push_back(m + ": the face shows whatever its bytes decode to");
-        return out;
-    }
+PictureFindings FindPictureFindings(const std::vector<uint8_t>& file) {
+    PictureFindings f;
+    if (file.size() < image::PcxHeaderBytes) return f;
+    f.NotPcx = NotPcx(file);
+    if (!f.NotPcx.empty()) return f;
     const image::PcxHeader h = image::ParsePcxHeader(file.data());
-    const std::string form = FormWords(h);
-    if (!form.empty())
-        out.push_back(form + ": " + FormEffect(h) + " (the viewer reads 8 bits per pixel in one plane)");
+    f.Form = FormWords(h);
+    if (!f.Form.empty()) f.FormEffect = FormEffect(h);
     const uint32_t height = image::PcxHeight(h);
     const uint32_t rows = image::PcxCompleteLines(h, file.data() + image::PcxHeaderBytes,
                                                   image::PcxEncodedBytes(file.data(), file.size()));
     if (rows < height)
-        out.push_back("the picture data ends at row " + std::to_string(rows) + " of " + std::to_string(height) +
-                      ": the rows from there on are blank or garbage");
-    if (form.empty() && scene && image::PcxHasPalette(file.data(), file.size())) {
+        f.DataEnds = "the picture data ends at row " + std::to_string(rows) + " of " + std::to_string(height) +
+                     ": the rows from there on are blank or garbage";
+    f.NoPalette = !image::PcxHasPalette(file.data(), file.size());
+    return f;
+}
+
+std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const image::Palette* scene) {
+    std::vector<std::string> out;
+    const PictureFindings f = FindPictureFindings(file);
+    if (!f.NotPcx.empty()) {
+        out.push_back(f.NotPcx + ": the face shows whatever its bytes decode to");
+        return out;
+    }
+    if (!f.Form.empty())
+        out.push_back(f.Form + ": " + f.FormEffect + " (the viewer reads 8 bits per pixel in one plane)");
+    if (!f.DataEnds.empty()) out.push_back(f.DataEnds);
+    if (file.size() >= image::PcxHeaderBytes && f.Form.empty() && scene && !f.NoPalette) {
         const PaletteUse u = ComparePalettes(file, *scene);
         if (u.Differ > 0) {
             const std::string in = u.Used == 1          ? std::string("the one colour")
@@ -133,15 +143,13 @@ std::vector<std::string> TextureProblems(const std::vector<uint8_t>& file, const
 std::vector<std::string> PalettePictureProblems(const std::vector<uint8_t>& file) {
     std::vector<std::string> out;
     const std::string whatever = "the scene's colours are its last 768 bytes, whatever they hold";
-    if (file.size() < image::PcxHeaderBytes) return out;  // too short: the load stops with its own reason
-    if (std::string m = NotPcx(file); !m.empty()) {
-        out.push_back(m + ": " + whatever);
+    const PictureFindings f = FindPictureFindings(file);
+    if (!f.NotPcx.empty()) {
+        out.push_back(f.NotPcx + ": " + whatever);
         return out;
     }
-    const std::string form = FormWords(image::ParsePcxHeader(file.data()));
-    if (!form.empty()) out.push_back(form + ", where the palette picture needs 8 bits per pixel in one plane");
-    if (!image::PcxHasPalette(file.data(), file.size()))
-        out.push_back("no 256-colour palette at its end: " + whatever);
+    if (!f.Form.empty()) out.push_back(f.Form + ", where the palette picture needs 8 bits per pixel in one plane");
+    if (f.NoPalette) out.push_back(std::string(NoPaletteWords) + ": " + whatever);
     return out;
 }
 

@@ -14,6 +14,24 @@
 
 namespace check {
 
+// What a picture file is, in the words every tool that reports on one uses
+// (shpcheck, the watch mode, pcxinfo, shptex, shpimport); each caller adds
+// what follows from it where it matters.  All empty for a 256-colour PCX
+// picture of 8 bits per pixel in one plane whose data reaches its last row,
+// and for a file shorter than a PCX header, whose load stops with its own
+// reason.
+struct PictureFindings {
+    std::string NotPcx;      // "a PNG picture, not a PCX picture"; the rest stays empty then
+    std::string Form;        // "4 bits per pixel", "24-bit colour in 3 planes"
+    std::string FormEffect;  // with Form: "each byte of 2 pixels is read as one pixel"
+    std::string DataEnds;    // "the picture data ends at row 57 of 64: the rows ..."
+    bool NoPalette = false;  // no 256-colour palette at its end (image::PcxHasPalette)
+};
+PictureFindings FindPictureFindings(const std::vector<uint8_t>& file);
+
+// The words of PictureFindings::NoPalette.
+constexpr const char* NoPaletteWords = "no 256-colour palette at its end";
+
 // A texture: a file that is not a PCX picture (and what it looks like), a
 // form other than 8 bits per pixel in one plane, picture data that ends
 // before the last row, and, when scene is given, an own palette (at the

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "image/pcx.h"
+#include "platform/counted.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/load_hooks.h"
@@ -33,10 +34,6 @@ struct NotingNames {
     plat::HookScope Scope;
     explicit NotingNames(FileLog& log) : Hooks{NoteName, nullptr, &log}, Scope(Hooks) {}
 };
-
-std::string Counted(int64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // The scene and its palette; the reason when they cannot be loaded.
 std::string TryLoad(Viewer& into) {
@@ -84,9 +81,9 @@ LoadReport LoadSceneSet(Viewer& into) {
 
 std::string ResultLine(const LoadReport& report, const char* word) {
     if (!report.Ok) return "the scene cannot be shown: " + report.Error;
-    return std::string(word) + ": " + Counted(report.Vertices, "vertex", "vertices") + ", " +
-           Counted(report.Faces, "face", "faces") + ", " +
-           Counted(int64_t(report.Findings.size()), "finding", "findings") + " (" +
+    return std::string(word) + ": " + plat::Counted(uint64_t(report.Vertices), "vertex", "vertices") + ", " +
+           plat::Counted(uint64_t(report.Faces), "face", "faces") + ", " +
+           plat::Counted(report.Findings.size(), "finding", "findings") + " (" +
            std::to_string(report.Milliseconds) + " ms)";
 }
 

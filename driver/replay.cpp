@@ -6,19 +6,6 @@
 namespace driver {
 namespace {
 
-// The objects of the tree in one fixed order, without recursion.
-template <typename Visit>
-void ForEachObject(scene::SceneObject& root, Visit visit) {
-    std::vector<scene::SceneObject*> todo{&root};
-    while (!todo.empty()) {
-        scene::SceneObject* obj = todo.back();
-        todo.pop_back();
-        visit(*obj);
-        for (scene::Face* f = obj->Faces.Head; f; f = f->Next)
-            if (f->Child) todo.push_back(f->Child);
-    }
-}
-
 uint64_t StateBytes(const SceneState& s) {
     return uint64_t(s.Orders.size()) * sizeof(scene::Face*) +
            uint64_t(s.Particles.size()) * sizeof(scene::ParticleState) +
@@ -31,7 +18,7 @@ void SaveState(scene::SceneObject& root, SceneState& state) {
     state.Orders.clear();
     state.Particles.clear();
     state.Velocities.clear();
-    ForEachObject(root, [&](scene::SceneObject& obj) {
+    scene::ForEachObject(root, [&](scene::SceneObject& obj) {
         state.Orders.insert(state.Orders.end(), obj.FaceOrder.begin(), obj.FaceOrder.end());
         for (scene::Face* f = obj.Faces.Head; f; f = f->Next) {
             if (f->Kind != scene::FacePixelCylinder || !f->Cylinder) continue;
@@ -44,7 +31,7 @@ void SaveState(scene::SceneObject& root, SceneState& state) {
 
 void RestoreState(scene::SceneObject& root, const SceneState& state) {
     size_t order = 0, particle = 0, velocity = 0;
-    ForEachObject(root, [&](scene::SceneObject& obj) {
+    scene::ForEachObject(root, [&](scene::SceneObject& obj) {
         std::copy_n(state.Orders.begin() + std::ptrdiff_t(order), obj.FaceOrder.size(), obj.FaceOrder.begin());
         order += obj.FaceOrder.size();
         for (scene::Face* f = obj.Faces.Head; f; f = f->Next) {

@@ -54,14 +54,9 @@ void RunAhead(WatchSession& s) {
 // The vertices and faces of the whole tree: what one frame's work grows with.
 int64_t SceneWork(const scene::SceneObject& root) {
     int64_t work = 0;
-    std::vector<const scene::SceneObject*> todo = {&root};
-    while (!todo.empty()) {
-        const scene::SceneObject* obj = todo.back();
-        todo.pop_back();
-        work += int64_t(obj->Vertices.Count) + obj->Faces.Count;
-        for (const scene::Face* f = obj->Faces.Head; f; f = f->Next)
-            if (f->Kind == scene::FaceSubObject && f->Child) todo.push_back(f->Child);
-    }
+    scene::ForEachObject(root, [&](const scene::SceneObject& obj) {
+        work += int64_t(obj.Vertices.Count) + obj.Faces.Count;
+    });
     return work;
 }
 

@@ -25,7 +25,8 @@ const char* PictureKindOf(const uint8_t* data, size_t size) {
 }
 
 bool PcxHasPalette(const uint8_t* data, size_t size) {
-    return size >= PcxHeaderBytes + PaletteSection && data[1] == 5 && data[size - PaletteSection] == 12;
+    return size >= PcxHeaderBytes + PaletteSection && data[0] == PcxManufacturer && data[1] == 5 &&
+           data[size - PaletteSection] == 12;
 }
 
 size_t PcxEncodedBytes(const uint8_t* data, size_t size) {

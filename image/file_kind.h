@@ -12,9 +12,10 @@ constexpr uint8_t PcxManufacturer = 10;
 // nullptr otherwise.
 const char* PictureKindOf(const uint8_t* data, size_t size);
 
-// True when a PCX file (data: the whole file) ends in a 256-colour palette:
-// a version 5 header, and the byte 12 before the last 768 bytes, behind the
-// header.
+// True when a file (data: the whole file) is a PCX picture that ends in a
+// 256-colour palette: a header of Manufacturer 10 and Version 5, and the
+// byte 12 before the last 768 bytes, behind the header.  The one test of
+// the program and its tools for that palette.
 bool PcxHasPalette(const uint8_t* data, size_t size);
 
 // The bytes behind the header that hold the picture's lines: all of them

@@ -210,8 +210,7 @@ void DecodePcxPalette(const uint8_t* data, size_t size, Palette& palette) {
     if (size < 768)
         plat::RaiseRuntimeError(plat::ErrReadPastEnd, "LoadPcxPalette.read",
                                 "the file is " + std::to_string(size) + " bytes, shorter than the 768-byte palette");
-    const uint8_t* p = data + size - 768;
-    for (size_t i = 0; i < 768; ++i) palette[i] = uint8_t(p[i] >> 2);
+    palette = ViewerPalette(StoredPaletteAt(data + size - PaletteBytes));
 }
 
 void LoadPcxPalette(Palette& palette, const std::string& name) {

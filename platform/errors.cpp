@@ -148,6 +148,26 @@ void RaiseFatal(int code, const std::string& message, bool toStdout, const std::
     throw FatalError{code, message, toStdout, reason, Place};
 }
 
+std::string CannotLine(const std::string& program, const std::string& verb, const std::string& name,
+                       const std::string& reason) {
+    return program + ": cannot " + verb + " " + name + ": " + reason;
+}
+
+std::string CannotLine(const std::string& program, const std::string& verb, const std::string& name,
+                       const std::string& reason, const RuntimeError& e) {
+    return CannotLine(program, verb, name, reason) + " (" + RuntimeErrorLine(e) + ")";
+}
+
+void RaiseCannot(int code, const std::string& program, const std::string& verb, const std::string& name,
+                 const std::string& reason) {
+    RaiseFatal(code, CannotLine(program, verb, name, reason), false);
+}
+
+void RaiseCannot(const std::string& program, const std::string& verb, const std::string& name,
+                 const std::string& reason, const RuntimeError& e) {
+    RaiseFatal(e.Code, CannotLine(program, verb, name, reason, e), false);
+}
+
 std::string RuntimeErrorLine(const RuntimeError& e) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "Runtime error %d at 0x%08X", e.Code, static_cast<unsigned>(e.Address));

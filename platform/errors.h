@@ -112,6 +112,19 @@ std::string RuntimeErrorLine(const RuntimeError& e);
 // "FLAG.SHP (named in SCENE.SHP line 12): no such file"
 std::string ErrorDetail(const RuntimeError& e);
 
+// The one form of a tool's failure with a file: "PROG: cannot VERB NAME:
+// REASON", and with a run-time error "... (Runtime error N at 0x...)".
+std::string CannotLine(const std::string& program, const std::string& verb, const std::string& name,
+                       const std::string& reason);
+std::string CannotLine(const std::string& program, const std::string& verb, const std::string& name,
+                       const std::string& reason, const RuntimeError& e);
+// RaiseFatal of that line on standard error, the exit code code (the
+// run-time error's number in the second form).
+[[noreturn]] void RaiseCannot(int code, const std::string& program, const std::string& verb, const std::string& name,
+                              const std::string& reason);
+[[noreturn]] void RaiseCannot(const std::string& program, const std::string& verb, const std::string& name,
+                              const std::string& reason, const RuntimeError& e);
+
 // Runs body and turns what it raises into the program's exit code:
 // RuntimeError and std::bad_alloc print their line on standard output and
 // the detail, after the program's name, on standard error; FatalError its

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -48,17 +49,43 @@ struct alignas(std::max_align_t) ArenaBlock {
     size_t Bytes;       // of the block, header included
 };
 
+Arena::Arena(Arena&& other) noexcept
+    : LargestBytes(other.LargestBytes), FirstBytes(other.FirstBytes), Oldest(std::exchange(other.Oldest, nullptr)),
+      Newest(std::exchange(other.Newest, nullptr)), Free(std::exchange(other.Free, nullptr)),
+      Left(std::exchange(other.Left, 0)), LastBytes(std::exchange(other.LastBytes, 0)),
+      Charged(std::exchange(other.Charged, 0)), ChargedTo(std::exchange(other.ChargedTo, nullptr)) {}
+
+Arena& Arena::operator=(Arena&& other) noexcept {
+    if (this != &other) {
+        FreeArena(*this);
+        LargestBytes = other.LargestBytes;
+        FirstBytes = other.FirstBytes;
+        Oldest = std::exchange(other.Oldest, nullptr);
+        Newest = std::exchange(other.Newest, nullptr);
+        Free = std::exchange(other.Free, nullptr);
+        Left = std::exchange(other.Left, 0);
+        LastBytes = std::exchange(other.LastBytes, 0);
+        Charged = std::exchange(other.Charged, 0);
+        ChargedTo = std::exchange(other.ChargedTo, nullptr);
+    }
+    return *this;
+}
+
+Budget& ArenaBudget(const Arena& a) { return a.ChargedTo ? *a.ChargedTo : *Current; }
+
 void* ArenaTake(Arena& a, size_t bytes, size_t align, const char* site) {
     size_t skip = size_t(-reinterpret_cast<uintptr_t>(a.Free)) & (align - 1);
     if (!a.Newest || skip + bytes > a.Left) {
         const size_t room = std::max(bytes, a.Newest ? std::min(2 * a.LastBytes, a.LargestBytes) : a.FirstBytes);
         const size_t total = sizeof(ArenaBlock) + room;
-        Charge(*Current, total, site);
+        Budget& budget = ArenaBudget(a);
+        Charge(budget, total, site);
         auto* b = static_cast<ArenaBlock*>(::operator new(total, std::nothrow));
         if (!b) {
-            Release(*Current, total);
+            Release(budget, total);
             throw std::bad_alloc();
         }
+        a.ChargedTo = &budget;
         *b = ArenaBlock{nullptr, total};
         if (a.Newest) a.Newest->Next = b;
         else a.Oldest = b;
@@ -80,12 +107,13 @@ void FreeOldestBlock(Arena& a) {
     if (!b) return;
     a.Oldest = b->Next;
     a.Charged -= b->Bytes;
-    Release(*Current, b->Bytes);
+    Release(*a.ChargedTo, b->Bytes);
     if (b == a.Newest) {
         a.Newest = nullptr;
         a.Free = nullptr;
         a.Left = 0;
         a.LastBytes = 0;
+        a.ChargedTo = nullptr;
     }
     ::operator delete(b);
 }

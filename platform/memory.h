@@ -56,8 +56,11 @@ void SetMemoryBudget(uint64_t bytes);
 // elements, a document's lines).  The first block holds FirstBytes (or, if
 // that is 0 or too small, the first take); each further one twice the last,
 // up to LargestBytes (or the take, if larger).
-// Every block is charged to the current budget when it is made, and
-// FreeArena gives the arena's whole charge back to the current budget.
+// The arena's first block charges the current budget, and the arena
+// records that budget: every further block is charged there, and freeing
+// gives each block's charge back there, whichever budget is current then
+// (freeing needs no scope, and a free in the wrong scope cannot move a
+// charge).  Once it is empty again, its next block records anew.
 // What is taken is not constructed, and FreeArena destroys nothing.
 struct ArenaBlock;
 
@@ -70,7 +73,23 @@ struct Arena {
     size_t Left = 0;                 // bytes left in Newest
     size_t LastBytes = 0;            // the size of Newest
     uint64_t Charged = 0;            // the blocks, on the budget
+    Budget* ChargedTo = nullptr;     // that budget; nullptr while there are no blocks
+
+    explicit Arena(size_t largestBytes = size_t(4) << 20, size_t firstBytes = 0)
+        : LargestBytes(largestBytes), FirstBytes(firstBytes) {}
+    // One owner for the blocks: a move hands them over and leaves the
+    // source empty (its sizes kept); a move onto an arena frees its blocks
+    // first.  Nothing copies one.
+    Arena(Arena&& other) noexcept;
+    Arena& operator=(Arena&& other) noexcept;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
 };
+
+// The budget the arena's blocks are on; the current one while it has none.
+// What a load charges beside an arena (records the arena's elements own)
+// is given back there too.
+Budget& ArenaBudget(const Arena& arena);
 
 // bytes at an alignment of align (at most alignof(std::max_align_t)).
 void* ArenaTake(Arena& arena, size_t bytes, size_t align, const char* site);

@@ -179,6 +179,10 @@ bool WriteFolderFile(StagedFolder& folder, const std::string& name, const void* 
     return err == 0 || Fail(problem, shown, err);
 }
 
+bool MakeFolderIn(StagedFolder& folder, const std::string& name, WriteProblem* problem) {
+    return MakeFoldersFor(folder, name.ends_with('/') ? name : name + "/", problem);
+}
+
 std::string FolderFilePath(const StagedFolder& folder, const std::string& name) { return folder.Scratch + "/" + name; }
 
 void NoteFolderFile(StagedFolder& folder, const std::string& name) {

@@ -53,6 +53,9 @@ bool StageFilesIn(StagedFolder& folder, const std::string& dir, const std::strin
 // which are made as needed).
 bool WriteFolderFile(StagedFolder& folder, const std::string& name, const void* data, size_t size,
                      WriteProblem* problem);
+// Makes an empty folder; name is its path inside the folder, ending in "/"
+// (for a new or empty folder only: files that go in one by one are files).
+bool MakeFolderIn(StagedFolder& folder, const std::string& name, WriteProblem* problem);
 // Where another writer puts the file name of the folder, and telling the
 // folder that it did (before it writes, so a failure removes it too).
 std::string FolderFilePath(const StagedFolder& folder, const std::string& name);

@@ -309,6 +309,14 @@ void ReadSubObjects(const textdoc::DocLine& block, SceneObject& obj, std::vector
                 [&](const textdoc::DocLine& line) { AddSubObject(obj, line.Rest, line.Number, pending); });
 }
 
+std::vector<NamedFile> SubObjectFiles(const textdoc::DocLine& block) {
+    std::vector<NamedFile> files;
+    ForEachLine(block, "subobj", [&](const textdoc::DocLine& line) {
+        files.push_back(NamedFile{ParseSubObject(line.Rest).File, line.Number});
+    });
+    return files;
+}
+
 void LoadObject(SceneObject& obj, const std::string& name) {
     FreeObject(obj);
     Loader loader(obj);

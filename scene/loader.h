@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/file_walk.h"
 #include "scene/model.h"
 #include "textdoc/textdoc.h"
 
@@ -50,6 +51,10 @@ void LoadObject(SceneObject& obj, const std::string& name);
 // The passes over one "#object" line's own lines of a document.
 void ReadPoints(const textdoc::DocLine& block, SceneObject& obj);
 void ReadFaces(const textdoc::DocLine& block, SceneObject& obj);
+
+// The files the block's "subobj" lines name, as written, in line order
+// (what ReadSubObjects would load, without making faces).
+std::vector<NamedFile> SubObjectFiles(const textdoc::DocLine& block);
 
 // A sub-object face whose child still has to be loaded from File.
 struct PendingChild {

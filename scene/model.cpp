@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/lists.h"
@@ -167,6 +168,35 @@ void BuildObjectArrays(SceneObject& obj) {
     obj.Angles = Vec3{0, 0, 0};
 }
 
+namespace {
+
+// Hands from's members to to, leaving from empty; frees nothing.
+void TakeMembers(SceneObject& to, SceneObject& from) {
+    to.Vertices = std::exchange(from.Vertices, VertexList{});
+    to.Faces = std::exchange(from.Faces, FaceList{});
+    to.Textures = std::exchange(from.Textures, TextureList{});
+    to.WorkArray = std::exchange(from.WorkArray, {});
+    to.FaceOrder = std::exchange(from.FaceOrder, {});
+    to.Angles = std::exchange(from.Angles, Vec3{0, 0, 0});
+    to.VertexIndex = std::exchange(from.VertexIndex, {});
+    to.DirectIndex = std::exchange(from.DirectIndex, {});
+    to.DirectBase = std::exchange(from.DirectBase, 0);
+    to.IndexedUpTo = std::exchange(from.IndexedUpTo, nullptr);
+    to.IndexedCount = std::exchange(from.IndexedCount, 0);
+}
+
+}  // namespace
+
+SceneObject::SceneObject(SceneObject&& other) noexcept { TakeMembers(*this, other); }
+
+SceneObject& SceneObject::operator=(SceneObject&& other) noexcept {
+    if (this != &other) {
+        FreeObject(*this);
+        TakeMembers(*this, other);
+    }
+    return *this;
+}
+
 void FreeObject(SceneObject& root) {
     // Objects still to release; children are taken from their faces first
     // so that nothing ever recurses.  Vertices and faces go with their arenas;
@@ -184,17 +214,21 @@ void FreeObject(SceneObject& root) {
                 delete c;
             }
         }
-        plat::FreeArena(obj->Vertices.Store);
-        plat::FreeArena(obj->Faces.Store);
         for (Texture* t = obj->Textures.Head; t;) {
             Texture* next = t->Next;
             bytes += sizeof(Texture);
             delete t;
             t = next;
         }
-        plat::ReleaseMemory(bytes);
+        // The object's load charged its arrays, cylinders and textures where
+        // it charged its arenas (nothing of them without faces or vertices).
+        const plat::Arena& charged = obj->Faces.Store.ChargedTo ? obj->Faces.Store : obj->Vertices.Store;
+        plat::Release(plat::ArenaBudget(charged), bytes);
+        plat::FreeArena(obj->Vertices.Store);
+        plat::FreeArena(obj->Faces.Store);
         if (obj == &root) {
-            root = SceneObject{};
+            SceneObject empty;
+            TakeMembers(root, empty);
         } else {
             obj->Vertices = VertexList{};
             obj->Faces = FaceList{};
@@ -204,9 +238,13 @@ void FreeObject(SceneObject& root) {
     }
 }
 
-void FreeOwnedScene(OwnedScene& scene) {
-    plat::BudgetScope charged(scene.Budget);
-    FreeObject(scene.Root);
+void MoveArenaCharges(SceneObject& root, const plat::Budget& from, plat::Budget& to) {
+    ForEachObject(root, [&](SceneObject& obj) {
+        for (plat::Arena* a : {&obj.Vertices.Store, &obj.Faces.Store})
+            if (a->ChargedTo == &from) a->ChargedTo = &to;
+    });
 }
+
+void FreeOwnedScene(OwnedScene& scene) { FreeObject(scene.Root); }
 
 }  // namespace scene

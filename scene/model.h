@@ -132,7 +132,16 @@ struct VertexSlot {
     int32_t Id;
 };
 
+// An object owns its arenas, textures and sub-objects: a move hands them
+// over and leaves the source empty (a move onto an object frees what it
+// held first); nothing copies one, which would free them twice.
 struct SceneObject {
+    SceneObject() = default;
+    SceneObject(SceneObject&& other) noexcept;
+    SceneObject& operator=(SceneObject&& other) noexcept;
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
     VertexList Vertices;
     FaceList Faces;
     TextureList Textures;
@@ -162,9 +171,29 @@ void BuildObjectArrays(SceneObject& obj);
 // Drops FindVertex's index (it is made again when needed).
 void DropVertexIndex(SceneObject& obj);
 
+// Calls visit(object) for root and every sub-object below it, once each,
+// without recursion: root first, then each sub-object's tree, the last
+// "subobj" face's first (the order of a stack that takes the children in
+// face order).  For walks that only visit; visit must not change the tree.
+template <typename Object, typename Visit>
+void ForEachObject(Object& root, Visit visit) {
+    std::vector<Object*> todo{&root};
+    while (!todo.empty()) {
+        Object* obj = todo.back();
+        todo.pop_back();
+        visit(*obj);
+        for (auto* f = obj->Faces.Head; f; f = f->Next)
+            if (f->Kind == FaceSubObject && f->Child) todo.push_back(f->Child);
+    }
+}
+
 // Releases everything obj owns, sub-objects included, without recursion,
 // and leaves obj empty.
 void FreeObject(SceneObject& obj);
+
+// Moves the charges of the tree's arenas that stand on budget from to
+// budget to (the budget itself moved with the tree's owner).
+void MoveArenaCharges(SceneObject& root, const plat::Budget& from, plat::Budget& to);
 
 struct OwnedScene;
 // Frees the tree and gives its charge back to the scene's budget.
@@ -181,12 +210,15 @@ struct OwnedScene {
     OwnedScene() = default;
     OwnedScene(OwnedScene&& other) noexcept
         : Root(std::exchange(other.Root, SceneObject{})),
-          Budget(std::exchange(other.Budget, plat::Budget{other.Budget.Limit, 0})) {}
+          Budget(std::exchange(other.Budget, plat::Budget{other.Budget.Limit, 0})) {
+        MoveArenaCharges(Root, other.Budget, Budget);
+    }
     OwnedScene& operator=(OwnedScene&& other) noexcept {
         if (this != &other) {
             FreeOwnedScene(*this);
             Root = std::exchange(other.Root, SceneObject{});
             Budget = std::exchange(other.Budget, plat::Budget{other.Budget.Limit, 0});
+            MoveArenaCharges(Root, other.Budget, Budget);
         }
         return *this;
     }

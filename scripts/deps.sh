@@ -1,16 +1,22 @@
 #!/bin/sh
 # Installs the Debian packages a make target needs, when any is missing, and
 # says which before it installs.  As root it runs apt-get itself; otherwise
-# it prints the line to run and fails.
+# it prints the line to run (with sudo where there is sudo, else as root
+# through su) and fails.
 #   scripts/deps.sh              building and running the programs
 #                                (make build, run, install)
 #   scripts/deps.sh GROUP...     that, and the packages of each GROUP:
 #     deb    making the Debian package (make deb)
 #     test   the test tools (make test, asan-test, fuzz, bench)
 #     arm    the cross build for 64-bit ARM through multiarch and qemu-user
-#            (make aarch64, test-aarch64; x86-64 only)
+#            (make aarch64, test-aarch64, test-ports; x86-64 only)
 #     web    the browser build and its tests in chromium and firefox-esr
 #            (make web, web-test)
+#     docs   the picture of docs/architecture.md (make architecture-picture)
+#     fresh  a Debian 12 system of its own to try the project on
+#            (make check-fresh)
+#     blender  Blender and its glTF add-on's numpy (make check-export,
+#            check-import)
 
 BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
 libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev"
@@ -20,7 +26,10 @@ xvfb xauth xdotool x11-utils imagemagick netpbm man-db assimp-utils lintian ffmp
 ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 libgif-dev:arm64 \
 libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64 libsdl2-dev:arm64 libx11-dev:arm64 \
 libstb-dev:arm64 libtinyobjloader-dev:arm64 libwebp-dev:arm64"
-WEB_PACKAGES="emscripten chromium firefox-esr python3"
+WEB_PACKAGES="emscripten chromium firefox-esr python3 dpkg-dev"
+DOCS_PACKAGES="graphviz"
+FRESH_PACKAGES="debootstrap util-linux"
+BLENDER_PACKAGES="blender python3-numpy"
 
 # missing_of PACKAGES...: those not installed.
 missing_of() {
@@ -61,7 +70,10 @@ for group in "$@"; do
         # npm where no npm is on PATH (a non-Debian node brings its own).
         command -v npm >/dev/null 2>&1 || more="$more npm"
         note "the browser build" "$more" ;;
-    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web)" >&2; exit 2 ;;
+    docs) note "the architecture picture" "$(missing_of $DOCS_PACKAGES)" ;;
+    fresh) note "the fresh Debian 12 system" "$(missing_of $FRESH_PACKAGES)" ;;
+    blender) note "the Blender checks" "$(missing_of $BLENDER_PACKAGES)" ;;
+    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, docs, fresh, blender)" >&2; exit 2 ;;
     esac
 done
 [ -z "$missing" ] && exit 0
@@ -75,6 +87,13 @@ if [ "$(id -u)" = 0 ]; then
         apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $missing
     exit $?
 fi
-if [ -n "$add_arm" ]; then echo "run: sudo $add_arm && sudo apt-get update" >&2; fi
-echo "run: sudo apt-get install -y --no-install-recommends $missing" >&2
+install="apt-get install -y --no-install-recommends ${missing% }"
+if command -v sudo >/dev/null 2>&1; then
+    if [ -n "$add_arm" ]; then echo "run: sudo $add_arm && sudo apt-get update" >&2; fi
+    echo "run: sudo $install" >&2
+else
+    # No sudo (a bare Debian has none): su asks for root's password.
+    if [ -n "$add_arm" ]; then install="$add_arm && apt-get update && $install"; fi
+    echo "run as root: su -c '$install'" >&2
+fi
 exit 1

@@ -35,8 +35,8 @@ constexpr size_t LargestBlockLines = 16384;
 constexpr size_t TextsSize = MaxToken + 2 * MaxField;
 
 void ReleaseStore(LineStore* store) {
+    plat::Release(plat::ArenaBudget(store->Lines), store->Charged);
     plat::FreeArena(store->Lines);
-    plat::ReleaseMemory(store->Charged);
     delete store;
 }
 

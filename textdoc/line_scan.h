@@ -122,8 +122,7 @@ struct LineScan {
     // The lines of [p, end); when last, every line, the one without a line
     // end included.  Returns where the lines not read begin.  The lines
     // read are counted to the load hooks (platform/load_hooks.h) in steps of
-    // plat::LinesPerReport,
-    // and the rest when the document ends.
+    // plat::LinesPerReport, and the rest when the document ends.
     const char* Scan(const char* p, const char* const end, bool last) {
         while (p < end) {
             if (*p == '\x1a') {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "check/picture_findings.h"
 #include "display/overlay_text.h"
-#include "image/file_kind.h"
 #include "image/pcx.h"
 #include "image/picture_io.h"
 #include "platform/errors.h"
@@ -45,8 +45,7 @@ const plat::ProgramUsage Program{"pcxinfo", Usage};
 
 void ReportFailure(const std::string& name, const plat::RuntimeError& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "pcxinfo: cannot read %s: %s (%s)\n", name.c_str(), e.Reason.c_str(),
-                 plat::RuntimeErrorLine(e).c_str());
+    std::fprintf(stderr, "%s\n", plat::CannotLine("pcxinfo", "read", name, e.Reason, e).c_str());
 }
 
 void Warn(const std::string& name, const std::string& what) {
@@ -65,10 +64,12 @@ struct Picture {
 // viewer shows the picture other than meant.  Returns 0, the run-time
 // error's number, or 1 for a file that is not a PCX file at all.
 int Read(const std::string& name, Picture& pic) {
+    check::PictureFindings f;
     try {
         pic.Data = plat::ReadWholeFile(name, "LoadPcx.open");
-        if (pic.Data.size() >= image::PcxHeaderBytes && pic.Data[0] != image::PcxManufacturer) {
-            Warn(name, "not a PCX file");
+        f = check::FindPictureFindings(pic.Data);
+        if (!f.NotPcx.empty()) {
+            Warn(name, f.NotPcx);
             return 1;
         }
         pic.Header = image::DecodePcx(pic.Data.data(), pic.Data.size(), pic.Decoded.Image);
@@ -76,18 +77,8 @@ int Read(const std::string& name, Picture& pic) {
         ReportFailure(name, e);
         return e.Code;
     }
-    const image::PcxHeader& h = pic.Header;
-    if (h.NPlanes != 1)
-        Warn(name, std::to_string(h.NPlanes) + " planes: only the first is read, as the viewer reads it");
-    if (h.BitsPerPixel != 8)
-        Warn(name, std::to_string(h.BitsPerPixel) +
-                       " bits per pixel: each byte is read as one pixel, as the viewer reads it");
-    // The decoder runs on into the palette section when the lines end
-    // early; the lines proper end before it.
-    const size_t encoded = image::PcxEncodedBytes(pic.Data.data(), pic.Data.size());
-    const uint32_t rows = image::PcxCompleteLines(h, pic.Data.data() + image::PcxHeaderBytes, encoded);
-    if (rows < image::PcxHeight(h))
-        Warn(name, "data ends at row " + std::to_string(rows) + " of " + std::to_string(image::PcxHeight(h)));
+    if (!f.Form.empty()) Warn(name, f.Form + ": " + f.FormEffect);
+    if (!f.DataEnds.empty()) Warn(name, f.DataEnds);
     return 0;
 }
 
@@ -116,13 +107,14 @@ int WritePng(const std::string& out, const std::string& name) {
     const std::vector<uint8_t> rgb(pic.Data.end() - 768, pic.Data.end());
     const image::PcxImage& image = *pic.Decoded.Image;
     if (image.Width == 0 || image.Height == 0) {
-        std::fprintf(stderr, "pcxinfo: cannot write %s: %s decodes to an empty picture (%ux%u)\n", out.c_str(),
-                     name.c_str(), unsigned(image.Width), unsigned(image.Height));
+        const std::string size = std::to_string(image.Width) + "x" + std::to_string(image.Height);
+        std::fprintf(stderr, "%s\n",
+                     plat::CannotLine("pcxinfo", "write", out, name + " decodes to an empty picture (" + size + ")").c_str());
         return 1;
     }
     std::string error;
     if (!image::WriteIndexedPng(out, image.Width, image.Height, image.Pixels, rgb, &error)) {
-        std::fprintf(stderr, "pcxinfo: cannot write %s: %s\n", out.c_str(), error.c_str());
+        std::fprintf(stderr, "%s\n", plat::CannotLine("pcxinfo", "write", out, error).c_str());
         return 1;
     }
     return 0;
@@ -160,10 +152,12 @@ std::vector<uint8_t> Swatch(const uint8_t* rgb) {
 // Lists the palette of name; with a swatch name, also draws it there.
 int ListPalette(const std::string& name, const std::string& swatch) {
     std::vector<uint8_t> data;
+    check::PictureFindings f;
     try {
         data = plat::ReadWholeFile(name, "LoadPcxPalette.open");
-        if (data.size() >= image::PcxHeaderBytes && data[0] != image::PcxManufacturer) {
-            Warn(name, "not a PCX file");
+        f = check::FindPictureFindings(data);
+        if (!f.NotPcx.empty()) {
+            Warn(name, f.NotPcx);
             return 1;
         }
         if (data.size() < 768)
@@ -174,8 +168,8 @@ int ListPalette(const std::string& name, const std::string& swatch) {
         ReportFailure(name, e);
         return e.Code;
     }
-    if (!image::PcxHasPalette(data.data(), data.size()))
-        Warn(name, "no 256-colour palette at its end: these are its last 768 bytes, which the viewer takes as one");
+    if (f.NoPalette)
+        Warn(name, std::string(check::NoPaletteWords) + ": these are its last 768 bytes, which the viewer takes as one");
     const uint8_t* rgb = data.data() + data.size() - 768;
     for (int i = 0; i < 256; ++i)
         std::printf("%d %u %u %u\n", i, unsigned(rgb[3 * i]), unsigned(rgb[3 * i + 1]), unsigned(rgb[3 * i + 2]));
@@ -185,7 +179,7 @@ int ListPalette(const std::string& name, const std::string& swatch) {
     const std::vector<uint8_t> pixels = Swatch(rgb);
     if (!image::WriteIndexedPng(swatch, 16 * Cell, 16 * Cell, pixels.data(), std::vector<uint8_t>(rgb, rgb + 768),
                                 &error)) {
-        std::fprintf(stderr, "pcxinfo: cannot write %s: %s\n", swatch.c_str(), error.c_str());
+        std::fprintf(stderr, "%s\n", plat::CannotLine("pcxinfo", "write", swatch, error).c_str());
         return 1;
     }
     return 0;

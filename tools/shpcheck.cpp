@@ -8,6 +8,7 @@
 
 #include "display/framebuffer.h"
 #include "image/pcx.h"
+#include "platform/counted.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/options.h"
@@ -30,10 +31,6 @@ const char* Usage =
     "loaded (the reason is printed last).\n"
     "  -h, --help  this text\n"
     "  --version   the version\n";
-
-std::string Counted(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 uint64_t TextureCount(const scene::SceneObject& obj) {
     uint64_t n = 0;
@@ -61,9 +58,9 @@ void PrintTree(const scene::SceneObject& root, const std::vector<check::ObjectEn
         if (it.Depth > MaxIndent) line += "[" + std::to_string(it.Depth) + "] ";
         line += k < names.size() ? names[k].File : std::string("?");
         ++k;
-        line += ": " + Counted(uint64_t(it.Obj->Vertices.Count), "vertex", "vertices") + ", " +
-                Counted(uint64_t(it.Obj->Faces.Count), "face", "faces") + ", " +
-                Counted(TextureCount(*it.Obj), "texture", "textures");
+        line += ": " + plat::Counted(uint64_t(it.Obj->Vertices.Count), "vertex", "vertices") + ", " +
+                plat::Counted(uint64_t(it.Obj->Faces.Count), "face", "faces") + ", " +
+                plat::Counted(TextureCount(*it.Obj), "texture", "textures");
         if (!it.Placed) line += " (never placed)";
         std::printf("%s\n", line.c_str());
         subs.clear();

@@ -94,10 +94,7 @@ std::string Reason(const std::string& name, const plat::RuntimeError& e) {
 // The run-time error as a message of this tool; the exit code stays its number.
 [[noreturn]] void FileFailed(const char* what, const std::string& name, const std::string& reason,
                              const plat::RuntimeError& e) {
-    plat::RaiseFatal(e.Code,
-                     std::string("shpdump: cannot ") + what + " " + name + ": " + reason + " (" +
-                         plat::RuntimeErrorLine(e) + ")",
-                     false);
+    plat::RaiseCannot("shpdump", what, name, reason, e);
 }
 
 std::vector<uint8_t> ReadStandardInput() {

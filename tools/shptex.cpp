@@ -77,7 +77,7 @@ void Report(const truecolour::MapReport& r) {
 }
 
 int Fail(const std::string& what, const std::string& name, const std::string& reason) {
-    std::fprintf(stderr, "shptex: cannot %s %s: %s\n", what.c_str(), name.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s\n", plat::CannotLine("shptex", what, name, reason).c_str());
     return 1;
 }
 
@@ -106,10 +106,11 @@ int Main(int argc, char** argv) {
     if (in.empty() || out.empty()) plat::UsageError(Program, "an empty file name");
 
     truecolour::StoredPalette palette{};
-    std::string error, warning;
-    if (!truecolour::ReadScenePalette(palettePath, palette, error, warning))
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!truecolour::ReadScenePalette(palettePath, palette, error, warnings))
         return Fail("read the palette", palettePath, error);
-    if (!warning.empty()) std::fprintf(stderr, "shptex: %s: %s\n", palettePath.c_str(), warning.c_str());
+    for (const std::string& w : warnings) std::fprintf(stderr, "shptex: %s: %s\n", palettePath.c_str(), w.c_str());
     truecolour::RgbaPicture picture;
     if (!truecolour::ReadPicture(in, picture, error)) return Fail("read", in, error);
     if (width) picture = truecolour::Resize(picture, width, height);

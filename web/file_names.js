@@ -109,3 +109,10 @@ Module.storeFile = function (folder, path, data) {
   }
   return "";
 };
+
+// The bytes of a name of the file system, as the C side has them.
+Module.nameBytes = function (name) {
+  const bytes = new Uint8Array(lengthBytesUTF8(name) + 1);
+  stringToUTF8Array(name, bytes, 0, bytes.length);
+  return bytes.subarray(0, bytes.length - 1);
+};

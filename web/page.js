@@ -105,16 +105,63 @@
     });
   }
 
+  // ---- the tools' worker, started on the first run ----
+
+  let tools = null;   // {worker, pending: id -> {ok, fail, onLine}}
+  function toolsWorker() {
+    if (tools) return tools;
+    const w = new Worker("tools_worker.js");
+    const mine = {worker: w, pending: new Map()};
+    w.onmessage = (ev) => {
+      const m = ev.data, p = mine.pending.get(m.id);
+      if (!p) return;
+      if (m.type === "line") {
+        if (p.onLine) p.onLine(m.line);
+        return;
+      }
+      mine.pending.delete(m.id);
+      if (m.error === undefined) p.ok(m.result);
+      else p.fail(new Error(m.error));
+    };
+    w.onerror = (ev) => {
+      ev.preventDefault();
+      stopTools(ev.message || "The tools' worker stopped.");
+    };
+    tools = mine;
+    return mine;
+  }
+
+  // Ends the tools' worker with whatever it runs; the next run starts another.
+  function stopTools(why) {
+    if (!tools) return;
+    const {worker: w, pending: p} = tools;
+    tools = null;
+    w.terminate();
+    for (const call of p.values()) call.fail(new Error(why));
+  }
+
+  // A tool as its command line runs it (docs/web.md); onLine gets each line
+  // it writes to standard error, as it writes it.
+  function runTool(program, args = [], files = [], onLine = null) {
+    const t = toolsWorker();
+    const id = nextId++;
+    return new Promise((ok, fail) => {
+      t.pending.set(id, {ok, fail, onLine});
+      t.worker.postMessage({type: "run", id, program, args: Array.from(args, String), files});
+    });
+  }
+
   // ---- scripting interface ----
 
   // Both wait for the worker's module, so a script may call them from the
   // page's first moment.
   const render = (files, start = 0, count = 1) => call("render", {files, start, count});
   const shown = () => call("shown");
+  const run = (program, args = [], files = []) => runTool(program, args, files);
 
   startWorker();
   const ready = workerReady.then(() => undefined);
-  window.shpview = {ready, render, shown};
+  window.shpview = {ready, render, shown, run};
 
   // ---- what the page shows ----
 
@@ -196,10 +243,14 @@
         shownScene = {source, name};
         showScene(name, r.counts);
       }
+      sceneName = name;
+      sceneOpened();
+      keepSite();
     } catch (e) {
       if (mine !== opening) return;
       opening = 0;
       showError(e.lines || [e.message || String(e)]);
+      keepSite();
     } finally {
       if (mine === opening || !opening) cancelButton.hidden = true;
     }
@@ -304,6 +355,315 @@
   canvas.addEventListener("pointerup", onTap);
   canvas.addEventListener("click", () => canvas.focus());
 
+  // ---- the workshop: the tools on the open scene ----
+
+  const decoder = new TextDecoder();
+  const pathText = (p) => (typeof p === "string" ? p : decoder.decode(p));
+  const sameName = (a, b) => a.replace(/\\/g, "/").toLowerCase() === b.replace(/\\/g, "/").toLowerCase();
+  let sceneName = "scene";
+  let keepSite = () => {};   // registers the service worker (below)
+  const sceneFiles = () => call("files");
+  const toolStatus = $("tool-status"), toolLine = $("tool-line");
+
+  // A tool's run with its progress line (its standard error as it comes)
+  // and Cancel; a refusal or a cancel resolves to null, its line shown.
+  let toolRuns = 0;
+  async function withProgress(what, program, args, files, linesBox) {
+    toolRuns++;
+    toolStatus.hidden = false;
+    toolLine.textContent = what + "\u2026";
+    try {
+      return await runTool(program, args, files, (line) => { toolLine.textContent = what + "\u2026 " + line; });
+    } catch (e) {
+      if (linesBox) linesBox.textContent = e.message;
+      return null;
+    } finally {
+      if (--toolRuns === 0) toolStatus.hidden = true;
+    }
+  }
+  $("tool-cancel").addEventListener("click", () => stopTools("Cancelled."));
+
+  function download(bytes, name, type) {
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([bytes], {type}));
+    a.download = name;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+  const stem = () => sceneName.replace(/\.zip$/i, "").replace(/[^A-Za-z0-9_.-]+/g, "_") || "scene";
+
+  // The scene's palette picture: GRAPHICS\HOUSE.PCX in any letter case.
+  const paletteOf = (files) => files.find((f) => sameName(pathText(f.path), "GRAPHICS/HOUSE.PCX"));
+
+  // Opens files as the page's scene (after an import or a texture change).
+  const openFiles = (files, name) => openScene({files}, name);
+
+  // ---- Check ----
+
+  const checkPanel = $("check-panel");
+  async function check() {
+    if (!checkPanel.open) return;
+    const r = await withProgress("Checking", "shpcheck", [], await sceneFiles(), $("check-lines"));
+    if (!r) return;
+    const lines = (r.stdout + r.stderr).split("\n").filter((l) => l);
+    const findings = r.stdout.split("\n").filter((l) => /^[^ ].*:\d+: /.test(l)).length;
+    $("check-counts").textContent = (findings ? findings + (findings === 1 ? " finding" : " findings") : "No findings") +
+      (r.exit ? " \u2014 exit " + r.exit : "") + ".";
+    $("check-lines").textContent = lines.join("\n");
+  }
+  checkPanel.addEventListener("toggle", check);
+  function sceneOpened() {
+    check();
+    listTextures();
+  }
+
+  // ---- Open a model ----
+
+  const MODEL = /\.(glb|gltf|obj)$/i;
+  async function importModel(files) {
+    files = files.filter((f) => !/\/$/.test(pathText(f.path)));
+    const models = files.filter((f) => MODEL.test(pathText(f.path)));
+    const box = $("import-lines");
+    if (!models.length) {
+      box.textContent = "No .glb, .gltf or .obj among the files.";
+      return;
+    }
+    const depth = (f) => pathText(f.path).split("/").length;
+    const model = models.sort((a, b) => depth(a) - depth(b))[0];
+    const args = [];
+    const given = files.slice();
+    if ($("import-palette").value === "scene") {
+      const palette = paletteOf(await sceneFiles());
+      if (!palette) {
+        box.textContent = "The open scene has no GRAPHICS\\HOUSE.PCX to take the palette from.";
+        return;
+      }
+      given.push({path: "scene-palette.pcx", data: palette.data});
+      args.push("--palette", "scene-palette.pcx");
+    }
+    args.push("--fit", String($("import-fit").value || 60));
+    if ($("import-frame").value !== "") args.push("--frame", String($("import-frame").value));
+    // The scene's folder is named after the model, beside its files.
+    const name = pathText(model.path).split("/").pop().replace(MODEL, "");
+    let out = name.replace(/[^A-Za-z0-9_.-]+/g, "_") || "scene";
+    while (given.some((f) => pathText(f.path).toLowerCase().startsWith(out.toLowerCase() + "/"))) out += "-scene";
+    args.push(pathText(model.path), out);
+    const r = await withProgress("Importing " + pathText(model.path), "shpimport", args, given, box);
+    if (!r) return;
+    box.textContent = r.stderr.replace(/\n$/, "");
+    if (r.exit !== 0) return;
+    const scene = r.files.filter((f) => pathText(f.path).startsWith(out + "/"))
+      .map((f) => ({path: pathText(f.path).slice(out.length + 1), data: f.data}));
+    await openFiles(scene, name);
+  }
+  async function importPicked(list, relative) {
+    const files = [];
+    for (const file of list) {
+      if (/\.zip$/i.test(file.name) && list.length === 1) {
+        const t = toolsWorker(), id = nextId++;
+        const unpacked = await new Promise((ok, fail) => {
+          t.pending.set(id, {ok, fail});
+          t.worker.postMessage({type: "unzip", id, blob: file, budget: 512 * 1048576});
+        }).catch((e) => { $("import-lines").textContent = file.name + ": " + e.message; return null; });
+        if (!unpacked) return;
+        files.push(...unpacked);
+      } else {
+        files.push({path: relative ? file.webkitRelativePath || file.name : file.name,
+                    data: new Uint8Array(await file.arrayBuffer())});
+      }
+    }
+    await importModel(files);
+  }
+  $("pick-model").addEventListener("change", (ev) => {
+    const list = Array.from(ev.target.files);
+    ev.target.value = "";
+    if (list.length) importPicked(list, false);
+  });
+  $("pick-model-folder").addEventListener("change", (ev) => {
+    const list = Array.from(ev.target.files);
+    ev.target.value = "";
+    if (list.length) importPicked(list, true);
+  });
+
+  // ---- Textures ----
+
+  // A PCX of 8 bits in one plane (as shptex writes it) on a canvas, in its
+  // own palette (components 0..255 in the file).
+  function showPcx(canvasEl, bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const w = view.getUint16(8, true) - view.getUint16(4, true) + 1;
+    const h = view.getUint16(10, true) - view.getUint16(6, true) + 1;
+    const line = view.getUint16(66, true);
+    const pal = bytes.subarray(bytes.length - 768);
+    const rgba = new Uint8ClampedArray(w * h * 4);
+    let at = 128;
+    for (let y = 0; y < h; y++) {
+      let x = 0;
+      while (x < line && at < bytes.length - 769) {
+        let b = bytes[at++], n = 1;
+        if ((b & 0xc0) === 0xc0) {
+          n = b & 0x3f;
+          b = bytes[at++];
+        }
+        for (; n > 0 && x < line; n--, x++) {
+          if (x >= w) continue;
+          const o = (y * w + x) * 4;
+          rgba[o] = pal[b * 3];
+          rgba[o + 1] = pal[b * 3 + 1];
+          rgba[o + 2] = pal[b * 3 + 2];
+          rgba[o + 3] = b === 0 ? 0 : 255;
+        }
+      }
+    }
+    canvasEl.width = w;
+    canvasEl.height = h;
+    canvasEl.getContext("2d").putImageData(new ImageData(rgba, w, h), 0, 0);
+  }
+
+  let converted = null;   // the last PCX made, and its picture
+  let picked = null;      // the picture chosen: {file, name}
+  async function listTextures() {
+    const select = $("texture-replace");
+    if (!$("texture-panel").open) return;
+    const names = (await sceneFiles()).map((f) => pathText(f.path)).filter((n) => /\.pcx$/i.test(n) &&
+      !sameName(n, "GRAPHICS/HOUSE.PCX")).sort();
+    select.replaceChildren(...names.map((n) => Object.assign(document.createElement("option"), {value: n, textContent: n})));
+  }
+  $("texture-panel").addEventListener("toggle", listTextures);
+  async function convert() {
+    if (!picked) return;
+    const box = $("texture-lines");
+    const palette = paletteOf(await sceneFiles());
+    if (!palette) {
+      box.textContent = "The open scene has no GRAPHICS\\HOUSE.PCX: its palette is the one to convert into.";
+      return;
+    }
+    const ext = (picked.name.match(/\.[A-Za-z0-9]+$/) || [".png"])[0];
+    const args = ["--palette", "palette.pcx"];
+    if ($("texture-dither").checked) args.push("--dither");
+    const size = $("texture-size").value.trim();
+    if (size) args.push("--size", size);
+    args.push("picture" + ext, "OUT.PCX");
+    const r = await withProgress("Converting " + picked.name, "shptex", args,
+      [{path: "palette.pcx", data: palette.data}, {path: "picture" + ext, data: new Uint8Array(await picked.file.arrayBuffer())}], box);
+    if (!r) return;
+    box.textContent = (r.stdout + r.stderr).replace(/\n$/, "");
+    const out = r.files.find((f) => f.path === "OUT.PCX");
+    converted = r.exit === 0 && out ? out.data : null;
+    $("texture-pair").hidden = false;
+    $("texture-put").hidden = !converted;
+    if (converted) showPcx($("texture-result"), converted);
+  }
+  $("pick-picture").addEventListener("change", (ev) => {
+    const file = ev.target.files[0];
+    ev.target.value = "";
+    if (!file) return;
+    picked = {file, name: file.name};
+    const img = $("texture-picture");
+    if (img.src) URL.revokeObjectURL(img.src);
+    img.src = URL.createObjectURL(file);
+    convert();
+  });
+  $("texture-dither").addEventListener("change", convert);
+  $("texture-size").addEventListener("change", convert);
+  $("texture-apply").addEventListener("click", async () => {
+    if (!converted) return;
+    const where = document.querySelector("input[name=texture-where]:checked").value;
+    const target = (where === "replace" ? $("texture-replace").value : $("texture-name").value).trim();
+    if (!target) return;
+    const files = (await sceneFiles()).filter((f) => !sameName(pathText(f.path), target));
+    files.push({path: target.replace(/\\/g, "/"), data: converted.slice()});
+    await openFiles(files, sceneName);
+  });
+
+  // ---- Save ----
+
+  $("save-zip").addEventListener("click", async () => {
+    const t = toolsWorker(), id = nextId++;
+    const files = await sceneFiles();
+    const bytes = await new Promise((ok, fail) => {
+      t.pending.set(id, {ok, fail});
+      t.worker.postMessage({type: "zip", id, files});
+    }).catch(() => null);
+    if (bytes) download(bytes, stem() + ".zip", "application/zip");
+  });
+  $("save-glb").addEventListener("click", async () => {
+    const r = await withProgress("Exporting", "shpexport", ["scene.glb"], await sceneFiles(), statusLine);
+    if (r && r.exit === 0) download(r.files.find((f) => f.path === "scene.glb").data, stem() + ".glb", "model/gltf-binary");
+    else if (r) statusLine.textContent = r.stderr.trim();
+  });
+  $("save-webp").addEventListener("click", async () => {
+    const frames = String(Math.max(1, Number($("clip-frames").value) || 140));
+    const r = await withProgress("Recording " + frames + " frames", "shprender", ["--video", "clip.webp", "--frames", frames],
+                                 await sceneFiles(), statusLine);
+    if (r && r.exit === 0) download(r.files.find((f) => f.path === "clip.webp").data, stem() + ".webp", "image/webp");
+    else if (r) statusLine.textContent = (r.stdout + r.stderr).trim();
+  });
+
+  // A lossy clip where the browser can encode one: the frames of render
+  // (the scene from frame 0, as shprender runs it) at 960x720 with the 4:3
+  // correction, recorded in real time at 70 frames a second.
+  const videoType = typeof MediaRecorder === "function" && HTMLCanvasElement.prototype.captureStream &&
+    ["video/webm;codecs=vp8", "video/webm;codecs=vp9", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
+  $("save-video").hidden = !videoType;
+  $("save-video").addEventListener("click", async () => {
+    const count = Math.min(2100, Math.max(1, Number($("clip-frames").value) || 140));   // at most 30 s
+    toolStatus.hidden = false;
+    toolLine.textContent = "Rendering " + count + " frames…";
+    try {
+      const r = await render(await sceneFiles(), 0, count);
+      if (r.exit !== 0) {
+        statusLine.textContent = r.line;
+        return;
+      }
+      const colours = new Uint8Array(256 * 4);
+      for (let i = 0; i < 256; i++) {
+        for (let c = 0; c < 3; c++) colours[i * 4 + c] = (r.palette[i * 3 + c] << 2) | (r.palette[i * 3 + c] >> 4);
+        colours[i * 4 + 3] = 255;
+      }
+      const small = new OffscreenCanvas(320, 200), sg = small.getContext("2d");
+      const big = document.createElement("canvas");
+      big.width = 960;
+      big.height = 720;
+      const bg = big.getContext("2d");
+      bg.imageSmoothingEnabled = false;
+      const stream = big.captureStream(0), track = stream.getVideoTracks()[0];
+      const recorder = new MediaRecorder(stream, {mimeType: videoType});
+      const chunks = [];
+      recorder.ondataavailable = (e) => chunks.push(e.data);
+      const done = new Promise((ok) => { recorder.onstop = ok; });
+      const image = new ImageData(320, 200), rgba = new Uint32Array(image.data.buffer), table = new Uint32Array(colours.buffer);
+      const draw = (k) => {
+        const f = r.frames[k];
+        for (let i = 0; i < 64000; i++) rgba[i] = table[f[i]];
+        sg.putImageData(image, 0, 0);
+        bg.drawImage(small, 0, 0, 960, 720);
+        track.requestFrame();
+      };
+      // The stream has its first frame before the recorder starts, and gets
+      // it again once it runs.
+      draw(0);
+      recorder.start();
+      await new Promise((ok) => {
+        let start = -1;
+        const tick = (t) => {
+          if (start < 0) start = t;
+          const k = Math.floor(((t - start) * 70) / 1000);
+          if (k >= count) return ok();
+          toolLine.textContent = "Recording frame " + (k + 1) + " of " + count + " (lossy)…";
+          draw(k);
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
+      recorder.stop();
+      await done;
+      download(new Blob(chunks, {type: videoType}), stem() + ".webm", "video/webm");
+    } finally {
+      if (toolRuns === 0) toolStatus.hidden = true;
+    }
+  });
+
   // ---- the first scene: ?zip=NAME.zip (same origin) or the demo ----
 
   const asked = new URLSearchParams(location.search).get("zip");
@@ -314,6 +674,14 @@
   fitCanvas();
 
   // The site kept for visits without a network (sw.js), once the page runs.
-  if ("serviceWorker" in navigator)
-    addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+  // It keeps the tools' module too (most of the site's bytes), so it starts
+  // once the first scene has opened, not beside it.
+  let keeping = false;
+  keepSite = () => {
+    if (keeping || !("serviceWorker" in navigator)) return;
+    keeping = true;
+    const register = () => navigator.serviceWorker.register("sw.js").catch(() => {});
+    if (document.readyState === "complete") register();
+    else addEventListener("load", register);
+  };
 })();

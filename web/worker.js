@@ -8,7 +8,8 @@
 // page draws the rows it is sent and sends its animation frames' time
 // stamps as {type: "frame", t})}, {type: "key", enter}, and requests
 // {id, type, ...} answered by {id, result} or {id, error, lines}:
-//   open {name, zip (a Blob) | url | folder ([{file, path}])} -> {exit, counts}
+//   open {name, zip (a Blob) | url | folder ([{file, path}]) | files ([{path, data}])} -> {exit, counts}
+//   files -> the files of the page's scene, [{path, data}]
 //   restart -> {exit, counts};  render {files, start, count} -> render's result
 //   shown -> {frame, indices};  screenshot -> {frame, rgba (960x720)}
 // To the page: {type: "ready"} or {type: "failed", message}; {type:
@@ -133,7 +134,9 @@ async function readBlob(blob) {
   return filled === out.length ? out : out.subarray(0, filled);
 }
 
-async function open({name, zip, url, folder, download}) {
+let liveFiles = [];   // the files of the page's scene, as stored
+
+async function open({name, zip, url, folder, files: given, download}) {
   errLines = [];
   Object.assign(progress, {read: 0, size: 0, unpacked: 0, lines: 0, last: 0});
   if (url) {
@@ -142,7 +145,9 @@ async function open({name, zip, url, folder, download}) {
     zip = await response.blob();
   }
   let files;
-  if (zip) {
+  if (given) {
+    files = given;
+  } else if (zip) {
     progress.size = zip.size;
     tellProgress(true);
     const bytes = await readBlob(zip);
@@ -164,7 +169,9 @@ async function open({name, zip, url, folder, download}) {
     for (const f of folder) files.push({path: f.path, data: await readBlob(f.file)});
   }
   tellProgress(true);
-  store(LIVE, sceneFiles(files, name));
+  const inside = sceneFiles(files, name);
+  store(LIVE, inside);
+  liveFiles = inside;
   return restart();
 }
 
@@ -208,6 +215,9 @@ function screenshot() {
 
 const requests = {
   open: async (m) => ({result: await open(m)}),
+  // Names copied out of their buffers: a view would send all of its buffer
+  // (the whole archive it was read from).
+  files: () => ({result: liveFiles.map((f) => ({path: typeof f.path === "string" ? f.path : f.path.slice(), data: f.data}))}),
   restart: () => ({result: restart()}),
   render,
   shown,

@@ -77,10 +77,14 @@ const ShpZip = (() => {
     return {view, entries};
   }
 
-  // Packed data go into the stream in slices this long: deflate unpacks at
-  // most about 1032 bytes from one byte, so one slice gives at most a few
-  // MiB before the size check sees it.
-  const SLICE = 4096;
+  // Packed data go into the stream in slices: deflate unpacks at most about
+  // 1032 bytes from one byte, so a slice of what is still to come divided
+  // by that gives no more than what the entry still declares, and the
+  // smallest slice at most a few MiB beyond it, before the size check sees
+  // it.  Large entries go in large slices (fewer, faster steps of the
+  // stream), an entry that lies about its size in small ones.
+  const MIN_SLICE = 4096, MAX_SLICE = 65536, MOST_PER_BYTE = 1032;
+  const sliceFor = (left) => Math.max(MIN_SLICE, Math.min(MAX_SLICE, Math.floor(left / MOST_PER_BYTE)));
 
   // The inflated bytes of packed, held to size: the output is read as it
   // comes, and the stream is cancelled as soon as it passes size, so an
@@ -89,13 +93,17 @@ const ShpZip = (() => {
     const stream = new DecompressionStream("deflate-raw");
     const writer = stream.writable.getWriter(), reader = stream.readable.getReader();
     let stopped = false;
+    const out = new Uint8Array(size);
+    let filled = 0;
     const feeding = (async () => {
-      for (let at = 0; at < packed.length && !stopped; at += SLICE) await writer.write(packed.subarray(at, at + SLICE));
+      for (let at = 0; at < packed.length && !stopped;) {
+        const slice = sliceFor(size - filled);
+        await writer.write(packed.subarray(at, at + slice));
+        at += slice;
+      }
       if (!stopped) await writer.close();
     })();
     feeding.catch(() => {});   // its failure shows in the reads too
-    const out = new Uint8Array(size);
-    let filled = 0;
     try {
       for (;;) {
         const {done, value} = await reader.read();
@@ -158,5 +166,74 @@ const ShpZip = (() => {
     return files;
   }
 
-  return {unzip, ZipError, crc32};
+  // A zip archive of files ([{path, data}], path a string or its bytes):
+  // stored entries, each with its CRC-32, the time 2000-01-01 00:00 (as
+  // demo.zip has it), names marked UTF-8 where they are.
+  function zip(files) {
+    const encoder = new TextEncoder(), utf8 = new TextDecoder("utf-8", {fatal: true});
+    const entries = files.map((f) => {
+      const name = typeof f.path === "string" ? encoder.encode(f.path) : f.path;
+      let isUtf8 = true;
+      try {
+        utf8.decode(name);
+      } catch (e) {
+        isUtf8 = false;
+      }
+      if (f.data.length >= 0xffffffff) throw new ZipError("a file of 4 GiB or more needs ZIP64");
+      return {name, data: f.data, crc: crc32(f.data), flags: isUtf8 ? 0x800 : 0};
+    });
+    let size = 22;
+    for (const e of entries) size += 30 + 46 + 2 * e.name.length + e.data.length;
+    const out = new Uint8Array(size), view = new DataView(out.buffer);
+    const DOS_DATE = (20 << 9) | (1 << 5) | 1;   // 2000-01-01
+    const header = (at, e, central, offset) => {
+      let p = at;
+      view.setUint32(p, central ? 0x02014b50 : 0x04034b50, true);
+      p += 4;
+      if (central) {
+        view.setUint16(p, 20, true);   // made by
+        p += 2;
+      }
+      view.setUint16(p, 20, true);     // needed to extract: 2.0
+      view.setUint16(p + 2, e.flags, true);
+      view.setUint16(p + 4, 0, true);  // stored
+      view.setUint16(p + 6, 0, true);  // time
+      view.setUint16(p + 8, DOS_DATE, true);
+      view.setUint32(p + 10, e.crc, true);
+      view.setUint32(p + 14, e.data.length, true);
+      view.setUint32(p + 18, e.data.length, true);
+      view.setUint16(p + 22, e.name.length, true);
+      view.setUint16(p + 24, 0, true); // extra
+      p += 26;
+      if (central) {
+        view.setUint16(p, 0, true);    // comment
+        view.setUint16(p + 2, 0, true);  // disk
+        view.setUint16(p + 4, 0, true);  // internal attributes
+        view.setUint32(p + 6, 0, true);  // external attributes
+        view.setUint32(p + 10, offset, true);
+        p += 14;
+      }
+      out.set(e.name, p);
+      return p + e.name.length;
+    };
+    let at = 0;
+    const offsets = [];
+    for (const e of entries) {
+      offsets.push(at);
+      at = header(at, e, false, 0);
+      out.set(e.data, at);
+      at += e.data.length;
+    }
+    const directory = at;
+    entries.forEach((e, i) => { at = header(at, e, true, offsets[i]); });
+    if (entries.length > 0xfffe || directory > 0xfffffffe) throw new ZipError("the archive would need ZIP64");
+    view.setUint32(at, 0x06054b50, true);
+    view.setUint16(at + 8, entries.length, true);
+    view.setUint16(at + 10, entries.length, true);
+    view.setUint32(at + 12, at - directory, true);
+    view.setUint32(at + 16, directory, true);
+    return out;
+  }
+
+  return {unzip, zip, ZipError, crc32};
 })();

@@ -251,7 +251,7 @@ TEST(DrawingColors, LerpTruncatesTowardZeroAndGradientShifts) {
     EXPECT_EQ(r.Blue, 170);
 
     Palette p;
-    p.fill(7);
+    p.Bytes.fill(7);
     GradientPalette(p, 10, ColorTriple{0, 0, 0}, 14, ColorTriple{252, 128, 4});
     for (int k = 0; k <= 4; ++k) {
         EXPECT_EQ(p[(10 + k) * 3], (63 * k) >> 2);

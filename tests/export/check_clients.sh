@@ -3,7 +3,9 @@
 # the Khronos glTF validator must find no error and no warning, and
 # `assimp info` must see in each file what the file says it holds (nodes,
 # meshes, faces, materials and embedded textures of the glTF files; for the
-# OBJ, the triangles the glTF nodes show and one material per picture).
+# OBJ, the triangles the glTF nodes show, one material per picture and a
+# mask beside each picture that has texels to cut out) and write the .glb
+# out again.
 # usage: check_clients.sh SHPEXPORT VALIDATOR_DIR SCENE_DIR [OPTION...]
 set -eu
 exe=$1 validator=$2 scene=$3
@@ -38,6 +40,13 @@ expect() {  # file, what, got, wanted
 for form in glb gltf obj; do
     assimp info "$out/scene.$form" >"$out/assimp.$form" 2>&1 || { cat "$out/assimp.$form"; exit 1; }
 done
+# assimp writes the file out again (it cannot when an animation and a node
+# have one name).
+assimp export "$out/scene.glb" "$out/again.gltf" -fgltf2 >"$out/assimp.export" 2>&1 || {
+    cat "$out/assimp.export"
+    echo "scene.glb: assimp cannot write it out again"
+    fail=1
+}
 for form in glb gltf; do
     expect "scene.$form" Nodes "$(assimp_count $form Nodes)" "$(count scene.$form nodes)"
     expect "scene.$form" Meshes "$(assimp_count $form Meshes)" "$(count scene.$form meshes)"
@@ -46,7 +55,14 @@ for form in glb gltf; do
     expect "scene.$form" "embedded textures" "$(assimp_count $form 'Textures (embed.)')" \
         "$(count scene.$form textures)"
 done
-pictures=$(ls "$out" | grep -c '^scene-.*\.png$' || true)
+# One material per picture: the masks beside them are no materials.
+pictures=$(grep -c '^map_Kd ' "$out/scene.mtl" || true)
+masks=$(grep -c '^map_d ' "$out/scene.mtl" || true)
+files=$(ls "$out" | grep -c '^scene-.*\.png$' || true)
+if [ "$files" != "$((pictures + masks))" ]; then
+    echo "scene.obj: $files PNG files beside it, expected $pictures textures and $masks masks"
+    fail=1
+fi
 expect scene.obj Faces "$(assimp_count obj Faces)" "$(count scene.glb drawn)"
 expect scene.obj Materials "$(assimp_count obj Materials)" "$pictures"
 exit $fail

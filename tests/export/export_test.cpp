@@ -354,6 +354,50 @@ TEST_F(ExportTest, LitMaterialsLeaveOnlyTheUnlitExtensionOut) {
     EXPECT_EQ(GlbBytes(scene, GltfMaterials::Lit).find("KHR_materials_unlit"), std::string::npos);
 }
 
+// What readers other than the viewer need to draw it right: a texture is
+// masked only where it has texels to cut out, the OBJ's map_d names a mask
+// of its own (whose name no picture takes), and the animation's name is
+// none of the nodes'.
+TEST_F(ExportTest, OutsideReadersCutOutOnlyWhatTheViewerLeavesOut) {
+    OwnedScene s;
+    const struct {
+        const char* Name;
+        bool Cut;
+    } pictures[] = {{"TEX\\T.PCX", true}, {"TEX\\SOLID.PCX", false}, {"TEX\\T-MASK.PCX", true}};
+    for (size_t k = 0; k < std::size(pictures); ++k) {
+        std::array<scene::Vertex*, 4> corners;
+        for (int c = 0; c < 4; ++c) {
+            const Vec3 p = FrontSquare(10, int16_t(-5 * int(k)))[size_t(c)];
+            corners[size_t(c)] = AddPoint(s.Root, int(k) * 4 + c + 1, p.X, p.Y, p.Z);
+        }
+        const bool cut = pictures[k].Cut;
+        const uint8_t colour = uint8_t(20 + k);
+        AddQuad(s.Root, corners, {{{0, 0}, {255, 0}, {255, 255}, {0, 255}}},
+                AddTexture(s.Root, pictures[k].Name, [=](int u, int) { return cut && u < 9 ? uint8_t(0) : colour; }));
+    }
+    scene::BuildObjectArrays(s.Root);
+    const ExportScene scene = BuildExport(s.Root, Palette, ExportOptions{});
+    ASSERT_EQ(scene.Pictures.size(), 3u);
+
+    const tinygltf::Model m = ReadBack(scene);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(m.materials.at(k).alphaMode, pictures[k].Cut ? "MASK" : "OPAQUE") << pictures[k].Name;
+    ASSERT_EQ(m.animations.size(), 1u);
+    for (const tinygltf::Node& n : m.nodes) EXPECT_NE(n.name, m.animations[0].name);
+
+    const std::vector<std::string> masks = MaskFileNames(scene, "out");
+    EXPECT_EQ(masks, (std::vector<std::string>{"out-T-mask-2.png", "", "out-T-MASK-mask.png"}));
+    const std::string mtl = MtlText(scene, "out");
+    EXPECT_NE(mtl.find("map_Kd out-T.png\nmap_d out-T-mask-2.png\n"), std::string::npos) << mtl;
+    EXPECT_NE(mtl.find("map_Kd out-SOLID.png\n\n"), std::string::npos) << mtl;
+    EXPECT_NE(mtl.find("map_Kd out-T-MASK.png\nmap_d out-T-MASK-mask.png\n"), std::string::npos) << mtl;
+    // The mask: white and opaque where the texture shows, black and
+    // transparent where it is cut out.
+    const std::vector<uint8_t> mask = MaskPicture(scene.Pictures[0]);
+    EXPECT_EQ(std::vector<uint8_t>(mask.begin(), mask.begin() + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(mask.begin() + 9 * 4, mask.begin() + 10 * 4), (std::vector<uint8_t>{255, 255, 255, 255}));
+}
+
 TEST_F(ExportTest, AThreeLevelChainHangsWhereTheViewerHangsIt) {
     Chain chain;
     ExportOptions opt;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "image/pcx_writer.h"
@@ -179,6 +180,10 @@ TEST(PcxEncode, RoundTripsRunsAndHighValues) {
               "HDPI:         72\nVDPI:         72\nNPlanes:      1\nBytesPerLine: 70\n"
               "PaletteInfo:  1\nHScreenSize:  0\nVScreenSize:  0\n");
 }
+
+// The viewer's palette and a stored one are never taken for each other.
+static_assert(!std::is_convertible_v<image::StoredPalette, image::Palette> &&
+              !std::is_convertible_v<image::Palette, image::StoredPalette>);
 
 TEST(PcxFiles, LoadingPalettesAndErrors) {
     testsupport::TempDir dir;

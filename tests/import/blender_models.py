@@ -2,6 +2,9 @@
 #   blender --background --factory-startup --python blender_models.py -- reexport IN.glb OUT.glb
 #       imports IN.glb with Blender's glTF importer and exports it again,
 #       custom properties (glTF extras) included;
+#   blender --background --factory-startup --python blender_models.py -- move IN.glb OUT.glb NODE DX
+#       the same, with the object NODE moved DX metres along x first (in
+#       its parent's axes, as a user drags it);
 #   blender --background --factory-startup --python blender_models.py -- cube OUT.glb
 #       makes a cube textured with a picture of four colours, with two
 #       smaller cubes as its children, and exports it.
@@ -18,8 +21,10 @@ if not hasattr(numpy, "bool"):
 args = sys.argv[sys.argv.index("--") + 1:]
 bpy.ops.wm.read_factory_settings(use_empty=True)
 
-if args[0] == "reexport":
+if args[0] in ("reexport", "move"):
     bpy.ops.import_scene.gltf(filepath=args[1])
+    if args[0] == "move":
+        bpy.data.objects[args[3]].location.x += float(args[4])
     bpy.ops.export_scene.gltf(filepath=args[2], export_format="GLB", export_extras=True)
 else:
     # Quarters red, green, blue and yellow.

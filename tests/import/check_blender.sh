@@ -1,7 +1,8 @@
 #!/bin/sh
 # make check-import: Blender, run headless, imports the demo's .glb and
 # exports it again with its custom properties; shpimport must bring back the
-# demo's scene set, with the demo's frames byte for byte.  Then a textured
+# demo's scene set, with the demo's frames byte for byte; with one tree
+# moved in Blender, SCENE.SHP has its point moved.  Then a textured
 # cube with two children, made in Blender, imports into the demo's palette:
 # shpcheck finds nothing, the children are sub-object files, and shprender's
 # frame shows the texture's colours.
@@ -31,6 +32,14 @@ for f in "$out/framesscene"/*.raw; do
     cmp "$f" "$out/framesback/$(basename "$f")" || { echo "demo through Blender: $(basename "$f") differs"; exit 1; }
 done
 echo "demo through Blender and back: the same frames"
+
+# One tree moved in Blender: the move lands in the point SCENE.SHP hangs it on.
+blend move "$out/demo.glb" "$out/moved.glb" SCENE.15 5
+"$build/tools/shpimport" "$out/moved.glb" "$out/moved" 2>"$out/import.log" || { cat "$out/import.log"; exit 1; }
+grep -q "moved: SCENE.SHP: 1 point" "$out/import.log" || { cat "$out/import.log"; exit 1; }
+diff "$demo/SCENE.SHP" "$out/moved/SCENE.SHP" | grep -q '^> *point 4 (-21, 16, -23)' ||
+    { diff "$demo/SCENE.SHP" "$out/moved/SCENE.SHP"; echo "the tree's point did not move as in Blender"; exit 1; }
+echo "a tree moved in Blender: SCENE.SHP has it where it went"
 
 # A textured cube from Blender, in the demo's colours.
 blend cube "$out/cube.glb"

@@ -280,7 +280,7 @@ inline std::vector<Case> Cases(size_t big = 100000) {
         g.SceneExtras = Carried(files);
         return Case{what, "model/m.gltf", {gltf(g)}, {}, {}, {}, 0, false, 0, "", why, "", 1};
     };
-    c.push_back(carried("a carried file on a drive", {{"SCENE.SHP", scene}, {"C:\\x", "x"}}, "the name \"C:\\x\" leaves the folder"));
+    c.push_back(carried("a carried file on a drive", {{"SCENE.SHP", scene}, {"C:\\x", "x"}}, "the name \"C:/x\" leaves the folder"));
     c.push_back(carried("a carried name with a control character", {{"SCENE.SHP", scene}, {"A\x07.PCX", "x"}},
                         "the name \"A?.PCX\" leaves the folder"));
     c.push_back(carried("two carried files of one name", {{"SCENE.SHP", scene}, {"A.PCX", "1"}, {"a.pcx", "2"}},

@@ -54,7 +54,7 @@ TEST(Pcxinfo, ListsHeadersAndDecodedSizes) {
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stdout, Listing("graphics\\SMALL.PCX", 2, 1, 4, 3, 2) + "\n" +
                             Listing("huge.pcx", 65534, 65534, 65535, 65535, 65535));
-    EXPECT_EQ(r.Stderr, "pcxinfo: huge.pcx: data ends at row 0 of 65535\n");
+    EXPECT_EQ(r.Stderr, "pcxinfo: huge.pcx: the picture data ends at row 0 of 65535: the rows from there on are blank or garbage\n");
 }
 
 TEST(Pcxinfo, WarnsWhenThePictureIsNotShownAsMeant) {
@@ -73,13 +73,13 @@ TEST(Pcxinfo, WarnsWhenThePictureIsNotShownAsMeant) {
     const std::vector<Case> cases = {
         {"ok.pcx", SmallPicture(), "", 0},
         {"planes.pcx", planes,
-         "pcxinfo: planes.pcx: 3 planes: only the first is read, as the viewer reads it\n"
-         "pcxinfo: planes.pcx: data ends at row 0 of 2\n",
+         "pcxinfo: planes.pcx: 24-bit colour in 3 planes: only the first plane is read\n"
+         "pcxinfo: planes.pcx: the picture data ends at row 0 of 2: the rows from there on are blank or garbage\n",
          0},
         {"nibbles.pcx", nibbles,
-         "pcxinfo: nibbles.pcx: 4 bits per pixel: each byte is read as one pixel, as the viewer reads it\n", 0},
-        {"cut.pcx", cut, "pcxinfo: cut.pcx: data ends at row 1 of 2\n", 0},
-        {"noise.bin", noise, "pcxinfo: noise.bin: not a PCX file\n", 1},
+         "pcxinfo: nibbles.pcx: 4 bits per pixel: each byte of 2 pixels is read as one pixel\n", 0},
+        {"cut.pcx", cut, "pcxinfo: cut.pcx: the picture data ends at row 1 of 2: the rows from there on are blank or garbage\n", 0},
+        {"noise.bin", noise, "pcxinfo: noise.bin: not a PCX picture (a PCX file starts with the byte 10)\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -119,6 +120,44 @@ TEST(Arena, ABlockBeyondTheBudgetIsError203AndChargesNothing) {
     EXPECT_EQ(arena.Charged, charged);
     plat::FreeArena(arena);
     EXPECT_EQ(budget.Charged, 0u);
+}
+
+// The arena gives its charge back where it charged it, whichever budget is
+// current when it is freed; a move hands the blocks and the charge over.
+TEST(Arena, GivesItsChargeBackToTheBudgetItChargedWhereverItIsFreed) {
+    const uint64_t program = plat::ChargedMemory();
+    plat::Budget loaded, other;
+    plat::Arena arena{64, 64};
+    {
+        plat::BudgetScope a(loaded);
+        plat::ArenaTake(arena, 48, 8, "Arena");
+    }
+    const uint64_t first = loaded.Charged;
+    EXPECT_GT(first, 0u);
+    {
+        plat::BudgetScope b(other);
+        plat::ArenaTake(arena, 64, 8, "Arena");   // a second block: on the arena's budget too
+        EXPECT_GT(loaded.Charged, first);
+        plat::FreeOldestBlock(arena);
+        EXPECT_EQ(other.Charged, 0u);
+    }
+    plat::Arena moved = std::move(arena);
+    EXPECT_EQ(arena.Oldest, nullptr);
+    EXPECT_EQ(arena.Charged, 0u);
+    plat::FreeArena(arena);                      // the empty source gives nothing back
+    EXPECT_GT(loaded.Charged, 0u);
+    plat::FreeArena(moved);                      // outside any scope
+    EXPECT_EQ(loaded.Charged, 0u);
+    EXPECT_EQ(other.Charged, 0u);
+    EXPECT_EQ(plat::ChargedMemory(), program);
+    // Empty again, it charges the budget current at its next block.
+    {
+        plat::BudgetScope b(other);
+        plat::ArenaTake(moved, 8, 8, "Arena");
+    }
+    EXPECT_GT(other.Charged, 0u);
+    plat::FreeArena(moved);
+    EXPECT_EQ(other.Charged, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <climits>
 #include <initializer_list>
+#include <type_traits>
+#include <utility>
+
+#include "platform/memory.h"
 
 
 using namespace scene;
@@ -116,6 +120,45 @@ TEST(SceneModel, TexturesAppendAndFreeWithTheirObject) {
     EXPECT_EQ(g.Root.Textures.Tail, b);
     EXPECT_EQ(a->Next, b);
     EXPECT_EQ(b->Name.size(), 255u);
+}
+
+// A copy of an object would free its arenas twice: there is none.
+static_assert(!std::is_copy_constructible_v<SceneObject> && !std::is_copy_assignable_v<SceneObject>);
+
+// A tree moved with its owner gives its whole charge back to the budget
+// that moved with it, freed in whatever scope.
+TEST(SceneModel, AMovedSceneGivesItsChargeBackToItsOwnBudget) {
+    const uint64_t program = plat::ChargedMemory();
+    OwnedScene a;
+    {
+        plat::BudgetScope charged(a.Budget);
+        NewVertex(a.Root);
+        Face* f = NewFace(a.Root.Faces);
+        f->Kind = FaceSubObject;
+        f->Child = new SceneObject;
+        NewVertex(*f->Child);
+        NewFace(f->Child->Faces);
+        NewTexture(f->Child->Textures, "A.PCX");
+        BuildObjectArrays(*f->Child);
+        BuildObjectArrays(a.Root);
+    }
+    const uint64_t loaded = a.Budget.Charged;
+    ASSERT_GT(loaded, 0u);
+    OwnedScene b = std::move(a);
+    EXPECT_EQ(b.Budget.Charged, loaded);
+    EXPECT_EQ(a.Budget.Charged, 0u);
+    EXPECT_EQ(a.Root.Faces.Head, nullptr);
+    OwnedScene c;
+    std::swap(b, c);   // as the watch mode swaps the scene shown for the next
+    plat::Budget other;
+    {
+        plat::BudgetScope elsewhere(other);
+        FreeOwnedScene(c);
+    }
+    EXPECT_EQ(c.Budget.Charged, 0u);
+    EXPECT_EQ(b.Budget.Charged, 0u);
+    EXPECT_EQ(other.Charged, 0u);
+    EXPECT_EQ(plat::ChargedMemory(), program);
 }
 
 }  // namespace

@@ -172,18 +172,33 @@ TEST(TextureFile, WritesThePaletteAsStoredAndReadsItBack) {
     const std::vector<uint8_t> bytes = truecolour::EncodeTexture(2, 2, indices, p);
     const std::string file = dir.Write("T.PCX", std::vector<unsigned char>(bytes.begin(), bytes.end()));
     StoredPalette back{};
-    std::string error, warning;
-    ASSERT_TRUE(truecolour::ReadScenePalette(file, back, error, warning)) << error;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(truecolour::ReadScenePalette(file, back, error, warnings)) << error;
     EXPECT_EQ(back, p);
-    EXPECT_EQ(warning, "");
-    // Any file's last 768 bytes, as the viewer takes them, with a warning.
-    const std::string raw = dir.Write("RAW", std::string(800, '\x11'));
-    ASSERT_TRUE(truecolour::ReadScenePalette(raw, back, error, warning));
-    EXPECT_EQ(back[0], 0x11);
-    EXPECT_NE(warning.find("no 256-colour palette"), std::string::npos);
-    EXPECT_FALSE(truecolour::ReadScenePalette(dir.Write("SHORT", std::string(700, 'x')), back, error, warning));
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    // Any file's last 768 bytes, as the viewer takes them, with what the
+    // checker (and pcxinfo) says of the file: a version 3 header has no
+    // 256-colour palette, whatever byte stands before the last 768.
+    const std::string whatever = ": the scene's colours are its last 768 bytes, whatever they hold";
+    std::vector<uint8_t> old = bytes;
+    old[1] = 3;
+    struct Case {
+        std::string Name;
+        std::vector<uint8_t> Bytes;
+        std::string Warning;
+    } cases[] = {
+        {"RAW", std::vector<uint8_t>(800, 0x11), "not a PCX picture (a PCX file starts with the byte 10)" + whatever},
+        {"OLD.PCX", old, "no 256-colour palette at its end" + whatever},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(truecolour::ReadScenePalette(dir.Write(c.Name, c.Bytes), back, error, warnings)) << c.Name;
+        EXPECT_EQ(back[767], c.Bytes.back()) << c.Name;
+        EXPECT_EQ(warnings, std::vector<std::string>{c.Warning}) << c.Name;
+    }
+    EXPECT_FALSE(truecolour::ReadScenePalette(dir.Write("SHORT", std::string(700, 'x')), back, error, warnings));
     EXPECT_NE(error.find("shorter than a palette"), std::string::npos);
-    EXPECT_FALSE(truecolour::ReadScenePalette(dir.Path + "/NONE.PCX", back, error, warning));
+    EXPECT_FALSE(truecolour::ReadScenePalette(dir.Path + "/NONE.PCX", back, error, warnings));
     EXPECT_EQ(error, "no such file");
 }
 

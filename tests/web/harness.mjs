@@ -1,9 +1,11 @@
 // harness.mjs — what the browser tests and the browser figures share: the
-// site served as `make web-serve` serves it (on a free port), Debian's
+// site served as `make web-serve` serves it (on a free port, by a server
+// in the test's own process, so a test can hold an answer back), Debian's
 // chromium started headless through puppeteer-core, scene folders read
 // into the {path, data} lists of window.shpview, and shprender's frames.
-import {execFileSync, spawn, spawnSync} from "node:child_process";
+import {execFileSync, spawnSync} from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -17,37 +19,95 @@ export const siteDir = path.resolve(sourceDir, process.env.SHPVIEW_WEB_BUILD || 
 export const artefactDir = path.resolve(sourceDir, process.env.SHPVIEW_WEB_BUILD || "build-web", "test-artefacts");
 export const demoDir = path.join(nativeBuild, "demo", "scene");
 
-// Serves dir on 127.0.0.1 with the command `make web-serve` uses, on port
-// (default: a free one); resolves to {url, port, stop}.
+// The types of the site's files, as python3's http.server (make web-serve)
+// gives them.
+const contentTypes = {
+  ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
+  ".json": "application/json", ".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
+  ".png": "image/png", ".svg": "image/svg+xml", ".ico": "image/vnd.microsoft.icon", ".zip": "application/zip",
+};
+
+// Serves dir on 127.0.0.1 (port: default a free one) as `make web-serve`
+// does: GET and HEAD of files, index.html for a folder, Last-Modified and
+// 304 for an unchanged file.  Resolves to {url, port, stop, hold}:
+// hold(name) keeps back the answer to every request of /name until its
+// release() (then they are answered as any other); its asked is a promise
+// of the first such request, so a test waits on what the server sees.
 export function serve(dir, port = 0) {
-  return new Promise((resolve, reject) => {
-    const server = spawn("python3", ["-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", dir, String(port)],
-                         {stdio: ["ignore", "pipe", "pipe"]});
-    let seen = "";
-    // It says its port when it listens, or ends; the limit is only for a
-    // server that does neither.
-    const timer = setTimeout(() => reject(new Error("waited 60 s for the web server to say its port: " + seen)), 60000);
-    server.once("exit", (code) => {
-      clearTimeout(timer);
-      reject(new Error(`the web server ended (exit ${code}) before it said its port: ${seen}`));
-    });
-    server.stdout.on("data", (chunk) => {
-      seen += chunk;
-      const m = /port (\d+)/.exec(seen);
-      if (m) {
-        clearTimeout(timer);
-        resolve({
-          url: `http://127.0.0.1:${m[1]}/`,
-          port: Number(m[1]),
-          stop: () => new Promise((done) => {
-            server.once("exit", done);
-            server.kill();
-          }),
-        });
+  const held = new Map();   // "/name" -> {waiting: [answer], heard, asked}
+  const answer = (request, response) => {
+    if (response.destroyed) return;   // a held request the page gave up
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, "http://host").pathname);
+    } catch {
+      name = "\0";
+    }
+    if (request.method !== "GET" && request.method !== "HEAD") {
+      response.writeHead(501).end();
+      return;
+    }
+    let file = path.join(dir, path.normalize(name));
+    let stat = null;
+    if (!name.includes("\0") && !name.split("/").includes("..")) {
+      try {
+        stat = fs.statSync(file);
+        if (stat.isDirectory()) {
+          file = path.join(file, "index.html");
+          stat = fs.statSync(file);
+        }
+      } catch {
+        stat = null;
       }
+    }
+    if (!stat || !stat.isFile()) {
+      response.writeHead(404, {"Content-Type": "text/plain"}).end("not found\n");
+      return;
+    }
+    const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
+    const since = Date.parse(request.headers["if-modified-since"] || "");
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304).end();
+      return;
+    }
+    response.writeHead(200, {"Content-Type": contentTypes[path.extname(file).toLowerCase()] || "application/octet-stream",
+                             "Content-Length": stat.size, "Last-Modified": modified.toUTCString()});
+    if (request.method === "HEAD") response.end();
+    else fs.createReadStream(file).on("error", () => response.destroy()).pipe(response);
+  };
+  const server = http.createServer((request, response) => {
+    const hold = held.get(new URL(request.url, "http://host").pathname);
+    if (!hold) return answer(request, response);
+    hold.waiting.push(() => answer(request, response));
+    hold.heard();
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, "127.0.0.1", () => {
+      const bound = server.address().port;
+      resolve({
+        url: `http://127.0.0.1:${bound}/`,
+        port: bound,
+        hold(name) {
+          let heard;
+          const asked = new Promise((done) => (heard = done));
+          const hold = {waiting: [], heard};
+          held.set("/" + name, hold);
+          return {
+            asked,
+            release() {
+              held.delete("/" + name);
+              for (const go of hold.waiting.splice(0)) go();
+            },
+          };
+        },
+        stop: () => new Promise((done) => {
+          held.clear();
+          server.close(() => done());
+          server.closeAllConnections();
+        }),
+      });
     });
-    server.stderr.on("data", () => {});   // the request log
-    server.on("error", reject);
   });
 }
 
@@ -235,6 +295,19 @@ export async function waitFor(page, what, fn, ...args) {
   }
 }
 
+// promise, or a failure naming what was awaited when it has not settled
+// within the same generous limit.
+export async function within(what, promise) {
+  let limit;
+  const late = new Promise((_, fail) => (limit = setTimeout(
+    () => fail(new Error(`waited ${patience / 1000} s for ${what}`)), patience)));
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(limit);
+  }
+}
+
 // Resolves after the page's next n animation frames: time passes as the
 // page sees it, however busy the machine.
 export function animationFrames(page, n) {
@@ -243,6 +316,18 @@ export function animationFrames(page, n) {
     const step = () => (--left <= 0 ? done() : requestAnimationFrame(step));
     requestAnimationFrame(step);
   }), n);
+}
+
+// The CRC-32 of a .zip record (the polynomial 0xEDB88320, reflected).
+const crcTable = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+export function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
 }
 
 // A .zip archive made to order, for archives no archiver writes: entries
@@ -266,7 +351,7 @@ export function makeZip(entries) {
     const name = Buffer.from(e.name);
     if (e.sameAs === undefined) {
       const packed = e.stored ? Buffer.from(e.data) : zlib.deflateRawSync(e.data);
-      const fields = {method: e.stored ? 0 : 8, crc: zlib.crc32(e.data), packed: packed.length,
+      const fields = {method: e.stored ? 0 : 8, crc: crc32(e.data), packed: packed.length,
                       size: e.size ?? e.data.length};
       const local = Buffer.alloc(30);
       local.writeUInt32LE(0x04034b50, 0);
@@ -295,4 +380,47 @@ export function makeZip(entries) {
   end.writeUInt32LE(cd.length, 12);
   end.writeUInt32LE(offset, 16);
   return Buffer.concat([...locals, cd, end]);
+}
+
+// ---- the tools: in the page (window.shpview.run) and natively ----
+
+const sortByPath = (files) => files.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+
+// window.shpview.run(program, args, files) in the page; the result with
+// the files' data as Buffers (base64 across the protocol).
+export async function runInPage(page, program, args, files) {
+  const wire = files.map((f) => ({path: f.path, data: Buffer.from(f.data).toString("base64")}));
+  const r = await page.evaluate(async (program, args, wire) => {
+    const bytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const b64 = (u8) => {
+      let s = "";
+      for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
+      return btoa(s);
+    };
+    const r = await window.shpview.run(program, args, wire.map((f) => ({path: f.path, data: bytes(f.data)})));
+    return {...r, files: r.files.map((f) => ({path: f.path, data: b64(f.data)}))};
+  }, program, args, wire);
+  return {...r, files: sortByPath(r.files.map((f) => ({path: f.path, data: Buffer.from(f.data, "base64")})))};
+}
+
+// The native tool of the build with args, run in a fresh folder holding
+// files: {exit, stdout, stderr, files}, files being those that are new or
+// whose bytes changed.
+export function runNative(program, args, files) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-tool-"));
+  try {
+    const before = new Map();
+    for (const f of files) {
+      fs.mkdirSync(path.dirname(path.join(dir, f.path)), {recursive: true});
+      fs.writeFileSync(path.join(dir, f.path), f.data);
+      before.set(f.path, Buffer.from(f.data));
+    }
+    const tool = path.join(nativeBuild, "tools", program);
+    const r = spawnSync(tool, args, {cwd: dir, encoding: "buffer", stdio: ["ignore", "pipe", "pipe"]});
+    if (r.error) throw r.error;
+    const written = readScene(dir).filter((f) => !before.has(f.path) || !before.get(f.path).equals(f.data));
+    return {exit: r.status, stdout: r.stdout.toString(), stderr: r.stderr.toString(), files: sortByPath(written)};
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
 }

@@ -18,10 +18,19 @@ function report(what, figure, goal, ok) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Page weight: what a first visit downloads, each file gzip -9.
-let weight = 0;
-for (const name of fs.readdirSync(h.siteDir)) weight += zlib.gzipSync(fs.readFileSync(path.join(h.siteDir, name)), {level: 9}).length;
-report("page weight, gzip, demo included", `${(weight / 1024).toFixed(0)} KB`, "< 400 KB", weight < 400 * 1024);
+// Page weight: what a first visit downloads before its first frame, each
+// file gzip -9; the tools' module (fetched on the first use of a tool, and
+// kept by the service worker once the first scene has opened) apart.
+const TOOLS_FILES = new Set(["shptools.js", "shptools.wasm", "tools_worker.js"]);
+let weight = 0, toolsWeight = 0;
+for (const name of fs.readdirSync(h.siteDir)) {
+  const size = zlib.gzipSync(fs.readFileSync(path.join(h.siteDir, name)), {level: 9}).length;
+  if (TOOLS_FILES.has(name)) toolsWeight += size;
+  else if (name !== "icon-256.png") weight += size;
+}
+report("page weight, gzip, demo included", `${(weight / 1024).toFixed(0)} KB`, "< 200 KB", weight < 200 * 1024);
+report("the tools' module, gzip, fetched on first use", `${(toolsWeight / 1024).toFixed(0)} KB`, "< 1024 KB",
+       toolsWeight < 1024 * 1024);
 
 const server = await h.serve(h.siteDir);
 const browser = await h.launch();

@@ -512,8 +512,7 @@ describe("opening scenes", () => {
 
   // want: the page's lines, or native: the scene folder whose shprender
   // run gives them (its line, then what it wrote to standard error).
-  test("opening shows progress, and Cancel stops it; the page stays usable",
-       {skip: h.firefox && "needs Chromium's interception of the worker's download"}, async () => {
+  test("opening shows progress, and Cancel stops it; the page stays usable", async () => {
     // Every status line while the castle opens from the .zip input.
     await page.goto(server.url);
     await waitForScene();
@@ -526,33 +525,19 @@ describe("opening scenes", () => {
               "the bytes read: " + JSON.stringify(seen));
     assert.equal(await page.$eval("#cancel", (e) => e.hidden), true, "no Cancel once open");
 
-    // An archive whose download the test holds back, then Cancel.
-    let held = null, heard;
-    const asked = new Promise((done) => (heard = done));
-    const onRequest = (request) => {
-      if (!request.url().endsWith("/held.zip")) return request.continue();
-      held = request;
-      heard();
-    };
-    // The service worker's own requests would pass chromium's interception by.
-    await page.setBypassServiceWorker(true);
-    await page.setRequestInterception(true);
-    page.on("request", onRequest);
+    // An archive whose answer the test's web server holds back until
+    // after Cancel.
+    fs.copyFileSync(path.join(served, "castle.zip"), path.join(served, "held.zip"));
+    const held = server.hold("held.zip");
     try {
       await page.goto(server.url + "?zip=held.zip");
-      let limit;
-      await Promise.race([asked, new Promise((_, fail) => (limit = setTimeout(
-        () => fail(new Error(`waited ${h.patience / 1000} s for the request of held.zip`)), h.patience)))]);
-      clearTimeout(limit);
+      await h.within("the request of held.zip", held.asked);
       await h.waitFor(page, "the Cancel button while the archive downloads", () => !document.getElementById("cancel").hidden);
       assert.match(await text("status"), /^Opening/);
       await page.click("#cancel");
       assert.match(await waitForError(), /^Cancelled\.$/, "nothing was shown before in this page");
     } finally {
-      if (held) await held.abort().catch(() => {});
-      page.off("request", onRequest);
-      await page.setRequestInterception(false);
-      await page.setBypassServiceWorker(false);
+      held.release();
     }
     await (await page.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
     await assertShowsCastle();

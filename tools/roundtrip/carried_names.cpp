@@ -107,6 +107,7 @@ std::string CarriedSetProblem(const std::vector<SourceFile>& files) {
     // two files of one name would leave only the last.
     std::unordered_map<std::string, const SourceFile*> seen;
     for (const SourceFile& f : files) {
+        if (f.Folder) continue;
         std::string inside;
         if (f.Name.size() > MaxNameBytes) return "a name of more than " + std::to_string(MaxNameBytes) + " characters";
         if (!InsideName(f.Name, inside)) return "the name " + Shown(f.Name) + " leaves the folder";
@@ -114,7 +115,7 @@ std::string CarriedSetProblem(const std::vector<SourceFile>& files) {
         if (!added && it->second->Bytes != f.Bytes) return "two different files are named " + Shown(f.Name);
     }
     for (const SourceFile& f : files)
-        if (IsSceneFile(f.Name)) {
+        if (!f.Folder && IsSceneFile(f.Name)) {
             const std::string problem = NamesProblem(f);
             if (!problem.empty()) return problem;
         }

@@ -157,8 +157,12 @@ void AddMaterials(const ExportScene& scene, GltfMaterials materials, tinygltf::M
         m.pbrMetallicRoughness.roughnessFactor = 1;
         if (mat.Picture >= 0) {
             m.pbrMetallicRoughness.baseColorTexture.index = mat.Picture;
-            m.alphaMode = "MASK";
-            m.alphaCutoff = 0.5;
+            // Only a picture with texels to leave out is cut: readers draw
+            // masked materials with less care (f3d's lit mode loses them).
+            if (HasCutOut(scene.Pictures[size_t(mat.Picture)])) {
+                m.alphaMode = "MASK";
+                m.alphaCutoff = 0.5;
+            }
         } else {
             m.pbrMetallicRoughness.baseColorFactor = {Linear(mat.Color[0]), Linear(mat.Color[1]),
                                                       Linear(mat.Color[2]), 1.0};
@@ -219,7 +223,9 @@ void AddTurnAnimation(const ExportScene& scene, ModelWriter& w) {
     for (const Quaternion& q : scene.TurnSamples)
         for (double c : ToVector(q)) rotations.push_back(float(c));
     tinygltf::Animation anim;
-    anim.name = "shpview turn";
+    // Not the turn node's name: readers that keep animations and nodes in
+    // one space of names (assimp's writers) need them apart.
+    anim.name = "shpview turning";
     tinygltf::AnimationSampler s;
     s.input = w.AddFloats(scene.SampleTimes, 1, TINYGLTF_TYPE_SCALAR, 0, true);
     s.output = w.AddFloats(rotations, 4, TINYGLTF_TYPE_VEC4, 0, false);
@@ -231,6 +237,23 @@ void AddTurnAnimation(const ExportScene& scene, ModelWriter& w) {
     c.target_path = "rotation";
     anim.channels.push_back(c);
     w.M.animations.push_back(anim);
+}
+
+// The object nodes below the turn node, parents first, with where they
+// come from.
+std::vector<roundtrip::CarriedNode> CarriedNodes(const ExportScene& scene) {
+    std::vector<roundtrip::CarriedNode> out;
+    std::vector<std::pair<int, int>> pending{{scene.RootNode, -1}};   // node, parent's entry
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        const Node& n = scene.Nodes[size_t(node)];
+        if (parent >= 0 && n.SubObjectLine == 0) continue;   // particles
+        out.push_back({node, parent, n.SubObjectLine, n.CornerLines});
+        const int self = int(out.size() - 1);
+        for (auto it = n.Children.rbegin(); it != n.Children.rend(); ++it) pending.push_back({*it, self});
+    }
+    return out;
 }
 
 }  // namespace
@@ -249,7 +272,7 @@ void BuildGltfModel(const ExportScene& scene, GltfForm form, const std::string& 
     AddMeshes(scene, w);
     AddNodes(scene, model);
     AddTurnAnimation(scene, w);
-    if (!scene.Sources.empty()) roundtrip::StoreSourceFiles(model, scene.Sources);
+    if (!scene.Sources.empty()) roundtrip::StoreSourceFiles(model, scene.Sources, scene.Scale, CarriedNodes(scene));
     model.buffers[0].name = "shpview scene data";
     if (form == GltfForm::Separate) model.buffers[0].uri = UriOf(stem + ".bin");
 }

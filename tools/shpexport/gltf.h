@@ -1,11 +1,11 @@
 // tools/shpexport/gltf.h — the export as glTF 2.0, written with tinygltf.
 //
 // Quads are textured triangles with single-sided materials (unlit unless
-// asked otherwise) whose
-// pictures are sampled nearest-neighbour and cut out where the texel is 0
-// (alpha mask); particles are point primitives in their shown colour.  The
-// turn of the view, when the export has one, is one animation with a
-// linear rotation channel on the turn node.
+// asked otherwise) whose pictures are sampled nearest-neighbour and cut
+// out where the texel is 0 (alpha mask, only for pictures that have such
+// a texel); particles are point primitives in their shown colour.  The
+// turn of the view, when the export has one, is one animation ("shpview
+// turning") with a linear rotation channel on the turn node.
 #pragma once
 #include <string>
 

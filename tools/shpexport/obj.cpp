@@ -1,6 +1,9 @@
 #include "tools/shpexport/obj.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/letter_case.h"
 
 namespace shpexport {
 
@@ -20,6 +23,36 @@ void Append(std::string& out, const char* format, Values... values) {
 }
 
 }  // namespace
+
+std::vector<std::string> MaskFileNames(const ExportScene& scene, const std::string& stem) {
+    const std::vector<std::string> files = PictureFileNames(scene, stem);
+    std::vector<std::string> taken = files, masks;
+    const auto isTaken = [&taken](const std::string& candidate) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const std::string& n) { return plat::SameIgnoringCase(n, candidate); });
+    };
+    for (size_t i = 0; i < scene.Pictures.size(); ++i) {
+        if (!HasCutOut(scene.Pictures[i])) {
+            masks.emplace_back();
+            continue;
+        }
+        const std::string base = files[i].substr(0, files[i].size() - 4) + "-mask";
+        std::string name = base + ".png";
+        for (int n = 2; isTaken(name); ++n) name = base + "-" + std::to_string(n) + ".png";
+        taken.push_back(name);
+        masks.push_back(name);
+    }
+    return masks;
+}
+
+std::vector<uint8_t> MaskPicture(const Picture& picture) {
+    std::vector<uint8_t> mask(picture.Rgba.size());
+    for (size_t i = 0; i + 3 < mask.size(); i += 4) {
+        const uint8_t v = picture.Rgba[i + 3] ? 255 : 0;
+        mask[i] = mask[i + 1] = mask[i + 2] = mask[i + 3] = v;
+    }
+    return mask;
+}
 
 std::string ObjText(const ExportScene& scene, const std::string& stem) {
     const std::vector<std::string> files = PictureFileNames(scene, stem);
@@ -50,22 +83,24 @@ std::string ObjText(const ExportScene& scene, const std::string& stem) {
 }
 
 std::string MtlText(const ExportScene& scene, const std::string& stem) {
-    const std::vector<std::string> files = PictureFileNames(scene, stem);
+    const std::vector<std::string> files = PictureFileNames(scene, stem), masks = MaskFileNames(scene, stem);
     std::string out = "# shpexport " SHPVIEW_VERSION ": the scene's textures, unlit, texel 0 cut out\n";
     for (size_t i = 0; i < scene.Pictures.size(); ++i) {
         out += "\nnewmtl " + MaterialName(files, i, stem) + "\n";
         out += "Ka 0 0 0\nKd 1 1 1\nKs 0 0 0\nd 1\nillum 0\n";
         out += "map_Kd " + files[i] + "\n";
-        out += "map_d " + files[i] + "\n";
+        if (!masks[i].empty()) out += "map_d " + masks[i] + "\n";
     }
     return out;
 }
 
 void StageObj(const ExportScene& scene, plat::StagedFolder& staging, const std::string& name) {
     const std::string stem = name.substr(0, name.rfind('.'));
-    const std::vector<std::string> files = PictureFileNames(scene, stem);
-    for (size_t i = 0; i < scene.Pictures.size(); ++i)
+    const std::vector<std::string> files = PictureFileNames(scene, stem), masks = MaskFileNames(scene, stem);
+    for (size_t i = 0; i < scene.Pictures.size(); ++i) {
         StageFile(staging, files[i], PngBytes(scene.Pictures[i].Rgba, 256, 256));
+        if (!masks[i].empty()) StageFile(staging, masks[i], PngBytes(MaskPicture(scene.Pictures[i]), 256, 256));
+    }
     StageFile(staging, stem + ".mtl", MtlText(scene, stem));
     StageFile(staging, name, ObjText(scene, stem));
 }

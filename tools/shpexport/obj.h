@@ -10,6 +10,15 @@
 
 namespace shpexport {
 
+// The mask of each picture that has texels to leave out, for the MTL's
+// map_d (an empty name for the others): "stem-NAME-mask.png" beside the
+// picture "stem-NAME.png", numbered where that is the name of another
+// file, also to a system that ignores case.  Its texels are white and
+// opaque where the picture shows, black and transparent where it is cut,
+// so that readers of its colour and readers of its alpha both cut there.
+std::vector<std::string> MaskFileNames(const ExportScene& scene, const std::string& stem);
+std::vector<uint8_t> MaskPicture(const Picture& picture);
+
 // The OBJ and MTL texts; stem names the .mtl and the pictures beside them.
 std::string ObjText(const ExportScene& scene, const std::string& stem);
 std::string MtlText(const ExportScene& scene, const std::string& stem);

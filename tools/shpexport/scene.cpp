@@ -162,6 +162,7 @@ struct Builder {
         Mesh mesh;
         mesh.Name = Out.Nodes[size_t(node)].Name;
         std::map<int, size_t> primitiveOf;
+        std::vector<std::vector<int32_t>> lines;   // of each primitive's vertices
         for (const Face* f = obj.Faces.Head; f; f = f->Next) {
             if (f->Kind != scene::FaceQuad) continue;
             if (!render::QuadDrawable(*f)) {
@@ -178,6 +179,7 @@ struct Builder {
                 mesh.Primitives.push_back(Primitive{});
                 mesh.Primitives.back().Material = material;
                 slot = primitiveOf.emplace(material, mesh.Primitives.size() - 1).first;
+                lines.emplace_back();
             }
             Primitive& prim = mesh.Primitives[slot->second];
             const uint32_t base = uint32_t(prim.Positions.size());
@@ -188,6 +190,7 @@ struct Builder {
             world.Triangles[1] = second;
             for (int k = 0; k < 4; ++k) {
                 prim.Positions.push_back(ToExportAxes(f->Corners[k]->Model, Options.Scale));
+                lines[slot->second].push_back(f->Corners[k]->Line);
                 prim.TexCoords.push_back(TexCoordOf(f->TexCoords[k]));
                 world.Corners[k] = ToExportAxes(*f->Corners[k]->Work, Options.Scale);
                 world.TexCoords[k] = prim.TexCoords.back();
@@ -200,6 +203,9 @@ struct Builder {
             Out.TriangleCount += int(first) + int(second);
             Out.World.push_back(world);
         }
+        std::vector<int32_t>& cornerLines = Out.Nodes[size_t(node)].CornerLines;
+        for (size_t i = 0; i < mesh.Primitives.size(); ++i)
+            for (uint32_t index : mesh.Primitives[i].Indices) cornerLines.push_back(lines[i][index]);
         Out.Nodes[size_t(node)].Mesh = AddMesh(std::move(mesh));
     }
 
@@ -254,6 +260,7 @@ struct Builder {
                 Node& n = Out.Nodes[size_t(child)];
                 n.Translation = ToExportAxes(f->Anchor->Model, Options.Scale);
                 n.Rotation = TurnRotation(f->Child->Angles.X, f->Child->Angles.Y, f->Child->Angles.Z);
+                n.SubObjectLine = f->Line;
                 children.push_back({f->Child, child});
             }
             // Depth first in face order, as the files were loaded.
@@ -265,6 +272,12 @@ struct Builder {
 int16_t TurnAngle(uint64_t frame) { return plat::Wrap16(static_cast<int64_t>(frame)); }
 
 }  // namespace
+
+bool HasCutOut(const Picture& picture) {
+    for (size_t i = 3; i < picture.Rgba.size(); i += 4)
+        if (picture.Rgba[i] == 0) return true;
+    return false;
+}
 
 Float3 ToExportAxes(const scene::Vec3& p, double scale) {
     return {float(AxisSign[0] * p.X * scale), float(AxisSign[1] * p.Y * scale), float(AxisSign[2] * p.Z * scale)};
@@ -302,6 +315,7 @@ ExportScene BuildExport(SceneObject& root, const image::Palette& palette, const 
     render::RotateObject(root, render::ViewTilt, TurnAngle(options.Frame), 0);
 
     Builder b(options, palette);
+    b.Out.Scale = options.Scale;
     b.Out.TiltNode = b.NewNode("shpview tilt", -1);
     b.Out.TurnNode = b.NewNode("shpview turn", b.Out.TiltNode);
     b.Out.RootNode = b.NewNode("SCENE", b.Out.TurnNode);

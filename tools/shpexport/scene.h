@@ -50,6 +50,9 @@ struct Picture {
     std::vector<uint8_t> Rgba;     // 256 * 256 * 4 bytes, row 0 at the top
 };
 
+// True when the picture has a texel the viewer leaves out (index 0).
+bool HasCutOut(const Picture& picture);
+
 // A picture's material, or (Picture < 0) a plain colour for particles.
 struct Material {
     std::string Name;
@@ -76,6 +79,12 @@ struct Node {
     Float3 Translation{0, 0, 0};
     Quaternion Rotation;
     std::vector<int> Children;
+    // Where an object node comes from, for a reader that puts edits back:
+    // the "subobj" line of the parent's file that hangs it (0 for the root
+    // and the other nodes), and the "point" line of every triangle corner
+    // of its mesh, primitive by primitive, in the order of the indices.
+    int32_t SubObjectLine = 0;
+    std::vector<int32_t> CornerLines;
 };
 
 // A quad as drawn at the posed frame, in world positions (export axes).
@@ -94,6 +103,7 @@ struct ExportScene {
     std::vector<Node> Nodes;
     int TiltNode = 0, TurnNode = 1, RootNode = 2;
     std::vector<WorldQuad> World;            // for formats without a node tree
+    double Scale = 1.0;                      // metres per scene unit
 
     // The turn node's rotation at frames Frame, Frame + 1, ..., Frame + 360
     // (empty without animation), at image::FramesPerSecond.

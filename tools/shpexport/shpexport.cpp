@@ -17,6 +17,7 @@
 #include "platform/interrupt.h"
 #include "platform/staged_folder.h"
 #include "scene/loader.h"
+#include "platform/counted.h"
 #include "platform/errors.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
@@ -123,10 +124,7 @@ int ParseOptions(int argc, char** argv, Options& opt) {
 
 [[noreturn]] void WriteFailed(const shpexport::WriteFailure& f, const std::string& out) {
     const plat::RuntimeError e{shpexport::WriteFailureCode(f), plat::SiteAddress("shpexport.write")};
-    plat::RaiseFatal(e.Code,
-                     "shpexport: cannot write " + (f.Path.empty() ? out : f.Path) + ": " +
-                         shpexport::WriteFailureReason(f) + " (" + plat::RuntimeErrorLine(e) + ")",
-                     false);
+    plat::RaiseCannot("shpexport", "write", f.Path.empty() ? out : f.Path, shpexport::WriteFailureReason(f), e);
 }
 
 // The scratch folder is made before the long work, so that a folder that
@@ -161,31 +159,26 @@ void WriteExport(plat::StagedFolder& staging, const shpexport::ExportScene& scen
     }
 }
 
-// "1 texture", "2 textures".
-std::string Counted(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 void Summarise(const shpexport::ExportScene& scene, const Options& opt) {
     const size_t triangles = size_t(scene.TriangleCount), textures = scene.Pictures.size();
     std::string what;
     if (opt.Form == Format::Obj) {
-        what = "frame " + std::to_string(opt.Export.Frame) + ", " + Counted(triangles, "triangle", "triangles") +
-               ", " + Counted(textures, "texture", "textures");
+        what = "frame " + std::to_string(opt.Export.Frame) + ", " + plat::Counted(triangles, "triangle", "triangles") +
+               ", " + plat::Counted(textures, "texture", "textures");
     } else {
         const std::string pose = scene.TurnSamples.empty() ? "posed at frame " + std::to_string(opt.Export.Frame)
                                                            : std::string("one turn animated");
-        what = Counted(scene.Nodes.size(), "node", "nodes") + ", " + Counted(scene.Meshes.size(), "mesh", "meshes") +
-               ", " + Counted(triangles, "triangle", "triangles") + " drawn, " +
-               Counted(scene.Materials.size(), "material", "materials") + ", " +
-               Counted(textures, "texture", "textures") + ", " +
-               Counted(size_t(scene.ParticleCount), "particle", "particles") + ", " + pose;
+        what = plat::Counted(scene.Nodes.size(), "node", "nodes") + ", " + plat::Counted(scene.Meshes.size(), "mesh", "meshes") +
+               ", " + plat::Counted(triangles, "triangle", "triangles") + " drawn, " +
+               plat::Counted(scene.Materials.size(), "material", "materials") + ", " +
+               plat::Counted(textures, "texture", "textures") + ", " +
+               plat::Counted(size_t(scene.ParticleCount), "particle", "particles") + ", " + pose;
     }
     std::fprintf(stderr, "shpexport: wrote %s: %s\n", opt.Out.c_str(), what.c_str());
     if (scene.UndrawnQuads || scene.UndrawnSubObjects)
         std::fprintf(stderr, "shpexport: left out what the viewer never draws: %s, %s\n",
-                     Counted(size_t(scene.UndrawnQuads), "quad", "quads").c_str(),
-                     Counted(size_t(scene.UndrawnSubObjects), "sub-object", "sub-objects").c_str());
+                     plat::Counted(size_t(scene.UndrawnQuads), "quad", "quads").c_str(),
+                     plat::Counted(size_t(scene.UndrawnSubObjects), "sub-object", "sub-objects").c_str());
 }
 
 int ExportMain(int argc, char** argv) {
@@ -214,10 +207,24 @@ int ExportMain(int argc, char** argv) {
     plat::StartProgress(progress, "frame", uint64_t(opt.Export.Frame) + 1, opt.Quiet);
     opt.Export.Progress = &progress;
     shpexport::ExportScene scene = shpexport::BuildExport(viewer.Scene.Root, viewer.Palette, opt.Export);
+    // The scene set goes with a glTF file only when every file of it is
+    // inside the scene's folder, where shpimport can put it back.
+    std::string outside;
     if (opt.Form != Format::Obj) scene.Sources = shpexport::CollectSourceFiles(viewer.Scene.Root);
+    for (const roundtrip::SourceFile& s : scene.Sources)
+        if (roundtrip::FolderPath(s.Name).empty()) {
+            outside = s.Name;
+            scene.Sources.clear();
+            break;
+        }
     WriteExport(staging, scene, opt, outPath);
     plat::EndProgress(progress);
     Summarise(scene, opt);
+    if (!outside.empty())
+        std::fprintf(stderr,
+                     "shpexport: the scene names %s, outside its folder: %s carries no scene set, and shpimport "
+                     "brings back its geometry, not the scene files\n",
+                     outside.c_str(), opt.Out.c_str());
     return 0;
 }
 

@@ -1,9 +1,11 @@
 #include "tools/shpexport/sources.h"
 
+#include <map>
 #include <set>
 #include <string>
 
 #include "platform/files.h"
+#include "scene/file_walk.h"
 #include "scene/loader.h"
 #include "textdoc/textdoc.h"
 
@@ -16,47 +18,49 @@ void Add(const std::string& name, std::set<std::string>& seen, std::vector<round
     out.push_back({name, std::string(bytes.begin(), bytes.end())});
 }
 
-// The files the "subobj" lines of one scene file name, in line order.
-std::vector<std::string> SubObjectFiles(const std::string& name) {
-    std::vector<std::string> files;
-    textdoc::TextDocument doc;
-    scene::LoadSceneDocument(doc, name);
-    for (const textdoc::DocLine* line = doc.Head; line; line = line->Next)
-        if (line->Kind == textdoc::LineBlock && line->Token == "#object") {
-            scene::SceneObject scratch;
-            std::vector<scene::PendingChild> pending;
-            scene::ReadSubObjects(*line, scratch, pending);
-            for (const scene::PendingChild& p : pending) files.push_back(p.File);
-            scene::FreeObject(scratch);
-            break;
-        }
-    textdoc::FreeLines(doc);
-    return files;
-}
+// On the loader's walk over the scene files: what the "subobj" lines of
+// each file name, by the file's name as written.  A name come to again
+// has had its files walked already.
+struct NamedFiles {
+    std::map<std::string, std::vector<std::string>> Of;
+
+    bool Enter(const scene::SceneFileStep& step, std::vector<scene::NamedFile>& children) {
+        if (Of.count(step.Name)) return true;
+        std::vector<std::string>& names = Of[step.Name];
+        textdoc::OwnedDocument doc;
+        scene::LoadSceneDocument(doc.Doc, step.Name);
+        for (const textdoc::DocLine* line = doc.Doc.Head; line; line = line->Next)
+            if (line->Kind == textdoc::LineBlock && line->Token == "#object") {
+                children = scene::SubObjectFiles(*line);
+                break;
+            }
+        for (const scene::NamedFile& f : children) names.push_back(f.File);
+        return true;
+    }
+    void Leave(const scene::SceneFileStep&) {}
+    void Circle(const scene::SceneFileStep&, const std::string&) {}  // the loader has refused circles
+};
 
 }  // namespace
 
 std::vector<roundtrip::SourceFile> CollectSourceFiles(const scene::SceneObject& root) {
     std::vector<roundtrip::SourceFile> out;
     std::set<std::string> seen;
-    // Scene files, breadth first; the loader has already refused cycles.
+    // Scene files, breadth first by the names as written.
+    NamedFiles named;
+    scene::WalkSceneFiles(scene::SceneFileName, named);
     std::vector<std::string> queue{scene::SceneFileName};
     std::set<std::string> queued{scene::SceneFileName};
     for (size_t i = 0; i < queue.size(); ++i) {
         const std::string name = queue[i];
         Add(name, seen, out);
-        for (const std::string& f : SubObjectFiles(name))
+        for (const std::string& f : named.Of[name])
             if (queued.insert(f).second) queue.push_back(f);
     }
-    // Textures, by walking the loaded tree.
-    std::vector<const scene::SceneObject*> objects{&root};
-    while (!objects.empty()) {
-        const scene::SceneObject* obj = objects.back();
-        objects.pop_back();
-        for (const scene::Texture* t = obj->Textures.Head; t; t = t->Next) Add(t->Name, seen, out);
-        for (const scene::Face* f = obj->Faces.Head; f; f = f->Next)
-            if (f->Kind == scene::FaceSubObject && f->Child) objects.push_back(f->Child);
-    }
+    // Textures, as the loaded tree names them.
+    scene::ForEachObject(root, [&](const scene::SceneObject& obj) {
+        for (const scene::Texture* t = obj.Textures.Head; t; t = t->Next) Add(t->Name, seen, out);
+    });
     Add(scene::PaletteFileName, seen, out);
     return out;
 }

@@ -12,6 +12,7 @@
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/short_names.h"
 #include "tools/truecolour/palette_make.h"
+#include "platform/counted.h"
 
 namespace shpimport {
 namespace {
@@ -21,9 +22,8 @@ using Point = std::array<int64_t, 3>;
 constexpr int TextureSide = 256;
 constexpr int64_t MaxCoordinate = 32767;
 
-std::string Count(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+// The tools' one count in words.
+constexpr auto Count = &plat::Counted;
 
 std::string Number(double v) {
     char s[32];
@@ -173,13 +173,14 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
     std::string how;
     if (options.Scale) {
         factor = 1 / *options.Scale;
-        how = "--scale " + Number(*options.Scale);
+        how = options.ScaleAsWritten ? "as shpexport wrote it" : "--scale " + Number(*options.Scale);
     } else {
         const int fit = options.Fit.value_or(DefaultFit);
         factor = extent > 0 ? fit / extent : 1;
         how = "--fit " + std::to_string(fit) + (options.Fit ? "" : ", the default");
     }
-    const std::array<double, 3> centre{lo[0] / 2 + hi[0] / 2, lo[1] / 2 + hi[1] / 2, lo[2] / 2 + hi[2] / 2};
+    const std::array<double, 3> centre = options.Centre ? std::array<double, 3>{lo[0] / 2 + hi[0] / 2, lo[1] / 2 + hi[1] / 2, lo[2] / 2 + hi[2] / 2}
+                                                        : std::array<double, 3>{0, 0, 0};
     // Nothing to show at a scale that is not a number.
     if (!std::isfinite(extent) || !std::isfinite(factor) || !(factor > 0) || !std::isfinite(1 / factor))
         throw ImportError{"the model cannot be brought to the viewer's scale: its extent is " + Number(extent) +
@@ -224,7 +225,7 @@ SceneSet BuildScene(const Model& model, const ImportOptions& options, ImportRepo
         throw ImportError{s};
     }
     report.Did.push_back("scale: one scene unit is " + Number(1 / factor) + " model units (" + how +
-                         "), the model centred on the turning axis");
+                         (options.Centre ? "), the model centred on the turning axis" : "), the model's origin on the turning axis"));
 
     // Names: objects, then textures.
     ShortNames taken;

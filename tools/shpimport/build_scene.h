@@ -23,6 +23,8 @@ struct ImportOptions {
     std::optional<truecolour::StoredPalette> Palette;
     plat::Progress* Progress = nullptr;          // started on the textures when given
     bool Quiet = false;                          // no progress line even on a terminal
+    bool Centre = true;                          // false: the model's origin stays the turning axis
+    bool ScaleAsWritten = false;                 // Scale is the one the file says it was written at
 };
 
 struct SceneFile {

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,20 @@ struct Model {
     // from: Original holds it when the geometry is still as exported (the
     // nodes are then not read); Edited tells that it is there but the
     // model has changed since, and was read as any other; Damaged that they
-    // are there but cannot be read.
+    // are there but cannot be used, CarriedProblem why.
     std::vector<roundtrip::SourceFile> Original;
     bool Edited = false;
     bool Damaged = false;
     std::string CarriedProblem;                   // why, when Damaged
+    // An edited one whose points alone moved: Original holds the set with
+    // the moved points, Moved says where (one line per file); when they
+    // cannot be put back, NotPutBack says why.
+    std::vector<std::string> Moved;
+    std::string NotPutBack;
+    // Read as any model, a file of shpexport has the view's tilt and turn
+    // taken off (ViewUndone), and tells the scale it was written at.
+    bool ViewUndone = false;
+    std::optional<double> WrittenScale;
 
     std::vector<std::string> Warnings;    // what was read otherwise than the file asks, one line each
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/frame.h"
+#include "tools/roundtrip/edits.h"
 #include "tools/roundtrip/gltf_space.h"
 #include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
@@ -289,18 +290,32 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
     Reader r{g, name, &files};
     Model out;
     std::vector<roundtrip::SourceFile> carried;
-    switch (roundtrip::LoadSourceFiles(g, carried, &out.CarriedProblem)) {
+    switch (files.Options.Carried ? roundtrip::LoadSourceFiles(g, carried, &out.CarriedProblem) : roundtrip::Carried::None) {
     case roundtrip::Carried::Matches:
         out.Original = std::move(carried);
         return out;
-    case roundtrip::Carried::Edited:
+    case roundtrip::Carried::Edited: {
         out.Edited = true;
+        roundtrip::PutBack back = roundtrip::PutEditsBack(g, carried);
+        if (back.Done) {
+            out.Original = std::move(back.Files);
+            out.Moved = std::move(back.Moved);
+            return out;
+        }
+        out.NotPutBack = back.Why;
         break;
+    }
     case roundtrip::Carried::Damaged:
         out.Damaged = true;
         break;
     case roundtrip::Carried::None:
         break;
+    }
+    // The view's tilt and turn of an export are no part of the model.
+    const std::vector<int> view = roundtrip::ViewNodes(g);
+    if (!view.empty()) {
+        out.ViewUndone = true;
+        out.WrittenScale = roundtrip::WrittenScale(g);
     }
     ReadMaterials(r, out);
     std::vector<Pose> poses;
@@ -339,7 +354,9 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
         if (seen[size_t(cur.GltfNode)]) r.Fail("node " + std::to_string(cur.GltfNode) + " appears twice in the node tree");
         seen[size_t(cur.GltfNode)] = true;
         const tinygltf::Node& gn = g.nodes[size_t(cur.GltfNode)];
-        const Matrix world = roundtrip::Multiply(cur.ParentWorld, roundtrip::LocalMatrix(gn, posed ? &poses[size_t(cur.GltfNode)] : nullptr));
+        const bool undone = std::find(view.begin(), view.end(), cur.GltfNode) != view.end();
+        const Matrix world = undone ? cur.ParentWorld
+                                    : roundtrip::Multiply(cur.ParentWorld, roundtrip::LocalMatrix(gn, posed ? &poses[size_t(cur.GltfNode)] : nullptr));
         if (gn.skin >= 0) ++out.Dropped.Skins;
         if (gn.camera >= 0 || !gn.extensions.empty()) ++out.Dropped.Cameras;
         if (gn.mesh < 0 && gn.children.empty()) {

@@ -14,6 +14,7 @@ struct ReadOptions {
     bool AllowOutside = false;   // files outside the model's folder may be read
     MissingTextures Missing = MissingTextures::Fail;
     int PictureSide = 256;       // the side every texture is brought to: a larger picture is kept at this size
+    bool Carried = true;         // false: a glTF file of shpexport is read as any model, its scene set not looked at
 };
 
 }  // namespace shpimport

@@ -43,6 +43,8 @@ const char* Usage =
     "                 which fills the viewer's picture as the demo does)\n"
     "  --frame K      the pose at frame K (70 a second) of the first animation\n"
     "                 (0..999999; default: the rest pose)\n"
+    "  --foreign      a glTF file that shpexport wrote: its geometry as that of any\n"
+    "                 model, not the scene set it carries\n"
     "  --allow-outside  read files the model names outside its own folder\n"
     "  --missing-textures=colour  a missing picture is a warning and the\n"
     "                 material's colour (default: an error)\n"
@@ -82,7 +84,7 @@ int Main(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
                                 {{"palette", 0, true}, {"scale", 0, true}, {"fit", 0, true}, {"frame", 0, true}, {"quiet", 'q', false},
-                                 {"allow-outside", 0, false}, {"missing-textures", 0, true}}, line))
+                                 {"foreign", 0, false}, {"allow-outside", 0, false}, {"missing-textures", 0, true}}, line))
         return 0;
     shpimport::ImportOptions options;
     shpimport::ReadOptions reading;
@@ -102,6 +104,8 @@ int Main(int argc, char** argv) {
             options.Fit = int(plat::NumberValue(Program, o, 1, 16383));
         } else if (o.Name == "quiet") {
             options.Quiet = true;
+        } else if (o.Name == "foreign") {
+            reading.Carried = false;
         } else if (o.Name == "allow-outside") {
             reading.AllowOutside = true;
         } else if (o.Name == "missing-textures") {
@@ -128,10 +132,12 @@ int Main(int argc, char** argv) {
     try {
         if (!palettePath.empty()) {
             truecolour::StoredPalette palette{};
-            std::string error, warning;
-            if (!truecolour::ReadScenePalette(palettePath, palette, error, warning))
+            std::string error;
+            std::vector<std::string> warnings;
+            if (!truecolour::ReadScenePalette(palettePath, palette, error, warnings))
                 throw shpimport::ImportError{"cannot read the palette " + palettePath + ": " + error};
-            if (!warning.empty()) std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), warning.c_str());
+            for (const std::string& w : warnings)
+                std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), w.c_str());
             options.Palette = palette;
         }
         const shpimport::Model model =
@@ -139,22 +145,42 @@ int Main(int argc, char** argv) {
         for (const std::string& w : model.Warnings) std::fprintf(stderr, "shpimport: %s: %s\n", in.c_str(), w.c_str());
         if (!model.Original.empty()) {
             // What shpexport wrote, unchanged: its own files give the
-            // same frames as before, byte for byte.
+            // same frames as before, byte for byte.  Edited where only
+            // points moved: the same files with the points where they are.
             plat::StagedFolder folder;
             shpimport::StageOutFolder(folder, outDir);
             shpimport::WriteFolder(folder, shpimport::SourceFiles(model.Original), outDir);
-            std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files as they were\n",
-                         outDir.c_str(), in.c_str(), model.Original.size());
+            size_t files = 0;
+            for (const roundtrip::SourceFile& f : model.Original) files += !f.Folder;
+            if (model.Edited) {
+                std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files, with the points moved since\n",
+                             outDir.c_str(), in.c_str(), files);
+                for (const std::string& m : model.Moved) std::fprintf(stderr, "shpimport: moved: %s\n", m.c_str());
+                if (model.Moved.empty())
+                    std::fprintf(stderr, "shpimport: no point moved by a whole unit: the files are as they were\n");
+            } else {
+                std::fprintf(stderr, "shpimport: wrote %s from %s: the scene set shpexport wrote it from, %zu files as they were\n",
+                             outDir.c_str(), in.c_str(), files);
+            }
             if (options.Palette || options.Scale || options.Fit || frame)
                 std::fprintf(stderr, "shpimport: --palette, --scale, --fit and --frame are not used for it\n");
             return 0;
         }
         if (model.Edited)
-            std::fprintf(stderr, "shpimport: %s was changed since shpexport wrote it: its geometry is imported as that of any model\n",
-                         in.c_str());
+            std::fprintf(stderr, "shpimport: %s was changed since shpexport wrote it, not in its points alone (%s): its geometry is imported as that of any model\n",
+                         in.c_str(), model.NotPutBack.c_str());
+        if (model.ViewUndone) {
+            // Upright, where the viewer turns it, at the scale it was
+            // written.
+            options.Centre = false;
+            if (!options.Scale && !options.Fit && model.WrittenScale) {
+                options.Scale = model.WrittenScale;
+                options.ScaleAsWritten = true;
+            }
+        }
         if (model.Damaged)
-            std::fprintf(stderr, "shpimport: %s carries the files of shpexport in a form that cannot be read%s%s: its geometry is imported as that of any model\n",
-                         in.c_str(), model.CarriedProblem.empty() ? "" : " (", model.CarriedProblem.empty() ? "" : (model.CarriedProblem + ")").c_str());
+            throw shpimport::ImportError{in + ": the scene set shpexport wrote it from cannot be used: " + model.CarriedProblem +
+                                         " (--foreign imports its geometry as that of any model)"};
         if (frame && format == Format::Gltf && model.Animation.empty())
             std::fprintf(stderr, "shpimport: %s has no animation: --frame is not used\n", in.c_str());
         shpimport::ImportReport report;

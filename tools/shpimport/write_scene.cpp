@@ -21,7 +21,7 @@ std::vector<OutFile> SceneSetFiles(const SceneSet& set) {
 
 std::vector<OutFile> SourceFiles(const std::vector<roundtrip::SourceFile>& files) {
     std::vector<OutFile> out;
-    for (const roundtrip::SourceFile& f : files) out.push_back({f.Name, f.Bytes});
+    for (const roundtrip::SourceFile& f : files) out.push_back({f.Folder ? f.Name + "/" : f.Name, f.Bytes});
     return out;
 }
 
@@ -42,8 +42,12 @@ void WriteFolder(plat::StagedFolder& folder, const std::vector<OutFile>& files, 
     plat::WriteProblem problem;
     for (const OutFile& f : files) {
         if (!roundtrip::SafeName(f.Path)) throw ImportError{"a file name that leads out of " + outDir + ": " + f.Path};
-        if (!plat::WriteFolderFile(folder, plat::Slashes(f.Path), f.Bytes.data(), f.Bytes.size(), &problem))
-            Failed(problem);
+        const std::string path = plat::Slashes(f.Path);
+        if (path.ends_with('/')) {
+            if (!plat::MakeFolderIn(folder, path, &problem)) Failed(problem);
+            continue;
+        }
+        if (!plat::WriteFolderFile(folder, path, f.Bytes.data(), f.Bytes.size(), &problem)) Failed(problem);
     }
     if (!plat::CommitFolder(folder, &problem)) Failed(problem);
 }

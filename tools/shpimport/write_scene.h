@@ -14,7 +14,8 @@
 
 namespace shpimport {
 
-// One file of the folder: its path inside it ("/" or "\" between folders).
+// One file of the folder: its path inside it ("/" or "\" between folders);
+// a path ending in "/" is a folder of its own.
 struct OutFile {
     std::string Path;
     std::string Bytes;

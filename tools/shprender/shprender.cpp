@@ -83,7 +83,7 @@ struct Options {
 };
 
 [[noreturn]] void OutputFailed(const std::string& what, const std::string& why) {
-    plat::RaiseFatal(1, "shprender: cannot write " + what + ": " + why, false);
+    plat::RaiseCannot(1, "shprender", "write", what, why);
 }
 
 std::string Absolute(const std::string& path) {

@@ -66,8 +66,13 @@ StoredPalette MakePalette(const std::vector<const RgbaPicture*>& pictures, int& 
         if (pick == boxes.size()) break;
         const Box b = boxes[pick];
         const int axis = b.Axis;
-        std::sort(bins.begin() + long(b.First), bins.begin() + long(b.Last),
-                  [axis](const Bin& x, const Bin& y) { return x.C[size_t(axis)] < y.C[size_t(axis)]; });
+        // Ordered by the axis, colours equal on it by the whole colour: an
+        // order of the bins alone, not of the standard library's sort
+        // (whose ties differ between libraries), so the cut below and the
+        // palette are the same in every build.
+        std::sort(bins.begin() + long(b.First), bins.begin() + long(b.Last), [axis](const Bin& x, const Bin& y) {
+            return x.C[size_t(axis)] != y.C[size_t(axis)] ? x.C[size_t(axis)] < y.C[size_t(axis)] : x.C < y.C;
+        });
         // The weighted median, leaving at least one bin on each side.
         uint64_t seen = 0;
         size_t cut = b.First + 1;

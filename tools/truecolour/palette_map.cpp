@@ -43,6 +43,9 @@ float Distance2(const Lab& x, const Lab& y) {
     return dl * dl + da * da + db * db;
 }
 
+// Their distance in OKLab, times 100 (a just visible difference is about 1 to 2).
+double Difference(const Lab& x, const Lab& y) { return 100.0 * std::sqrt(double(Distance2(x, y))); }
+
 uint32_t Rgb(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
 
 uint32_t StoredColour(const StoredPalette& palette, int i) {
@@ -86,6 +89,12 @@ uint8_t Nearest(const Entries& e, const Lab& c) {
     return uint8_t(best);
 }
 
+// Largest difference first; equal differences by colour, so that the
+// order does not depend on the standard library's sort.
+bool MovedMore(const ColourMiss& a, const ColourMiss& b) {
+    return a.Difference != b.Difference ? a.Difference > b.Difference : a.Rgb < b.Rgb;
+}
+
 // Keeps the few picture colours that moved most.
 void NoteMiss(MapReport& report, const ColourMiss& miss) {
     constexpr size_t Kept = 5;
@@ -93,13 +102,13 @@ void NoteMiss(MapReport& report, const ColourMiss& miss) {
     for (ColourMiss& m : l)
         if (m.Rgb == miss.Rgb) {
             if (miss.Difference > m.Difference) m = miss;
-            std::sort(l.begin(), l.end(), [](const ColourMiss& a, const ColourMiss& b) { return a.Difference > b.Difference; });
+            std::sort(l.begin(), l.end(), MovedMore);
             return;
         }
     if (l.size() == Kept && l.back().Difference >= miss.Difference) return;
     if (l.size() == Kept) l.pop_back();
     l.push_back(miss);
-    std::sort(l.begin(), l.end(), [](const ColourMiss& a, const ColourMiss& b) { return a.Difference > b.Difference; });
+    std::sort(l.begin(), l.end(), MovedMore);
 }
 
 }  // namespace
@@ -108,10 +117,6 @@ uint32_t ShownColour(const StoredPalette& palette, int index) {
     uint32_t rgb = 0;
     for (int c = 0; c < 3; ++c) rgb = rgb << 8 | image::ShownComponent(uint8_t(palette[size_t(index) * 3 + c] >> 2));
     return rgb;
-}
-
-double ColourDifference(uint32_t rgbA, uint32_t rgbB) {
-    return 100.0 * std::sqrt(double(Distance2(ToLab(rgbA), ToLab(rgbB))));
 }
 
 std::vector<uint8_t> MapToPalette(const RgbaPicture& picture, const StoredPalette& palette, bool dither,
@@ -167,7 +172,7 @@ std::vector<uint8_t> MapToPalette(const RgbaPicture& picture, const StoredPalett
                 if (nearestOf.size() < CacheLimit) nearestOf.emplace(rgb, index);
             }
             out[y * w + x] = index;
-            const double d = 100.0 * std::sqrt(double(Distance2(want, entries.Colours[index])));
+            const double d = Difference(want, entries.Colours[index]);
             missSum += d;
             ++misses;
             if (report.Largest.size() < 5 || d > report.Largest.back().Difference)

@@ -13,20 +13,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/palette.h"
 #include "tools/truecolour/rgba_picture.h"
 
 namespace truecolour {
 
-// 768 bytes as a PCX file stores them at its end: red, green, blue of each
-// entry, 8 bits per component.  The viewer keeps the top 6 bits of each.
-using StoredPalette = std::array<uint8_t, 768>;
+// The palettes here are stored ones (8 bits a component, as a PCX file
+// holds them at its end); the viewer keeps the top 6 bits of each.
+using image::StoredPalette;
 
 // A picture colour that no entry holds, and where it went.
 struct ColourMiss {
     uint32_t Rgb = 0;          // 0xRRGGBB of the picture
     uint8_t Index = 0;         // the entry it became
     uint32_t Shown = 0;        // 0xRRGGBB of that entry on the screen
-    double Difference = 0;     // their distance in OKLab, times 100
+    double Difference = 0;     // their distance in OKLab, times 100 (a just visible difference is about 1 to 2)
 };
 
 struct MapReport {
@@ -43,9 +44,5 @@ std::vector<uint8_t> MapToPalette(const RgbaPicture& picture, const StoredPalett
 
 // The colour an entry shows on the screen, 0xRRGGBB.
 uint32_t ShownColour(const StoredPalette& palette, int index);
-
-// The distance of two colours in OKLab, times 100 (a just visible
-// difference is about 1 to 2).
-double ColourDifference(uint32_t rgbA, uint32_t rgbB);
 
 }  // namespace truecolour

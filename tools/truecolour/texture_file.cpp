@@ -1,7 +1,6 @@
 #include "tools/truecolour/texture_file.h"
 
-#include <algorithm>
-
+#include "check/picture_findings.h"
 #include "image/pcx_writer.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -26,18 +25,16 @@ bool ReadPicture(const std::string& path, RgbaPicture& out, std::string& error) 
     return ReadFile(path, bytes, error) && DecodePicture(bytes.data(), bytes.size(), out, error);
 }
 
-bool ReadScenePalette(const std::string& path, StoredPalette& out, std::string& error, std::string& warning) {
+bool ReadScenePalette(const std::string& path, StoredPalette& out, std::string& error,
+                      std::vector<std::string>& warnings) {
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, bytes, error)) return false;
     if (bytes.size() < out.size()) {
         error = "shorter than a palette (" + std::to_string(bytes.size()) + " bytes)";
         return false;
     }
-    std::copy(bytes.end() - long(out.size()), bytes.end(), out.begin());
-    constexpr size_t Header = 128;
-    warning.clear();
-    if (bytes.size() < Header + 1 + out.size() || bytes[0] != 10 || bytes[bytes.size() - out.size() - 1] != 12)
-        warning = "no 256-colour palette at its end: its last 768 bytes are taken, as the viewer takes them";
+    out = image::StoredPaletteAt(bytes.data() + bytes.size() - out.size());
+    warnings = check::PalettePictureProblems(bytes);
     return true;
 }
 

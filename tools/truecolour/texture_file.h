@@ -16,9 +16,12 @@ bool ReadPicture(const std::string& path, RgbaPicture& out, std::string& error);
 
 // The last 768 bytes of a PCX file, as the viewer takes its palette from
 // GRAPHICS\HOUSE.PCX.  false with the reason in error when the file cannot
-// be read or is shorter than 768 bytes; warning is set (and the palette
-// still read) when the file has no 256-colour palette section at its end.
-bool ReadScenePalette(const std::string& path, StoredPalette& out, std::string& error, std::string& warning);
+// be read or is shorter than 768 bytes; warnings are what the checker
+// says of it as a palette picture (check::PalettePictureProblems: not a
+// PCX picture, no 256-colour palette at its end, ...), the palette read
+// all the same.
+bool ReadScenePalette(const std::string& path, StoredPalette& out, std::string& error,
+                      std::vector<std::string>& warnings);
 
 // An 8-bit, one-plane, run-length PCX picture of indices with the palette
 // at its end, as file bytes.
