@@ -144,8 +144,12 @@ web-test-firefox: web web-node-modules
 
 web-bench: web web-node-modules
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-bench -j $(JOBS) --target shpbench shpgen
+	cmake --build build-bench -j $(JOBS) --target shpbench shpgen shprender
 	cd tests/web && SHPVIEW_BENCH_BUILD=$(abspath build-bench) node web_bench.mjs
+	@if command -v firefox-esr >/dev/null 2>&1 || [ -n "$$SHPVIEW_FIREFOX" ]; then \
+	    echo "cd tests/web && SHPVIEW_BROWSER=firefox node web_bench.mjs"; \
+	    cd tests/web && SHPVIEW_BROWSER=firefox SHPVIEW_BENCH_BUILD=$(abspath build-bench) node web_bench.mjs; \
+	else echo "firefox-esr is not installed: the browser figures are chromium's only"; fi
 
 # The integer projection against the x87 computation for all 2^32 argument
 # pairs of ProjectX and of ProjectY, on every core (x86-64 only).

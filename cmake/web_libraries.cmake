@@ -3,7 +3,8 @@
 # fetches them once per build tree, into debian/ of the build folder), as
 # static libraries under the names the native build finds them by.  No
 # Emscripten ports: they would be downloaded.
-set(WEB_DEBIAN_PACKAGES zlib libpng1.6 giflib libwebp libstb tinygltf tinyobjloader nlohmann-json3)
+set(WEB_DEBIAN_PACKAGES zlib libpng1.6 giflib libwebp libstb tinygltf tinyobjloader nlohmann-json3
+                        meshoptimizer)
 set(WEB_DEBIAN_DIR ${CMAKE_BINARY_DIR}/debian)
 execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian_source.sh ${WEB_DEBIAN_DIR} ${WEB_DEBIAN_PACKAGES}
                 RESULT_VARIABLE fetched OUTPUT_QUIET ERROR_VARIABLE fetch_log)
@@ -75,7 +76,13 @@ debian_library(web_tinyobjloader ${SRC}/tinyobjloader/tiny_obj_loader.cc)
 target_include_directories(web_tinyobjloader PUBLIC ${SRC}/tinyobjloader)
 add_library(tinyobjloader::tinyobjloader ALIAS web_tinyobjloader)
 
+# meshoptimizer: the import's simplification of dense meshes.
+file(GLOB MESHOPT_SOURCES ${SRC}/meshoptimizer/src/*.cpp)
+debian_library(web_meshoptimizer ${MESHOPT_SOURCES})
+target_include_directories(web_meshoptimizer PUBLIC ${SRC}/meshoptimizer/src)
+add_library(meshoptimizer::meshoptimizer ALIAS web_meshoptimizer)
+
 # The tools' find_package calls find these targets.
-foreach(package tinygltf tinyobjloader png gif)
+foreach(package tinygltf tinyobjloader png gif meshoptimizer)
   file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/${package}-config.cmake "# Built from Debian's source: cmake/web_libraries.cmake\n")
 endforeach()

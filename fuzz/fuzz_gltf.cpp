@@ -1,8 +1,8 @@
 // Any bytes as a glTF model for shpimport (JSON or binary): the first byte
-// chooses the pose (bit 1: frame 35 of the first animation) and the fit
-// (bit 2: 16383), the rest is the file.  What is read is built into a
-// scene set as the importer builds it; files are not written.  Each input
-// has a budget of its own, as each import has.
+// chooses the pose (bit 1: frame 35 of the first animation), the fit (bit
+// 2: the largest) and instances (bit 3), the rest is the file.  What is
+// read is built into a scene set as the importer builds it; files are not
+// written.  Each input has a budget of its own, as each import has.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const shpimport::Model model =
             shpimport::ReadGltfBytes("fuzz.gltf", bytes, ".", data[0] & 2 ? std::optional<uint64_t>(35) : std::nullopt);
         shpimport::ImportOptions options;
-        if (data[0] & 4) options.Fit = 16383;
+        if (data[0] & 4) options.Fit = shpimport::LargestFit;
+        options.Instances = (data[0] & 8) != 0;
         shpimport::ImportReport report;
         (void)shpimport::BuildScene(model, options, report);
     } catch (const shpimport::ImportError&) {

@@ -1,5 +1,5 @@
 // Any bytes as an OBJ model for shpimport: the first byte chooses the fit
-// (bit 2: 16383), the rest is the file; its material files and pictures
+// (bit 2: the largest) and instances (bit 3), the rest is the file; its material files and pictures
 // are looked for in an empty folder.  What is read is built into a scene
 // set as the importer builds it; files are not written.  Each input has a
 // budget of its own, as each import has.
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const shpimport::Model model = shpimport::ReadObjText("fuzz.obj", bytes, ".");
         shpimport::ImportOptions options;
-        if (data[0] & 4) options.Fit = 16383;
+        if (data[0] & 4) options.Fit = shpimport::LargestFit;
+        options.Instances = (data[0] & 8) != 0;
         shpimport::ImportReport report;
         (void)shpimport::BuildScene(model, options, report);
     } catch (const shpimport::ImportError&) {

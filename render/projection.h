@@ -19,6 +19,15 @@
 
 namespace render {
 
+// The farthest a point of a scene may lie from the turning centre for
+// every turn to be drawn without wrapping.  The column wraps first: just
+// in front of the eye (d = 1) 160x + 160 passes 32767 from x = 204 on, and
+// the point (204, 0, 201) lies 286.4 from the centre; at larger d the
+// column needs a larger x still (x >= 203.8 d), the row more (y >= 245 d),
+// and behind the eye the quotients stay small.  The turning's rounding
+// moves a point by a few units, hence the margin.
+constexpr int LargestDrawnRadius = 280;
+
 int16_t ProjectX(int16_t x, int16_t z);
 int16_t ProjectY(int16_t y, int16_t z);
 

@@ -19,13 +19,13 @@
 #            check-import)
 
 BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
-libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev"
+libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev libmeshoptimizer-dev"
 DEB_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="$DEB_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
 xvfb xauth xdotool x11-utils imagemagick netpbm man-db assimp-utils lintian ffmpeg"
 ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 libgif-dev:arm64 \
 libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64 libsdl2-dev:arm64 libx11-dev:arm64 \
-libstb-dev:arm64 libtinyobjloader-dev:arm64 libwebp-dev:arm64"
+libstb-dev:arm64 libtinyobjloader-dev:arm64 libwebp-dev:arm64 libmeshoptimizer-dev:arm64"
 WEB_PACKAGES="emscripten chromium firefox-esr python3 dpkg-dev"
 DOCS_PACKAGES="graphviz"
 FRESH_PACKAGES="debootstrap util-linux"

@@ -16,6 +16,7 @@
 #include "scene/loader.h"
 #include "scene/model.h"
 #include "check/check.h"
+#include "check/reach.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ int CheckMain(int argc, char** argv) {
         }
     }
 
+    if (loaded) check::CheckReach(scene.Root, walk.Objects, walk.Findings);
     for (const check::Finding& f : walk.Findings)
         std::printf("%s\n", check::FindingLine(f).c_str());
     if (loaded) PrintTree(scene.Root, walk.Objects);

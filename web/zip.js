@@ -1,5 +1,5 @@
 // zip.js — reads the files of a .zip archive with the browser's own
-// DecompressionStream ("deflate-raw").  Only stored and deflated entries;
+// DecompressionStream.  Only stored and deflated entries;
 // no encryption, no ZIP64.  The central directory is read first, so an
 // archive whose files would exceed the budget is refused before anything
 // is unpacked; every entry is then held to its declared size and checked
@@ -78,30 +78,68 @@ const ShpZip = (() => {
   }
 
   // Packed data go into the stream in slices: deflate unpacks at most about
-  // 1032 bytes from one byte, so a slice of what is still to come divided
-  // by that gives no more than what the entry still declares, and the
-  // smallest slice at most a few MiB beyond it, before the size check sees
-  // it.  Large entries go in large slices (fewer, faster steps of the
-  // stream), an entry that lies about its size in small ones.
-  const MIN_SLICE = 4096, MAX_SLICE = 65536, MOST_PER_BYTE = 1032;
-  const sliceFor = (left) => Math.max(MIN_SLICE, Math.min(MAX_SLICE, Math.floor(left / MOST_PER_BYTE)));
+  // 1032 bytes from one byte, so a slice no longer than what the entry still
+  // declares divided by that cannot unpack past it, and the shortest slice
+  // gives at most 4 MiB beyond it before the size check sees it.  A large
+  // entry goes in 64 KiB slices (29 MB packed in 450 steps instead of
+  // 7,000), an entry that lies about its size soon in 4 KiB ones.
+  const SHORTEST_SLICE = 4096, LONGEST_SLICE = 65536, MOST_PER_BYTE = 1032;
+  const sliceFor = (left) => Math.max(SHORTEST_SLICE, Math.min(LONGEST_SLICE, Math.floor(left / MOST_PER_BYTE)));
+  // left() tells how many bytes may still come out.
+  function* slices(packed, left) {
+    for (let at = 0; at < packed.length;) {
+      const slice = sliceFor(left());
+      yield packed.subarray(at, at + slice);
+      at += slice;
+    }
+  }
 
-  // The inflated bytes of packed, held to size: the output is read as it
-  // comes, and the stream is cancelled as soon as it passes size, so an
-  // entry that lies about its size costs little more than it declared.
-  async function inflate(packed, size) {
-    const stream = new DecompressionStream("deflate-raw");
+  // The stream unpacks gzip, not bare deflate: the entry's data go in
+  // between a gzip header and a trailer that holds the entry's CRC-32 and
+  // size, so the browser's own inflater checks the CRC as it ends (a check
+  // in script took longer than the unpacking itself).
+  const GZIP_HEADER = Uint8Array.of(0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 255);
+  function gzipTrailer(crc, size) {
+    const t = new Uint8Array(8), view = new DataView(t.buffer);
+    view.setUint32(0, crc, true);
+    view.setUint32(4, size, true);
+    return t;
+  }
+
+  // A stored entry's bytes as deflate blocks that are stored as well (at
+  // most 65535 bytes each, after a 5-byte head), so that they go through
+  // the same stream and check.
+  function* storedBlocks(data) {
+    for (let at = 0; ; at += 65535) {
+      const length = Math.min(65535, data.length - at), last = at + length === data.length;
+      yield Uint8Array.of(last ? 1 : 0, length & 0xff, length >> 8, ~length & 0xff, (~length >> 8) & 0xff);
+      if (length) yield data.subarray(at, at + length);
+      if (last) return;
+    }
+  }
+
+  // The bytes an entry unpacks to, held to size and checked against crc
+  // (format "gzip"; "deflate-raw" leaves the check out).  pieces(left)
+  // gives the data to feed, left() how many bytes may still come out.  The
+  // output is read as it comes, and the stream is cancelled as soon as it
+  // passes size, so an entry that lies about its size costs little more
+  // than it declared.  The bytes go once from the stream into the array
+  // returned.
+  async function unpack(format, pieces, size, crc) {
+    const stream = new DecompressionStream(format);
     const writer = stream.writable.getWriter(), reader = stream.readable.getReader();
-    let stopped = false;
+    const gzip = format === "gzip";
     const out = new Uint8Array(size);
-    let filled = 0;
+    let filled = 0, stopped = false, fedAll = false;
     const feeding = (async () => {
-      for (let at = 0; at < packed.length && !stopped;) {
-        const slice = sliceFor(size - filled);
-        await writer.write(packed.subarray(at, at + slice));
-        at += slice;
+      if (gzip) await writer.write(GZIP_HEADER);
+      for (const piece of pieces(() => size - filled)) {
+        if (stopped) return;
+        await writer.write(piece);
       }
-      if (!stopped) await writer.close();
+      fedAll = true;
+      if (gzip) await writer.write(gzipTrailer(crc, size));
+      await writer.close();
     })();
     feeding.catch(() => {});   // its failure shows in the reads too
     try {
@@ -117,7 +155,15 @@ const ShpZip = (() => {
       stopped = true;
       reader.cancel().catch(() => {});
       writer.abort().catch(() => {});
-      throw e instanceof ZipError ? e : new ZipError("its compressed data are damaged");
+      if (e instanceof ZipError) throw e;
+      // Every piece went in, then the trailer's check or the end of the
+      // data failed: unpacked again without the check, the entry tells
+      // which (a damaged entry is rare, and it is held to its size again).
+      if (gzip && fedAll) {
+        await unpack("deflate-raw", pieces, size);
+        throw new ZipError("its CRC-32 does not match");
+      }
+      throw new ZipError("its compressed data are damaged");
     }
     if (filled !== size) throw new ZipError("shorter than its declared size");
     return out;
@@ -147,13 +193,12 @@ const ShpZip = (() => {
       try {
         if (e.method === 0) {
           if (e.packed !== e.size) throw new ZipError("its sizes disagree");
-          data = packed.slice();
+          data = await unpack("gzip", () => storedBlocks(packed), e.size, e.crc);
         } else if (e.method === 8) {
-          data = await inflate(packed, e.size);
+          data = await unpack("gzip", (left) => slices(packed, left), e.size, e.crc);
         } else {
           throw new ZipError(label + ": compression method " + e.method + " is not supported");
         }
-        if (crc32(data) !== e.crc) throw new ZipError("its CRC-32 does not match");
       } catch (err) {
         if (err instanceof ZipError && e.method !== 0 && e.method !== 8) throw err;
         if (err instanceof ZipError) throw new ZipError("the zip archive is damaged: " + label + ": " + err.message);

@@ -11,6 +11,9 @@
 #include "tools/shpimport/build_scene.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"
+#include "tools/shpimport/read_obj.h"
+#include "tests/support/scene_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -141,25 +144,22 @@ shpimport::Model Square() {
     return m;
 }
 
-TEST(BuildScene, TrianglesBecomeFacesInTheViewersOrderAndNodesSubObjects) {
+TEST(BuildScene, TrianglesBecomeFacesInTheViewersOrderInOneObject) {
     ImportOptions options;
     options.Scale = 0.05;  // 20 units to the model's one
     ImportReport report;
     const SceneSet set = BuildScene(Square(), options, report);
-    ASSERT_EQ(set.Files.size(), 2u);
+    ASSERT_EQ(set.Files.size(), 1u);
     EXPECT_EQ(set.Files[0].Name, "SCENE.SHP");
     // Centred, y and z negated; the pair is one quad, clockwise on the
-    // viewer's screen from the front; the child hangs on a point of its own.
+    // viewer's screen from the front; the child's face joins the parent's
+    // in one object, on the points they share.
     EXPECT_EQ(set.Files[0].Text,
-              "// node square, written by shpimport\n#object\n"
-              "point 1 (5, -5, 0)\npoint 2 (5, 15, 0)\npoint 3 (-15, 15, 0)\npoint 4 (-15, -5, 0)\npoint 5 (5, -5, 0)\n"
+              "// the model's 2 nodes in one, written by shpimport\n#object\n"
+              "point 1 (5, -5, 0)\npoint 2 (5, 15, 0)\npoint 3 (-15, 15, 0)\npoint 4 (-15, -5, 0)\npoint 5 (5, -15, 0)\n"
+              "point 6 (15, -5, 0)\n"
               "face 1 (255, 0) 2 (255, 255) 3 (0, 255) 4 (0, 0) \"PLAIN.PCX\"\n"
-              "subobj 5 (0, 0, 0) \"FLAG_POL.SHP\"\n#end\n");
-    EXPECT_EQ(set.Files[1].Name, "FLAG_POL.SHP");
-    EXPECT_EQ(set.Files[1].Text,
-              "// node flag pole, written by shpimport\n#object\n"
-              "point 1 (0, 0, 0)\npoint 2 (0, -10, 0)\npoint 3 (10, 0, 0)\n"
-              "face 1 (0, 0) 2 (0, 0) 3 (255, 0) 3 (255, 0) \"PLAIN.PCX\"\n#end\n");
+              "face 1 (0, 0) 5 (0, 0) 6 (255, 0) 6 (255, 0) \"PLAIN.PCX\"\n#end\n");
     ASSERT_EQ(set.Textures.size(), 1u);
     EXPECT_EQ(set.Textures[0].Name, "PLAIN.PCX");
     EXPECT_EQ(set.Textures[0].Indices.size(), 65536u);
@@ -176,6 +176,144 @@ TEST(BuildScene, TrianglesBecomeFacesInTheViewersOrderAndNodesSubObjects) {
         ADD_FAILURE() << "no error";
     } catch (const ImportError& e) {
         EXPECT_NE(e.Message.find("the model is 4.58 times too large"), std::string::npos) << e.Message;
+    }
+}
+
+// With --instances a mesh that two nodes show at different places is one
+// file hung on two points; a mesh shown once stays in SCENE.SHP.
+TEST(BuildScene, ReusedMeshesAreSubObjectsWithInstances) {
+    shpimport::Model m = Square();
+    m.Nodes[0].Mesh = 0;
+    m.Nodes[1].Mesh = 1;
+    m.Nodes[1].Triangles.pop_back();
+    Node again = m.Nodes[1];
+    again.Name = "second pole";
+    again.Origin = {0, 1, 0};
+    for (auto& p : again.Positions) p[0] -= 1;
+    m.Nodes.push_back(again);
+    ImportOptions options;
+    options.Scale = 0.05;
+    options.Instances = true;
+    ImportReport report;
+    const SceneSet set = BuildScene(m, options, report);
+    ASSERT_EQ(set.Files.size(), 2u);
+    EXPECT_EQ(set.Files[0].Name, "SCENE.SHP");
+    EXPECT_NE(set.Files[0].Text.find("subobj 5 (0, 0, 0) \"FLAG_POL.SHP\"\nsubobj 6 (0, 0, 0) \"FLAG_POL.SHP\"\n"), std::string::npos)
+        << set.Files[0].Text;
+    EXPECT_EQ(set.Files[1].Name, "FLAG_POL.SHP");
+    EXPECT_NE(set.Files[1].Text.find("face 1 (0, 0) 2 (0, 0) 3 (255, 0) 3 (255, 0)"), std::string::npos) << set.Files[1].Text;
+    // Without it, one object.
+    options.Instances = false;
+    EXPECT_EQ(BuildScene(m, options, report).Files.size(), 1u);
+}
+
+// The same materials written as OBJ (Kd, map_Kd without Kd after it, as
+// Blender writes them) and as glTF (base colour factor, base colour
+// texture) give the same texels and palette: Kd is linear like the factor.
+TEST(BuildScene, ObjAndGltfMaterialsGiveTheSameColours) {
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16; ++i) rgba.insert(rgba.end(), {uint8_t(176 + i), 48, 32, 255});
+    const std::string tga = testsupport::TgaPicture(4, 4, rgba);
+    testsupport::TempDir dir;
+    dir.Write("m.mtl", "newmtl Door\nKd 0.35 0.18 0.05\n\nnewmtl Wall paper\nmap_Kd wall.tga\n");
+    dir.Write("wall.tga", tga);
+    shpimport::Model obj, gltf;
+    try {
+        obj = ReadObjText("m.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl Door\nf 1 2 3\n", dir.Path);
+        gltf = ReadGltfBytes(
+        "m.gltf",
+        R"({"asset":{"version":"2.0"},"materials":[{"name":"Door","pbrMetallicRoughness":{"baseColorFactor":[0.35,0.18,0.05,1]}},
+ {"name":"Wall paper","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],
+ "textures":[{"source":0}],"images":[{"uri":"data:image/png;base64,)" + Base64(tga) + R"("}]})",
+        ".", std::nullopt);
+    } catch (const ImportError& e) {
+        FAIL() << e.Message;
+    }
+    const auto build = [](const shpimport::Model& read) {
+        shpimport::Model m = Square();
+        m.Materials = read.Materials;
+        m.Nodes[0].Triangles[0].Material = 0;
+        m.Nodes[0].Triangles[1].Material = 1;
+        m.Nodes[1].Triangles.clear();
+        ImportOptions options;
+        ImportReport report;
+        return BuildScene(m, options, report);
+    };
+    SceneSet a, b;
+    try {
+        a = build(obj);
+        b = build(gltf);
+    } catch (const ImportError& e) {
+        FAIL() << e.Message;
+    }
+    ASSERT_EQ(a.Textures.size(), 2u);
+    ASSERT_EQ(b.Textures.size(), 2u);
+    EXPECT_EQ(a.Palette, b.Palette);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(a.Textures[k].Name, b.Textures[k].Name);
+        EXPECT_TRUE(a.Textures[k].Indices == b.Textures[k].Indices) << a.Textures[k].Name;
+    }
+    // The door through sRGB, 160, 118, 63, in the palette's 6-bit levels:
+    // 162, 117, 60 (glTF's, where OBJ gave 89, 44, 12); the picture as it
+    // is, not at 60 % of it.
+    const auto colour = [&](const TextureFile& t) {
+        const size_t i = t.Indices[0];
+        return std::array<int, 3>{a.Palette[i * 3], a.Palette[i * 3 + 1], a.Palette[i * 3 + 2]};
+    };
+    EXPECT_EQ(colour(a.Textures[0]), (std::array<int, 3>{162, 117, 60}));
+    EXPECT_NEAR(colour(a.Textures[1])[0], 183, 8);
+}
+
+// What rounding and texture positions do to single faces: each model a
+// node of two triangles (a unit square split on its diagonal, one scene
+// unit to the model's one unless the case scales it), and a line the
+// scene file or the summary must hold.
+TEST(BuildScene, RoundingAndTexturePositions) {
+    const auto square = [](double z3, double u1, double v1) {
+        shpimport::Model m;
+        Node n;
+        n.Name = "square";
+        n.Positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, z3}};
+        Triangle a, b;
+        a.Corners = {0, 1, 2}, a.U = {0, u1, u1}, a.V = {v1, v1, 0};
+        b.Corners = {0, 2, 3}, b.U = {0, u1, 0}, b.V = {v1, 0, 0};
+        n.Triangles = {a, b};
+        m.Nodes = {n};
+        return m;
+    };
+    shpimport::Model fold;
+    {
+        // C lies 0.4 above AB, D below it: rounded, C falls onto AB.
+        Node n;
+        n.Positions = {{0, 0, 0}, {10, 0, 0}, {5, 0.4, 0}, {5, -6, 0}, {5, 6, 0}};
+        Triangle abc, bad, acE, cbE;
+        abc.Corners = {0, 1, 2}, bad.Corners = {1, 0, 3}, acE.Corners = {0, 2, 4}, cbE.Corners = {2, 1, 4};
+        n.Triangles = {abc, bad, acE, cbE};
+        fold.Nodes = {n};
+    }
+    const struct {
+        const char* What;
+        shpimport::Model Model;
+        double Scale;
+        const char* Holds;  // in SCENE.SHP or, when it starts with "changed: ", the summary
+    } cases[] = {
+        // A face over the first half of an atlas ends on texel 127, not 128.
+        {"atlas cell", square(0, 0.5, 0.5), 0.05, "face 1 (127, 0) 2 (127, 127) 3 (0, 127) 4 (0, 0)"},
+        {"whole texture", square(0, 1, 1), 0.05, "face 1 (255, 0) 2 (255, 255) 3 (0, 255) 4 (0, 0)"},
+        // Flat enough to join as read, bent once a corner rounds up.
+        {"bent by rounding", square(0.006, 1, 1), 0.005, "changed: 1 triangle pair of one quad that rounding bends: kept as two faces"},
+        {"flat after rounding", square(0.002, 1, 1), 0.005, "face 1 (255, 0) 2 (255, 255) 3 (0, 255) 4 (0, 0)"},
+        {"folded", fold, 1, "changed: 1 edge closed up where rounding to whole units folded or flattened a triangle"},
+    };
+    for (const auto& c : cases) {
+        ImportOptions options;
+        options.Scale = c.Scale;
+        ImportReport report;
+        const SceneSet set = BuildScene(c.Model, options, report);
+        std::string changed;
+        for (const std::string& line : report.Changed) changed += "changed: " + line + "\n";
+        const std::string& where = std::string(c.Holds).rfind("changed: ", 0) == 0 ? changed : set.Files[0].Text;
+        EXPECT_NE(where.find(c.Holds), std::string::npos) << c.What << ":\n" << set.Files[0].Text << changed;
     }
 }
 

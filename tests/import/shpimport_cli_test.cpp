@@ -215,7 +215,7 @@ TEST(Shpimport, AnInterruptedImportLeavesNothingBehind) {
     for (int sig : {SIGINT, SIGTERM}) {
         for (const std::string out : {"new", "empty"}) {
             const ProgramResult r = RunTool(
-                "shpimport", {"--fit", "8000", "row.obj", out},
+                "shpimport", {"--scale", "0.05", "row.obj", out},
                 {.WorkDir = dir.Path, .StderrOnTerminal = true, .SendSignal = sig,
                  .SignalWhen = [](const std::string& err) { return err.find("texture 0 of 400") != std::string::npos; }});
             EXPECT_EQ(r.ExitCode, -1) << out << ": " << r.Stderr;
@@ -253,7 +253,8 @@ TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {
         {{"ok.obj", "full/scene.shp"}, "", "shpimport: cannot write full: it exists and is not empty (nothing is replaced)\n", 1},
         {{"ok.dae", "out"}, "out", "shpimport: IN must end in .glb, .gltf or .obj: ok.dae\nTry 'shpimport --help'.\n", 2},
         {{"--scale", "1", "--fit", "9", "ok.obj", "out"}, "out", "shpimport: --scale and --fit exclude each other\nTry 'shpimport --help'.\n", 2},
-        {{"--fit", "0", "ok.obj", "out"}, "out", "shpimport: option --fit wants a whole number from 1 to 16383", 2},
+        {{"--fit", "0", "ok.obj", "out"}, "out", "shpimport: option --fit wants a whole number from 1 to 323", 2},
+        {{"--fit", "324", "ok.obj", "out"}, "out", "shpimport: option --fit wants a whole number from 1 to 323", 2},
     };
     for (const auto& c : cases) {
         ProgramResult r = RunTool("shpimport", c.Args, {.WorkDir = dir.Path});

@@ -73,6 +73,28 @@ TEST(Shpcheck, ReportsWhatTheLoaderAbsorbs) {
               "  PART.SHP: 0 vertices, 0 faces, 0 textures\n");
 }
 
+// The farthest drawn corner beyond the reach of the projection is named,
+// once, with sub-objects placed where they hang (an anchor far out whose
+// object comes back in is no finding).
+TEST(Shpcheck, AFaceBeyondWhatTheProjectionDrawsIsNamed) {
+    TempDir dir;
+    dir.Write("WALL.PCX", PalettePicture());
+    dir.Write("FAR.SHP", "#object\npoint 1 (0, -400, 0)\npoint 2 (10, -400, 0)\npoint 3 (0, -390, 0)\n"
+                         "face 1 (0,0) 2 (0,0) 3 (0,0) 3 (0,0) \"WALL.PCX\"\n#end\n");
+    const std::string near = "point 1 (0, 400, 0)\nsubobj 1 (0, 0, 0) \"FAR.SHP\"\n";
+    WriteScene(dir, "#object\n" + near + "#end\n");
+    ProgramResult r = RunTool("shpcheck", {}, {.WorkDir = dir.Path});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stdout;
+    WriteScene(dir, "#object\n" + near + "point 5 (200, 200, 0)\npoint 6 (0, -300, 4)\npoint 7 (280, 0, 0)\n"
+                    "face 5 (0,0) 6 (0,0) 7 (0,0) 7 (0,0) \"WALL.PCX\"\n#end\n");
+    r = RunTool("shpcheck", {}, {.WorkDir = dir.Path});
+    EXPECT_EQ(r.ExitCode, 1) << r.Stdout;
+    EXPECT_EQ(r.Stdout.substr(0, r.Stdout.find('\n') + 1),
+              "SCENE.SHP:7: a corner of this face lies 300 units from the turning centre, beyond the 280 within which "
+              "the viewer's projection draws the turning scene without wrapping: the faces out there are drawn wrong "
+              "when they come close to the eye\n") << r.Stdout;
+}
+
 TEST(Shpcheck, BuiltInNamesFoundOnlyByLetterCase) {
     TempDir dir;
     dir.Write("scene.shp", "#object\n#end\n");
@@ -166,6 +188,9 @@ TEST(Shpcheck, MalformedNumbersAreListedWithWhatTheyReadAs) {
               "SCENE.SHP:10: colour \"300\" reads as 44\n"
               "SCENE.SHP:11: position \"(1, 2, 3\" reads as (1, 2, 3); without its \")\" it takes the rest of "
               "the line\n"
+              "SCENE.SHP:8: a corner of this face lies 4464 units from the turning centre, beyond the 280 within which the "
+              "viewer's projection draws the turning scene without wrapping: the faces out there are drawn wrong when they "
+              "come close to the eye\n"
               "SCENE.SHP: 9 vertices, 3 faces, 1 texture\n"
               "  PART.SHP: 0 vertices, 0 faces, 0 textures\n");
 }

@@ -1,8 +1,11 @@
 // web_bench.mjs — the page's figures (make bench, docs/performance.md):
 // page weight, navigation to the first frame, the frame of 10,000 quads
-// and 50,000 particles in the browser beside the native benchmark, and the
-// CPU the page showing the demo takes.  Each figure is printed with its goal.
-import {execFileSync} from "node:child_process";
+// and 50,000 particles in the browser beside the native benchmark, opening
+// a large scene beside shprender, and the CPU the page showing the demo
+// takes.  Each figure is printed with its goal.  In firefox
+// (SHPVIEW_BROWSER=firefox) the figures read from chromium's processes are
+// left out.
+import {execFileSync, spawnSync} from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -31,6 +34,8 @@ for (const name of fs.readdirSync(h.siteDir)) {
 report("page weight, gzip, demo included", `${(weight / 1024).toFixed(0)} KB`, "< 200 KB", weight < 200 * 1024);
 report("the tools' module, gzip, fetched on first use", `${(toolsWeight / 1024).toFixed(0)} KB`, "< 1024 KB",
        toolsWeight < 1024 * 1024);
+
+const processFigures = !h.firefox;
 
 const server = await h.serve(h.siteDir);
 const browser = await h.launch();
@@ -71,6 +76,7 @@ try {
     } catch { return sum; }
   }, 0);
   const pids = processes("--type=renderer"), all = processes("");
+  if (!processFigures) console.log("(the CPU and memory figures: chromium only)");
   const hz = 100;   // USER_HZ on Linux
   // The frames shown over the same time tell that the page really turned
   // the scene at its speed (a throttled page would take less); the load
@@ -83,9 +89,64 @@ try {
   const cpu = (ticks(pids) - t0) / hz / seconds, total = (ticks(all) - a0) / hz / seconds;
   const rate = ((await shownFrame()) - f0) / seconds;
   const load = os.loadavg()[0];
-  report("the page showing the demo, renderer process", `${(cpu * 100).toFixed(1)}% of a core ` +
-         `(all of chromium's processes: ${(total * 100).toFixed(1)}%; ${rate.toFixed(0)} frames a second; ` +
-         `load average ${load.toFixed(1)} on ${os.cpus().length} cores)`, "< 10%", cpu < 0.1);
+  if (processFigures)
+    report("the page showing the demo, renderer process", `${(cpu * 100).toFixed(1)}% of a core ` +
+           `(all of chromium's processes: ${(total * 100).toFixed(1)}%; ${rate.toFixed(0)} frames a second; ` +
+           `load average ${load.toFixed(1)} on ${os.cpus().length} cores)`, "< 10%", cpu < 0.1);
+
+  // The large scene: shpgen's grid of 1,850,000 quads, as a folder for
+  // shprender and zipped for the page.
+  const large = {dir: path.join(scratch, "large"), zip: path.join(scratch, "large.zip")};
+  execFileSync(path.join(benchBuild, "bench", "shpgen"), [large.dir, "1850000", "0"]);
+  {
+    const files = h.readScene(large.dir);
+    large.mb = files.reduce((sum, f) => sum + f.data.length, 0) / 1e6;
+    large.what = `a ${large.mb.toFixed(0)} MB scene (1,850,000 quads)`;
+    fs.writeFileSync(large.zip, h.makeZip(files.map((f) => ({name: f.path, data: f.data}))));
+  }
+
+  // Opening it through the page's .zip input, from the input's change to
+  // the counts on the page and to its first frame, beside shprender
+  // loading the folder and writing one frame; medians of 3.
+  const nativeOpen = [];
+  for (let i = 0; i < 3; i++) {
+    const out = path.join(scratch, "large-frame");
+    const started = process.hrtime.bigint();
+    const run = spawnSync(path.join(benchBuild, "tools", "shprender"), ["--frames", "1", "--raw", "--out", out, large.dir]);
+    if (run.status !== 0) throw new Error("shprender on the large scene: " + run.stderr);
+    nativeOpen.push(Number(process.hrtime.bigint() - started) / 1e9);
+  }
+  const webOpen = [], webFirst = [];
+  for (let i = 0; i < 3; i++) {
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("A key"), {timeout: 60000});
+    await page.evaluate(() => {
+      document.getElementById("counts").textContent = "";
+      window.opening = {};
+      document.getElementById("pick-zip").addEventListener("change", () => { window.opening.start = performance.now(); },
+                                                            {capture: true, once: true});
+      new MutationObserver((_, observer) => {
+        if (!document.getElementById("vertices")) return;
+        window.opening.counts = performance.now();
+        observer.disconnect();
+      }).observe(document.getElementById("counts"), {childList: true, subtree: true});
+    });
+    await (await page.$("#pick-zip")).uploadFile(large.zip);
+    await page.waitForFunction(() => window.opening.counts !== undefined || !document.getElementById("error").hidden,
+                               {timeout: 300000});
+    if (!(await page.$eval("#error", (e) => e.hidden))) throw new Error("the large scene did not open: " +
+                                                                        (await page.$eval("#error", (e) => e.textContent)));
+    await page.waitForFunction(async () => (await window.shpview.shown()).frame >= 0, {polling: "raf", timeout: 60000});
+    const {start, counts, first} = await page.evaluate(() => ({...window.opening, first: performance.now()}));
+    webOpen.push((counts - start) / 1000);
+    webFirst.push((first - start) / 1000);
+  }
+  const nativeSeconds = median(nativeOpen), webSeconds = median(webOpen);
+  report(`${large.what} through Open a .zip until its counts show`,
+         `${webSeconds.toFixed(2)} s (its first frame ${median(webFirst).toFixed(2)} s; ` +
+         `runs ${webOpen.map((t) => t.toFixed(2)).join(", ")}), native shprender --frames 1 on the folder ` +
+         `${nativeSeconds.toFixed(2)} s: ${(webSeconds / nativeSeconds).toFixed(2)}x`,
+         "< 1.5x", webSeconds < 1.5 * nativeSeconds);
 
   // Hostile and heavy archives opened through the page's .zip input: the
   // renderer's peak resident size above its level before each, and the
@@ -102,15 +163,7 @@ try {
     {what: "a zip of five 100 MB entries that share one record", goal: 900,
      zip: () => h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(100e6, 0x20)},
                            ...[1, 2, 3, 4].map((k) => ({name: `COPY${k}.SHP`, sameAs: 0}))])},
-    {what: "a large scene (1,850,000 quads)", goal: 700, opens: true,
-     zip: () => {
-       const dir = path.join(scratch, "large");
-       execFileSync(path.join(benchBuild, "bench", "shpgen"), [dir, "1850000", "0"]);
-       const files = h.readScene(dir);
-       const mb = files.reduce((sum, f) => sum + f.data.length, 0) / 1e6;
-       c.what = `a ${mb.toFixed(0)} MB scene (1,850,000 quads)`;
-       return h.makeZip(files.map((f) => ({name: f.path, data: f.data})));
-     }},
+    {what: large.what, goal: 700, opens: true, zip: () => fs.readFileSync(large.zip)},
   ];
   let c;
   for (c of hostile) {
@@ -121,12 +174,15 @@ try {
     const renderers = processes("--type=renderer");
     const level = renderers.reduce((sum, pid) => sum + status(pid, "VmRSS"), 0);
     for (const pid of renderers) fs.writeFileSync(`/proc/${pid}/clear_refs`, "5");   // resets the peak
-    await page.evaluate(() => {
+    // Firefox has no longtask entries.
+    const observed = await page.evaluate(() => {
       window.longest = 0;
+      document.getElementById("counts").textContent = "";
+      if (!PerformanceObserver.supportedEntryTypes.includes("longtask")) return false;
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) window.longest = Math.max(window.longest, e.duration);
       }).observe({type: "longtask"});
-      document.getElementById("counts").textContent = "";
+      return true;
     });
     const started = Date.now();
     await (await page.$("#pick-zip")).uploadFile(file);
@@ -137,9 +193,13 @@ try {
     const above = (peak - level) / 1048576;
     const opened = await page.$eval("#error", (e) => e.hidden);
     const longest = await page.evaluate(() => window.longest);
-    report(c.what + ", renderer's peak above its level", `${above.toFixed(0)} MB (${opened ? "opened" : "refused"} ` +
-           `after ${seconds.toFixed(1)} s)`, `< ${c.goal} MB`, above < c.goal && opened === Boolean(c.opens));
-    report(c.what + ", the page's longest task meanwhile", `${longest.toFixed(0)} ms`, "< 200 ms", longest < 200);
+    if (processFigures)
+      report(c.what + ", renderer's peak above its level", `${above.toFixed(0)} MB (${opened ? "opened" : "refused"} ` +
+             `after ${seconds.toFixed(1)} s)`, `< ${c.goal} MB`, above < c.goal && opened === Boolean(c.opens));
+    else
+      report(c.what, `${opened ? "opened" : "refused"} after ${seconds.toFixed(1)} s`, c.opens ? "opens" : "refused",
+             opened === Boolean(c.opens));
+    if (observed) report(c.what + ", the page's longest task meanwhile", `${longest.toFixed(0)} ms`, "< 200 ms", longest < 200);
   }
 
   // The large frame: native benchmark and the page, in one run.

@@ -627,6 +627,16 @@ describe("opening scenes", () => {
     await assertShowsCastle();
   });
 
+  test("an archive of stored entries opens, an empty one among them", async () => {
+    const zip = path.join(scratch, "castle-stored.zip");
+    fs.writeFileSync(zip, h.makeZip([...h.readScene(castle).map((f) => ({name: f.path, data: f.data, stored: true})),
+                                     {name: "EMPTY", data: Buffer.alloc(0), stored: true}]));
+    await page.goto(server.url);
+    await waitForScene();
+    await (await page.$("#pick-zip")).uploadFile(zip);
+    await assertShowsCastle();
+  });
+
   test("bad archives: not a zip, damaged, too large for the budget, a name outside, a lying size, shared records", async () => {
     const good = fs.readFileSync(path.join(served, "castle.zip"));
     const damaged = Buffer.from(good);
@@ -635,6 +645,15 @@ describe("opening scenes", () => {
     const huge = Buffer.from(good);
     const cd = huge.indexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02]));
     huge.writeUInt32LE(0xc0000000, cd + 24);
+    // zip with a field of its first central directory entry changed (16:
+    // the CRC-32, 20: the packed size).
+    const changed = (zip, field, change) => {
+      const at = zip.indexOf(Buffer.from([0x50, 0x4b, 0x01, 0x02])) + field;
+      zip.writeUInt32LE(change(zip.readUInt32LE(at)), at);
+      return zip;
+    };
+    const wrongCrc = (zip) => changed(zip, 16, (crc) => (crc ^ 1) >>> 0);
+    const scene = fs.readFileSync(path.join(castle, "SCENE.SHP"));
     const archives = [
       {name: "notzip.zip", data: Buffer.from("this is no archive\n".repeat(50)), want: /not a zip archive/},
       {name: "damaged.zip", data: damaged, want: /damaged/},
@@ -645,6 +664,15 @@ describe("opening scenes", () => {
       // 1,000 bytes declared, 256 MiB packed: refused as soon as it passes them.
       {name: "lying.zip", data: h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(256 << 20, 0x20), size: 1000}]),
        want: /^lying\.zip: the zip archive is damaged: SCENE\.SHP: longer than its declared size$/},
+      {name: "crc.zip", data: wrongCrc(Buffer.from(good)),
+       want: /^crc\.zip: the zip archive is damaged: Castle\/[^:]+: its CRC-32 does not match$/},
+      {name: "crc-stored.zip", data: wrongCrc(h.makeZip([{name: "SCENE.SHP", data: scene, stored: true}])),
+       want: /^crc-stored\.zip: the zip archive is damaged: SCENE\.SHP: its CRC-32 does not match$/},
+      {name: "short.zip", data: h.makeZip([{name: "SCENE.SHP", data: scene, size: scene.length + 1000}]),
+       want: /^short\.zip: the zip archive is damaged: SCENE\.SHP: shorter than its declared size$/},
+      // The deflated data cut off before their last block.
+      {name: "cut.zip", data: changed(h.makeZip([{name: "SCENE.SHP", data: scene}]), 20, (packed) => packed - 64),
+       want: /^cut\.zip: the zip archive is damaged: SCENE\.SHP: its compressed data are damaged$/},
       // Five names for one record of 120 MiB: 600 MiB when unpacked.
       {name: "shared.zip", data: h.makeZip([{name: "SCENE.SHP", data: Buffer.alloc(120 << 20, 0x20)},
                                             ...[1, 2, 3, 4].map((k) => ({name: `COPY${k}.SHP`, sameAs: 0}))]),

@@ -20,15 +20,15 @@ struct Material {
     std::string Name;
     bool Textured = false;
     truecolour::RgbaPicture Picture;                 // when Textured
-    std::array<double, 4> Colour{1, 1, 1, 1};     // base colour factor, linear 0..1 as glTF has it
-    bool ColourIsSrgb = false;                    // OBJ's Kd: taken as the 8-bit colour / 255
+    std::array<double, 4> Colour{1, 1, 1, 1};     // base colour factor (OBJ's Kd), linear 0..1
     AlphaMode Alpha = AlphaMode::Opaque;
     double Cutoff = 0.5;
+    bool DoubleSided = false;                     // seen from both sides: each face gets its back face
 };
 
 struct Triangle {
     std::array<uint32_t, 3> Corners{};    // into the node's Positions, counter-clockwise from the front
-    std::array<double, 3> U{}, V{};       // texture coordinates, v downwards from the top (glTF's)
+    std::array<double, 3> U{}, V{};       // texture coordinates, v downwards from the top (glTF's); NaN where the model has none
     int Material = -1;                    // -1: none (the default material)
 };
 
@@ -36,7 +36,9 @@ struct Node {
     std::string Name;
     int Parent = -1;                      // earlier in the list; -1 for a top node
     std::array<double, 3> Origin{};       // where the node sits, in world space
+    int Mesh = -1;                        // the file's mesh it shows, -1 for none or an OBJ
     std::vector<std::array<double, 3>> Positions;  // world space
+    std::vector<std::array<double, 4>> Colours;    // a linear colour per position, or none
     std::vector<Triangle> Triangles;
 };
 

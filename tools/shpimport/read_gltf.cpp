@@ -170,6 +170,7 @@ void ReadMaterials(const Reader& r, Model& out) {
         for (size_t c = 0; c < 4 && c < f.size(); ++c) mat.Colour[c] = std::clamp(f[c], 0.0, 1.0);
         mat.Alpha = m.alphaMode == "MASK" ? AlphaMode::Mask : m.alphaMode == "BLEND" ? AlphaMode::Blend : AlphaMode::Opaque;
         mat.Cutoff = m.alphaCutoff;
+        mat.DoubleSided = m.doubleSided;
         const int tex = m.pbrMetallicRoughness.baseColorTexture.index;
         if (tex >= 0) {
             if (size_t(tex) >= g.textures.size() || g.textures[size_t(tex)].source < 0 ||
@@ -242,15 +243,30 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
             uv = r.Read(tc->second, 2, "texture coordinates");
             if (uv.size() / 2 != count) r.Fail("mesh " + std::to_string(meshIndex) + ": texture coordinates and positions differ in number");
         }
+        std::vector<double> colours;
+        int channels = 0;
+        const auto col = p.attributes.find("COLOR_0");
+        if (col != p.attributes.end() && col->second >= 0 && size_t(col->second) < g.accessors.size()) {
+            channels = g.accessors[size_t(col->second)].type == TINYGLTF_TYPE_VEC3 ? 3 : 4;
+            colours = r.Read(col->second, channels, "vertex colours");
+            if (colours.size() / size_t(channels) != count) r.Fail("mesh " + std::to_string(meshIndex) + ": vertex colours and positions differ in number");
+        }
         // Every node that names the mesh holds a copy: instances count.
         const size_t n = indices.size();
-        ChargeImport(count * sizeof(std::array<double, 3>) + n * sizeof(Triangle), r.Name,
-                     "the triangles of mesh " + std::to_string(meshIndex) + " on node " + node.Name);
+        ChargeImport(count * (sizeof(std::array<double, 3>) + (colours.empty() ? 0 : sizeof(std::array<double, 4>))) +
+                         n * sizeof(Triangle),
+                     r.Name, "the triangles of mesh " + std::to_string(meshIndex) + " on node " + node.Name);
         const uint32_t first = uint32_t(node.Positions.size());
+        if (!colours.empty() || !node.Colours.empty()) node.Colours.resize(first, {1, 1, 1, 1});
         for (size_t i = 0; i < count; ++i) {
             node.Positions.push_back(roundtrip::Apply(world, {positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]}));
             for (double v : node.Positions.back())
                 if (!std::isfinite(v)) r.Fail("mesh " + std::to_string(meshIndex) + " on node " + node.Name + " has a position that is not a finite number");
+            if (!colours.empty())
+                node.Colours.push_back({colours[i * size_t(channels)], colours[i * size_t(channels) + 1],
+                                        colours[i * size_t(channels) + 2], channels == 4 ? colours[i * 4 + 3] : 1.0});
+            else if (!node.Colours.empty())
+                node.Colours.push_back({1, 1, 1, 1});
         }
         // A mirroring transform turns the winding over.
         const double det = world[0] * (world[5] * world[10] - world[9] * world[6]) -
@@ -263,6 +279,7 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
                 const size_t v = size_t(indices[k[j]]);
                 t.Corners[size_t(j)] = first + uint32_t(v);
                 if (!uv.empty()) t.U[size_t(j)] = uv[v * 2], t.V[size_t(j)] = uv[v * 2 + 1];
+                else t.U[size_t(j)] = t.V[size_t(j)] = std::nan("");
             }
             t.Material = material;
             node.Triangles.push_back(t);
@@ -367,6 +384,7 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
         node.Name = gn.name.empty() ? "node " + std::to_string(cur.GltfNode) : gn.name;
         node.Parent = cur.Parent;
         node.Origin = {world[12], world[13], world[14]};
+        node.Mesh = gn.mesh;
         if (gn.mesh >= 0) ReadMesh(r, gn.mesh, world, node, out);
         out.Nodes.push_back(std::move(node));
         const int index = int(out.Nodes.size() - 1);

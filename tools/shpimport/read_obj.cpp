@@ -16,6 +16,56 @@
 namespace shpimport {
 namespace {
 
+// The reader takes a material's whole line after "newmtl" as its name but
+// only the first word after "usemtl": Blender's "usemtl Wall paper" found
+// no material.  Blanks inside a usemtl name become Joiner, and every
+// material name with blanks is known in that spelling too.
+constexpr char Joiner = '\x1f';
+
+std::string Joined(std::string name) {
+    for (char& c : name)
+        if (c == ' ' || c == '\t') c = Joiner;
+    return name;
+}
+
+std::string JoinUsemtlNames(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        size_t k = line.find_first_not_of(" \t");
+        if (k != std::string::npos && line.compare(k, 6, "usemtl") == 0 && k + 6 < line.size() &&
+            (line[k + 6] == ' ' || line[k + 6] == '\t')) {
+            const size_t first = line.find_first_not_of(" \t", k + 6);
+            const size_t last = line.find_last_not_of(" \t\r\n");
+            if (first != std::string::npos && last != std::string::npos && last > first)
+                line = line.substr(0, first) + Joined(line.substr(first, last + 1 - first)) + line.substr(last + 1);
+        }
+        out += line;
+        at = end;
+    }
+    return out;
+}
+
+// The file reader, with each name that has blanks also under its joined
+// spelling.
+struct JoinedNames : tinyobj::MaterialReader {
+    tinyobj::MaterialReader& Files;
+    explicit JoinedNames(tinyobj::MaterialReader& files) : Files(files) {}
+    bool operator()(const std::string& id, std::vector<tinyobj::material_t>* materials, std::map<std::string, int>* map,
+                    std::string* warn, std::string* err) override {
+        const bool ok = Files(id, materials, map, warn, err);
+        std::vector<std::pair<std::string, int>> more;
+        for (const auto& [name, index] : *map)
+            if (name.find_first_of(" \t") != std::string::npos) more.emplace_back(Joined(name), index);
+        map->insert(more.begin(), more.end());
+        return ok;
+    }
+};
+
 // The first byte that no text file has (a picture or an archive renamed),
 // or npos.
 size_t NotText(const std::string& text) {
@@ -162,11 +212,11 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
     std::string warn, err;
-    std::istringstream in(text);
+    std::istringstream in(JoinUsemtlNames(text));
     ReadMaterials reader(libraries);
-    if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, &reader, false)) {
+    JoinedNames joined(reader);
+    if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, &joined, false))
         throw ImportError{name + ": a damaged OBJ file (" + Complaint(err) + ")"};
-    }
     size_t faces = 0;
     for (const tinyobj::shape_t& s : shapes) faces += s.mesh.num_face_vertices.size();
     if (attrib.vertices.empty() || faces == 0) throw ImportError{name + ": not an OBJ model: no faces"};
@@ -176,8 +226,15 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
     for (const tinyobj::material_t& m : materials) {
         Material mat;
         mat.Name = m.name;
-        mat.ColourIsSrgb = true;
-        for (int c = 0; c < 3; ++c) mat.Colour[size_t(c)] = std::clamp(double(m.diffuse[c]), 0.0, 1.0);
+        // Kd is a linear colour, as glTF's base colour factor.  The reader
+        // gives a material without a Kd line of its own 0.6 (before any
+        // Kd in the file) or 0 (after one): a picture without Kd is white
+        // times the picture.
+        const bool noKd = (m.diffuse[0] == 0 && m.diffuse[1] == 0 && m.diffuse[2] == 0) ||
+                          (m.diffuse[0] == tinyobj::real_t(0.6) && m.diffuse[1] == tinyobj::real_t(0.6) &&
+                           m.diffuse[2] == tinyobj::real_t(0.6));
+        for (int c = 0; c < 3; ++c)
+            mat.Colour[size_t(c)] = m.diffuse_texname.empty() || !noKd ? std::clamp(double(m.diffuse[c]), 0.0, 1.0) : 1.0;
         mat.Colour[3] = std::clamp(double(m.dissolve), 0.0, 1.0);
         if (mat.Colour[3] < 1) mat.Alpha = AlphaMode::Blend;
         // A mask picture is not read, but it must not lead outside either.
@@ -265,6 +322,8 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
                         if (ix.texcoord_index >= 0 && size_t(ix.texcoord_index) * 2 + 1 < attrib.texcoords.size()) {
                             t.U[j] = attrib.texcoords[size_t(ix.texcoord_index) * 2];
                             t.V[j] = 1.0 - attrib.texcoords[size_t(ix.texcoord_index) * 2 + 1];
+                        } else {
+                            t.U[j] = t.V[j] = std::nan("");   // none: the picture's mean colour
                         }
                     }
                     t.Material = m >= 0 && size_t(m) < out.Materials.size() ? m : -1;

@@ -2,6 +2,7 @@
 # library of its own, for the unit tests and the fuzz target.
 find_package(TinyGLTF REQUIRED)
 find_package(tinyobjloader REQUIRED)
+find_package(meshoptimizer REQUIRED)
 add_library(shpimport_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/import_budget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_check.cpp
@@ -10,9 +11,11 @@ add_library(shpimport_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/short_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_gltf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_obj.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/simplify.cpp
   ${CMAKE_CURRENT_LIST_DIR}/build_scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_scene.cpp)
-target_link_libraries(shpimport_core PUBLIC truecolour roundtrip scene platform TinyGLTF::TinyGLTF tinyobjloader::tinyobjloader)
+target_link_libraries(shpimport_core PUBLIC truecolour roundtrip render scene platform TinyGLTF::TinyGLTF tinyobjloader::tinyobjloader
+                      meshoptimizer::meshoptimizer)
 target_include_directories(shpimport_core PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_executable(shpimport ${CMAKE_CURRENT_LIST_DIR}/shpimport.cpp)

@@ -1,7 +1,7 @@
 // shpimport — brings a model made elsewhere (glTF 2.0 or Wavefront OBJ)
-// into the viewer: writes a scene folder with SCENE.SHP, a scene file per
-// node below the top, the textures as PCX pictures in one palette and
-// GRAPHICS/HOUSE.PCX.  What it did and changed goes to standard error.
+// into the viewer: writes a scene folder with SCENE.SHP (the whole node
+// tree, or with --instances also a scene file per reused mesh), the
+// textures as PCX pictures in one palette and GRAPHICS/HOUSE.PCX.  What it did and changed goes to standard error.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,19 +28,26 @@ namespace {
 const char* Usage =
     "usage: shpimport [options] IN.glb|IN.gltf|IN.obj OUTDIR\n"
     "Makes a glTF 2.0 or Wavefront OBJ model a scene for shpview: writes the\n"
-    "folder OUTDIR (new, or empty) with SCENE.SHP, a scene file for each node\n"
-    "below the top, the textures as 256x256 PCX pictures in one palette, and\n"
-    "GRAPHICS/HOUSE.PCX.  Triangles become quads with a repeated corner (two\n"
-    "triangles of one quad are joined back), coordinates whole units in the\n"
-    "viewer's axes (y down, z away: glTF's y and z negated), the model centred\n"
-    "on the axis the viewer turns it about.  Lines and points are left out.\n"
+    "folder OUTDIR (new, or empty) with SCENE.SHP, the textures as 256x256 PCX\n"
+    "pictures in one palette, and GRAPHICS/HOUSE.PCX.  The node tree becomes\n"
+    "one object, every node's transform applied.  Triangles become quads with\n"
+    "a repeated corner (two triangles of one quad are joined back),\n"
+    "coordinates whole units in the viewer's axes (y down, z away: glTF's y\n"
+    "and z negated), the model centred on the axis the viewer turns it about.\n"
+    "Lines and points are left out.\n"
     "  --palette PCX  the palette of an existing scene set (the last 768 bytes\n"
     "                 of PCX, as the viewer reads GRAPHICS\\HOUSE.PCX); default: one\n"
     "                 made from the textures (median cut; entry 0 transparent)\n"
     "  --scale S      one scene unit is S model units (metres in glTF), as\n"
     "                 shpexport --scale writes them\n"
-    "  --fit N        make the largest extent N units (1..16383; default 60,\n"
-    "                 which fills the viewer's picture as the demo does)\n"
+    "  --fit N        make the largest extent N units (1..323, what the viewer\n"
+    "                 draws without wrapping; default 60, which fills the\n"
+    "                 viewer's picture as the demo does)\n"
+    "  --faces N      simplify a model of more triangles to about N\n"
+    "                 (1..10000000; default 1000: at the default fit, faces\n"
+    "                 large enough on the screen to leave no pinholes)\n"
+    "  --instances    a mesh that several nodes show: a sub-object for each\n"
+    "                 (drawn whole at its anchor's depth); default: all in one\n"
     "  --frame K      the pose at frame K (70 a second) of the first animation\n"
     "                 (0..999999; default: the rest pose)\n"
     "  --foreign      a glTF file that shpexport wrote: its geometry as that of any\n"
@@ -84,7 +91,8 @@ int Main(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
                                 {{"palette", 0, true}, {"scale", 0, true}, {"fit", 0, true}, {"frame", 0, true}, {"quiet", 'q', false},
-                                 {"foreign", 0, false}, {"allow-outside", 0, false}, {"missing-textures", 0, true}}, line))
+                                 {"faces", 0, true}, {"instances", 0, false}, {"foreign", 0, false},
+                                 {"allow-outside", 0, false}, {"missing-textures", 0, true}}, line))
         return 0;
     shpimport::ImportOptions options;
     shpimport::ReadOptions reading;
@@ -101,7 +109,11 @@ int Main(int argc, char** argv) {
                 plat::UsageError(Program, "--scale wants a number above 0, not '" + o.Value + "'");
             options.Scale = s;
         } else if (o.Name == "fit") {
-            options.Fit = int(plat::NumberValue(Program, o, 1, 16383));
+            options.Fit = int(plat::NumberValue(Program, o, 1, shpimport::LargestFit));
+        } else if (o.Name == "faces") {
+            options.Faces = plat::NumberValue(Program, o, 1, 10000000);
+        } else if (o.Name == "instances") {
+            options.Instances = true;
         } else if (o.Name == "quiet") {
             options.Quiet = true;
         } else if (o.Name == "foreign") {
