@@ -255,7 +255,7 @@ inline std::vector<Case> Cases(size_t big = 100000) {
     c.push_back({"a convex face of many corners", "model/m.obj", {{"model/m.obj", ObjPolygon(big, false)}},
                  {}, {}, {}, 0, false, 0.0001, "", "", "", big - 2});
     c.push_back({"a star face of many corners", "model/m.obj", {{"model/m.obj", ObjPolygon(big, true)}},
-                 {}, {}, {}, 0, false, 0.0001, "", "", "that is not convex: cut as a fan from its first corner", big - 2});
+                 {}, {}, {}, 0, false, 0.0001, "", "", "that is not convex: cut as a strip from its first corner", big - 2});
     c.push_back({"a small star face", "model/m.obj", {{"model/m.obj", ObjPolygon(10, true)}},
                  {}, {}, {}, 0, false, 0.01, "", "", "", 8});
 

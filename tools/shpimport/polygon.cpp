@@ -11,8 +11,18 @@ double Cross(const Flat& o, const Flat& a, const Flat& b) {
     return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
 }
 
-void Fan(size_t n, std::vector<std::array<uint32_t, 3>>& pieces) {
-    for (uint32_t k = 1; k + 1 < n; ++k) pieces.push_back({0, k, k + 1});
+// A polygon as a strip that zigzags between its two sides from the
+// first corner: every corner in at most four triangles (a fan puts all of
+// them on the first, which the simplifier then works through at every
+// step), and no sliver from end to end.
+void Zigzag(size_t n, std::vector<std::array<uint32_t, 3>>& pieces) {
+    uint32_t l = 0, r = uint32_t(n - 1);
+    bool left = true;
+    while (r - l >= 2) {
+        if (left) pieces.push_back({l, l + 1, r}), ++l;
+        else pieces.push_back({l, r - 1, r}), --r;
+        left = !left;
+    }
 }
 
 // p inside the triangle a b c (of orientation sign s), its edges included.
@@ -81,7 +91,7 @@ void CutPolygon(const std::vector<uint32_t>& corners, const std::vector<std::arr
                         : std::fabs(normal[1]) >= std::fabs(normal[2])                                               ? 1
                                                                                                                      : 2;
     if (!(std::fabs(normal[axis]) > 0) || !std::isfinite(normal[axis])) {
-        Fan(n, pieces);  // no area: nothing to keep right
+        Zigzag(n, pieces);  // no area: nothing to keep right
         return;
     }
     const size_t u = (axis + 1) % 3, v = (axis + 2) % 3;
@@ -104,15 +114,15 @@ void CutPolygon(const std::vector<uint32_t>& corners, const std::vector<std::arr
         turned += turn;
     }
     if (convex && std::fabs(turned - 2 * M_PI) < 0.5) {
-        Fan(n, pieces);
+        Zigzag(n, pieces);
         return;
     }
     if (n <= MaxClippedCorners) {
         Clip(flat, s, pieces);
         return;
     }
-    ++counts.Fanned;
-    Fan(n, pieces);
+    ++counts.Stripped;
+    Zigzag(n, pieces);
 }
 
 }  // namespace shpimport

@@ -2,12 +2,13 @@
 // triangles, in time linear in its corners for the faces models have:
 //  - a triangle stays, a quad is cut along its shorter diagonal;
 //  - a convex polygon (every turn the same way, once round; a turn back by
-//    less than a hundredth of a radian counts as none) becomes a fan from
-//    its first corner;
+//    less than a hundredth of a radian counts as none) becomes a strip
+//    that zigzags between its sides from the first corner (each corner in
+//    at most four triangles, which the simplifier needs);
 //  - a polygon that is not convex is cut by ear clipping when it has at most
 //    MaxClippedCorners corners, otherwise, as a fallback that stays linear,
-//    it too becomes a fan from its first corner (which may cover more or
-//    less than the polygon does) and is counted.
+//    it too becomes such a strip (which may cover more or less than the
+//    polygon does) and is counted.
 // The triangles keep the polygon's winding.
 #pragma once
 #include <array>
@@ -20,7 +21,7 @@ namespace shpimport {
 constexpr size_t MaxClippedCorners = 64;
 
 struct PolygonCounts {
-    uint64_t Fanned = 0;   // not convex, too many corners to clip: cut as a fan
+    uint64_t Stripped = 0;   // not convex, too many corners to clip: cut as a strip
 };
 
 // pieces: the triangles as indices 0..n-1 into corners, which index

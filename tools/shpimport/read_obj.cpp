@@ -333,9 +333,10 @@ Model ReadObjText(const std::string& name, const std::string& text, const std::s
             at += n;
         }
     }
-    if (cut.Fanned)
-        out.Warnings.push_back(std::to_string(cut.Fanned) + (cut.Fanned == 1 ? " face" : " faces") + " of more than " +
-                               std::to_string(MaxClippedCorners) + " corners that is not convex: cut as a fan from its first corner");
+    if (cut.Stripped)
+        out.Warnings.push_back(std::to_string(cut.Stripped) + (cut.Stripped == 1 ? " face" : " faces") + " of more than " +
+                               std::to_string(MaxClippedCorners) + " corners that is not convex: cut as a strip from its first corner, "
+                               "which may cover more or less than the face");
     out.Nodes.push_back(std::move(node));
     return out;
 }
