@@ -127,10 +127,13 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 	@touch $@
 
 # In chromium all of them; in firefox-esr, when installed, the frames check,
-# the demo and the tools against the native ones (make web-test-firefox:
-# all of them).
+# the demo, the tools against the native ones and within the page's memory,
+# the workshop's panels and the tools offline (make web-test-firefox: all
+# of them).
 WEB_TEST_FIREFOX = --test-name-pattern="render equals shprender" --test-name-pattern="shows the demo" \
-                   --test-name-pattern="as the native tool"
+                   --test-name-pattern="as the native tool" --test-name-pattern="retextured and saved" \
+                   --test-name-pattern="offline after one visit, the tools run" \
+                   --test-name-pattern="budget stops as on the command line"
 WEB_TESTS = web_test.mjs tools_test.mjs
 web-test: web web-node-modules
 	cd tests/web && node --test $(WEB_TESTS)
@@ -191,7 +194,7 @@ deb: build
 	@ls $(BUILD)/shpview_*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(ARM_BUILD) build-bench $(WEB_BUILD) $(WIN_BUILD)
 
 # One line for each target; keep it in step with the targets above.
 help:
@@ -212,6 +215,8 @@ help:
 	@echo "  check-projection  the integer projection against the x87 for all arguments"
 	@echo "  aarch64           the viewer, tools and unit tests for 64-bit ARM ($(ARM_BUILD)/)"
 	@echo "  test-aarch64      the ARM unit tests under qemu-user, its frames and viewer against ours"
+	@echo "  windows           every program for Windows (MinGW-w64, static) and the zip, into $(WIN_BUILD)/"
+	@echo "  test-windows      the Windows unit tests and programs under wine, against the native build"
 	@echo "  web               the browser build into $(WEB_BUILD)/site"
 	@echo "  web-serve         the browser build on http://127.0.0.1:$(WEB_PORT)/"
 	@echo "  web-test          the page's tests in headless Chromium, and Firefox ESR where installed"
@@ -220,6 +225,38 @@ help:
 	@echo "  install           into PREFIX (default /usr/local)"
 	@echo "  uninstall         what the last install from $(BUILD) put in place"
 	@echo "  deb               a Debian package of the build"
-	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb)"
+	@echo "  deps              the Debian packages the build needs (scripts/deps.sh; its groups add test, arm, web, deb, windows, docs, fresh, blender)"
 	@echo "  clean             every build folder"
 	@echo "Variables: JOBS (parallel jobs), PREFIX, BUILD, CMAKE_FLAGS."
+
+# --- Windows -----------------------------------------------------------------
+# Every program for 64-bit Windows with Debian's MinGW-w64, static, into
+# $(WIN_BUILD)/ (libpng, libwebp, giflib and libmeshoptimizer cross-built
+# once from their Debian source packages into $(WIN_BUILD)/prefix), and the
+# zip to hand out.
+# test-windows runs them under wine against the native build.
+WIN_BUILD ?= build-windows
+WIN_ZIP    = $(WIN_BUILD)/shpview-$(shell grep -m1 -o 'shpview VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)-windows-x86_64.zip
+WIN_CMAKE  = cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/x86_64-w64-mingw32.cmake) -DSHPVIEW_WIN_PREFIX=$(abspath $(WIN_BUILD))/prefix \
+    -DSHPVIEW_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+WIN_PROGRAMS = shpview shprender shpcheck shpdump pcxinfo shpexport shptex shpimport
+
+.PHONY: windows windows-programs test-windows
+
+windows-programs:
+	@./scripts/deps.sh windows
+	./scripts/windows_libs.sh $(WIN_BUILD)/deps $(WIN_BUILD)/prefix $(JOBS)
+	$(WIN_CMAKE)
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target $(WIN_PROGRAMS) demo_scene
+
+windows: windows-programs
+	./scripts/windows_zip.sh $(WIN_BUILD) $(WIN_ZIP)
+
+# The unit tests under wine, then every program against the native build's.
+test-windows: build windows-programs
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target unit_tests
+	ctest --test-dir $(WIN_BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L unit --timeout 600
+	./scripts/test_windows.sh $(BUILD) $(WIN_BUILD)
+
+PORT_TESTS += test-windows

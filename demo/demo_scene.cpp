@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -273,7 +274,7 @@ SceneFile Sails() {
     f.Header = {"Four lattice sails around the hub, in the plane z = 0.",
                 "Every sail is two faces, one for each side."};
     for (int k = 0; k < 4; ++k) {
-        const double c = std::cos(k * M_PI / 2), s = std::sin(k * M_PI / 2);
+        const double c = std::cos(k * std::numbers::pi / 2), s = std::sin(k * std::numbers::pi / 2);
         V3 along{c, s, 0}, across{-s, c, 0};
         V3 p0 = along * 1, p1 = along * 10, p2 = along * 10 + across * 4, p3 = along * 1 + across * 4;
         Quad(f, {p0, {64, 192}}, {p1, {127, 192}}, {p2, {127, 255}}, {p3, {64, 255}}, {0, 0, -1}, Side);

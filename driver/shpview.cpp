@@ -19,6 +19,10 @@ namespace {
 std::string DemoFolder() {
     for (const std::string& data : driver::InstalledDataFolders())
         if (plat::FileExists(data + "/shpview/demo/" + scene::SceneFileName)) return data + "/shpview/demo";
+    // The Windows zip keeps the demo beside the programs.
+    if (const std::string beside = plat::ProgramFolder() + "/demo";
+        plat::FileExists(beside + "/" + scene::SceneFileName))
+        return beside;
     return "";
 }
 

@@ -47,6 +47,10 @@ ChildProcess::~ChildProcess() {
     Forget(Slot);
 }
 
+std::string HowToInstall(const std::string&, const std::string& package) {
+    return "Debian: apt-get install " + package;
+}
+
 std::string FindProgram(const std::string& program) {
     if (program.find('/') != std::string::npos) return Runnable(program) ? program : "";
     const char* path = std::getenv("PATH");

@@ -1,7 +1,7 @@
 // child_process.h — another program started with an argument vector (no
 // shell, so no file name can change what runs), fed on its standard input
 // through a pipe.  Its standard error is ours; its standard output goes to
-// /dev/null, so that ours stays the caller's.  It runs in a process group
+// /dev/null (NUL on Windows), so that ours stays the caller's.  It runs in a process group
 // of its own, so Ctrl-C on the terminal reaches only us: an interrupt
 // (interrupt.h) ends it before the files it was writing are removed, and
 // it says nothing of its own about the input it lost.
@@ -15,6 +15,7 @@ namespace plat {
 struct ChildProcess {
     int Pid = -1;
     int Input = -1;          // the write end of the child's standard input
+    void* Process = nullptr; // Windows: the child's process handle
     int Slot = -1;           // in the interrupt table
     ChildProcess() = default;
     ~ChildProcess();         // closes the pipe and waits for the child
@@ -25,6 +26,11 @@ struct ChildProcess {
 // The path of program on PATH (or program itself when it has a "/"), ""
 // when there is none that can be run.
 std::string FindProgram(const std::string& program);
+
+// How to get a missing program, in words, for this system: "Debian:
+// apt-get install PACKAGE", or on Windows "Windows: install PROGRAM and put
+// the folder of PROGRAM.exe on PATH".
+std::string HowToInstall(const std::string& program, const std::string& package);
 
 // Starts args[0], looked up on PATH, with args.  false with the reason in
 // words when it cannot be started.  From then on SIGPIPE is ignored, so

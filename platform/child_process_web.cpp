@@ -7,6 +7,9 @@ ChildProcess::~ChildProcess() = default;
 
 std::string FindProgram(const std::string&) { return ""; }
 
+// As the Linux programs say it (the page's tools are theirs).
+std::string HowToInstall(const std::string&, const std::string& package) { return "Debian: apt-get install " + package; }
+
 bool StartChild(ChildProcess&, const std::vector<std::string>& args, std::string* reason) {
     if (reason) *reason = (args.empty() ? std::string("a program") : args[0]) + " cannot be started in a web page";
     return false;

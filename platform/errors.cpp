@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/letter_case.h"
+#include "platform/process_start.h"
 
 namespace plat {
 
@@ -35,7 +36,9 @@ const ReasonRow Reasons[] = {
     {ENFILE, ErrAccessDenied, "too many open files in the system"},
     {EIO, ErrAccessDenied, "input/output error"},
     {ENOSPC, ErrAccessDenied, "no space left on the device"},
+#ifdef EDQUOT   // not a Windows error
     {EDQUOT, ErrAccessDenied, "disk quota exceeded"},
+#endif
     {EROFS, ErrAccessDenied, "read-only file system"},
     {ETXTBSY, ErrAccessDenied, "the file is busy"},
     {EFBIG, ErrAccessDenied, "the file is too large"},
@@ -182,10 +185,7 @@ std::string Detail(const ErrorPlace& place, const std::string& reason) {
 }
 
 std::string ProgramName(int argc, char** argv) {
-    if (argc < 1 || !argv || !argv[0] || !*argv[0]) return "shpview";
-    std::string name = argv[0];
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    return ProgramBaseName(argc < 1 || !argv ? nullptr : argv[0]);
 }
 
 int InternalError(int argc, char** argv, const char* what) {
@@ -201,7 +201,9 @@ std::string ErrorDetail(const RuntimeError& e) {
     return Detail(e.Place, e.Reason.empty() ? CodeText(e.Code) : e.Reason);
 }
 
-int RunProgram(int (*body)(int, char**), int argc, char** argv) {
+namespace {
+
+int RunBody(int (*body)(int, char**), int argc, char** argv) {
     RuntimeError err{};
     try {
         return body(argc, argv);
@@ -227,6 +229,16 @@ int RunProgram(int (*body)(int, char**), int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", ProgramName(argc, argv).c_str(), ErrorDetail(err).c_str());
     std::fflush(stderr);
     return err.Code;
+}
+
+}  // namespace
+
+int RunProgram(int (*body)(int, char**), int argc, char** argv) {
+    ProgramArguments arguments;
+    StartProcess(argc, argv, arguments);
+    const int code = RunBody(body, argc, argv);
+    EndProcess(code);
+    return code;
 }
 
 }  // namespace plat

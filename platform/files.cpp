@@ -167,6 +167,11 @@ int OpenProblem(const std::string& name) {
 
 bool FileExists(const std::string& name) { return OpenProblem(name) == 0; }
 
+bool IsRegularPath(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string NotRegularFileText(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
@@ -275,6 +280,41 @@ int WriteAll(int fd, const void* data, size_t size) {
         size -= size_t(n);
     }
     return 0;
+}
+
+std::string AbsolutePath(const std::string& path, bool tidy) {
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    return ec ? path : tidy ? abs.lexically_normal().string() : abs.string();
+}
+
+std::string CreateFolders(const std::string& path) {
+    std::error_code made, looked;
+    std::filesystem::create_directories(path, made);
+    const std::filesystem::file_status st = std::filesystem::status(path, looked);
+    if (std::filesystem::is_directory(st)) return "";
+    // Something else stands there, or the name cannot be reached.
+    if (!looked && std::filesystem::exists(st)) return "not a directory";
+    const std::error_code& ec = made ? made : looked;
+    return ec ? ReasonText(ec.value()) : "not a directory";
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+
+int RenameReplacing(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveEntry(const std::string& path) { return std::remove(path.c_str()) == 0 ? 0 : errno; }
+
+bool IsFolderEntry(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool ChangeDirectory(const std::string& dir, std::string* reason) {

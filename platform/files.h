@@ -6,8 +6,12 @@
 // component at a time ignoring ASCII letter case (an exact match wins,
 // otherwise the first directory entry in byte order that matches).  Scene
 // sets written for a case-insensitive file system open here unchanged.
+// On Windows the file system itself ignores letter case: there a name
+// resolves as it stands (files_win.cpp), names are UTF-8, and every file is
+// read and written in binary mode.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -48,6 +52,9 @@ bool FileExists(const std::string& name);
 // pipe, or what the system said).
 int OpenProblem(const std::string& name);
 
+// True when path (as it stands, not resolved) is a regular file.
+bool IsRegularPath(const std::string& path);
+
 // What the path is when it is there but not a regular file, in words: "is a
 // directory", "is a device", "is a named pipe", "is a socket", "is not a
 // regular file"; "" for a regular file or a path that names nothing.
@@ -87,6 +94,26 @@ void WriteWholeFile(const std::string& name, const std::string& data, const char
 // interruption or a short write): 0, or the error number of the write that
 // failed (EIO for one that wrote nothing).
 int WriteAll(int fd, const void* data, size_t size);
+
+// path made absolute against the current directory (with tidy, "." and
+// ".." taken out; on Windows always, and "/" as the separator there too);
+// the name as it stands when that cannot be done.
+std::string AbsolutePath(const std::string& path, bool tidy = false);
+// Creates the folder path and the folders above it that are missing: "",
+// or why there is no folder there ("not a directory" when something else
+// stands there).
+std::string CreateFolders(const std::string& path);
+// The last component of path ("/" or "\" before it).
+std::string BaseName(const std::string& path);
+// Opens path (not resolved) for writing in binary mode, as fopen does;
+// nullptr with errno set when it cannot.
+std::FILE* OpenForWriting(const std::string& path);
+// Renames from to to, replacing a file to names: 0, or the error number.
+int RenameReplacing(const std::string& from, const std::string& to);
+// Removes a file, or a folder that is empty: 0, or the error number.
+int RemoveEntry(const std::string& path);
+// True when path names a folder itself (not a link to one).
+bool IsFolderEntry(const std::string& path);
 
 // Makes dir the current directory.  false, with the system's reason in
 // reason when it is given, when that is not possible.

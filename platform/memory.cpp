@@ -1,7 +1,5 @@
 #include "platform/memory.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +13,7 @@
 namespace plat {
 namespace {
 
+uint64_t DefaultLimit = MemoryBudget;
 Budget ProgramBudget;
 Budget* Current = &ProgramBudget;
 
@@ -43,6 +42,13 @@ void ReleaseMemory(uint64_t bytes) { Release(*Current, bytes); }
 uint64_t ChargedMemory() { return Current->Charged; }
 
 void SetMemoryBudget(uint64_t bytes) { Current->Limit = bytes; }
+
+uint64_t DefaultMemoryBudget() { return DefaultLimit; }
+
+void SetDefaultMemoryBudget(uint64_t bytes) {
+    DefaultLimit = bytes;
+    ProgramBudget.Limit = bytes;
+}
 
 struct alignas(std::max_align_t) ArenaBlock {
     ArenaBlock* Next;   // the one made after this
@@ -120,18 +126,6 @@ void FreeOldestBlock(Arena& a) {
 
 void FreeArena(Arena& a) {
     while (a.Oldest) FreeOldestBlock(a);
-}
-
-void* AllocateZeroed(size_t bytes) {
-    if (bytes < LargeBlockBytes) return std::calloc(1, bytes);
-    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
-}
-
-void FreeZeroed(void* block, size_t bytes) {
-    if (!block) return;
-    if (bytes < LargeBlockBytes) std::free(block);
-    else ::munmap(block, bytes);
 }
 
 }  // namespace plat

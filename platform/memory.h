@@ -22,8 +22,15 @@ namespace plat {
 
 constexpr uint64_t MemoryBudget = uint64_t(4) << 30;
 
+// The limit every budget starts with: MemoryBudget, unless the program
+// set another before it loads anything (the page's tools, which share a
+// browser tab's memory with the page, take the page's limit).
+uint64_t DefaultMemoryBudget();
+// Sets that limit, and the program budget's.
+void SetDefaultMemoryBudget(uint64_t bytes);
+
 struct Budget {
-    uint64_t Limit = MemoryBudget;
+    uint64_t Limit = DefaultMemoryBudget();
     uint64_t Charged = 0;
 };
 

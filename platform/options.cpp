@@ -1,7 +1,6 @@
 #include "platform/options.h"
 
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,11 +15,6 @@ namespace {
 
 // getopt_long's value for table entry i; short letters stay below it.
 constexpr int LongBase = 256;
-
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string Shown(const OptionSpec& spec, bool asShort) {
     return asShort ? std::string("-") + spec.Short : std::string("--") + spec.Name;
@@ -95,7 +89,8 @@ bool ParseCommandLine(const ProgramUsage& usage, int argc, char** argv, const st
     for (int k = optind; k < argc; ++k) out.Operands.push_back(argv[k]);
 
     if (help) {
-        std::fputs(usage.Help, stdout);
+        const char* manual = ProgramManual();
+        std::fputs(manual && *manual ? manual : usage.Help, stdout);
         std::fflush(stdout);
         return false;
     }
@@ -135,7 +130,7 @@ void EnterSceneDirectory(const ProgramUsage& usage, const std::string& dir, cons
     // A scene file names its folder: cube/SCENE.SHP (in any letter case, as
     // the viewer finds its files) is cube.
     const std::optional<std::string> found = ResolveName(dir);
-    const bool file = found && IsRegularFile(*found);
+    const bool file = found && IsRegularPath(*found);
     const size_t slash = file ? found->find_last_of('/') : std::string::npos;
     const std::string base = slash == std::string::npos ? (found ? *found : dir) : found->substr(slash + 1);
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : found->substr(0, slash);

@@ -37,6 +37,13 @@ struct ProgramUsage {
     const char* Help;     // the text --help prints
 };
 
+// The program's manual page as text, where the program carries one (the
+// Windows programs, which have no man to read the page with): --help
+// prints it instead of ProgramUsage::Help.  nullptr elsewhere.  A program
+// that carries its page defines this (its build generates the definition);
+// platform/manual.cpp gives the others nullptr.
+const char* ProgramManual();
+
 // Parses argv after the table (--help, -h and --version are added).
 // Returns false when --help or --version was answered on standard output:
 // the program then ends with exit code 0.

@@ -90,7 +90,7 @@ void WatchFiles(Watch& w, const std::vector<std::string>& names, std::vector<std
         }
         WatchedFolder* f = FolderOf(w, wd);
         if (!f) {
-            w.Folders.push_back(WatchedFolder{wd, folder, {}});
+            w.Folders.push_back(WatchedFolder{wd, folder, {}, nullptr});
             f = &w.Folders.back();
         }
         f->Names.push_back(FollowedName{entry, given});

@@ -1,4 +1,5 @@
-// watch.h — being told when files change (Linux inotify).
+// watch.h — being told when files change (Linux inotify, Windows
+// ReadDirectoryChangesW).
 //
 // A Watch follows a set of files through the folders that hold them, so a
 // file saved in place, replaced by a rename (as most editors save),
@@ -6,6 +7,7 @@
 // are compared ignoring ASCII letter case, as ResolveName finds files.
 // Nothing polls: ChangedFiles waits on the kernel's descriptor.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,14 +21,18 @@ struct FollowedName {
     std::string Given;
 };
 
+// Windows: the open folder and its pending read of changes.
+struct FolderChanges;
+
 struct WatchedFolder {
-    int Descriptor = -1;                // the inotify watch
+    int Descriptor = -1;                // the inotify watch (Windows: a number of ours)
     std::string Path;                   // as opened ("." for the current directory)
     std::vector<FollowedName> Names;
+    std::shared_ptr<FolderChanges> Changes;   // Windows only
 };
 
 struct Watch {
-    int Fd = -1;
+    int Fd = -1;                     // the inotify descriptor (Windows: 0 when open)
     std::vector<WatchedFolder> Folders;
     bool LimitReported = false;      // the system's watch limit was reached and said once
 };

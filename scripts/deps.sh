@@ -12,6 +12,8 @@
 #            (make aarch64, test-aarch64, test-ports; x86-64 only)
 #     web    the browser build and its tests in chromium and firefox-esr
 #            (make web, web-test)
+#     windows the cross build for 64-bit Windows with MinGW-w64, and wine
+#            to test it (make windows, test-windows)
 #     docs   the picture of docs/architecture.md (make architecture-picture)
 #     fresh  a Debian 12 system of its own to try the project on
 #            (make check-fresh)
@@ -27,6 +29,12 @@ ARM_PACKAGES="g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libpng-dev:arm64 
 libgtest-dev:arm64 libgmock-dev:arm64 libtinygltf-dev:arm64 libsdl2-dev:arm64 libx11-dev:arm64 \
 libstb-dev:arm64 libtinyobjloader-dev:arm64 libwebp-dev:arm64 libmeshoptimizer-dev:arm64"
 WEB_PACKAGES="emscripten chromium firefox-esr python3 dpkg-dev"
+# Header-only libraries and GoogleTest's sources are compiled with MinGW;
+# libpng, libwebp, giflib and libmeshoptimizer come as Debian source
+# packages (dpkg-dev).
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev \
+nlohmann-json3-dev libtinygltf-dev libstb-dev libtinyobjloader-dev googletest zip man-db bsdextrautils \
+xvfb xauth xdotool imagemagick"
 DOCS_PACKAGES="graphviz"
 FRESH_PACKAGES="debootstrap util-linux"
 BLENDER_PACKAGES="blender python3-numpy"
@@ -70,10 +78,11 @@ for group in "$@"; do
         # npm where no npm is on PATH (a non-Debian node brings its own).
         command -v npm >/dev/null 2>&1 || more="$more npm"
         note "the browser build" "$more" ;;
+    windows) note "the Windows cross build" "$(missing_of $WINDOWS_PACKAGES)" ;;
     docs) note "the architecture picture" "$(missing_of $DOCS_PACKAGES)" ;;
     fresh) note "the fresh Debian 12 system" "$(missing_of $FRESH_PACKAGES)" ;;
     blender) note "the Blender checks" "$(missing_of $BLENDER_PACKAGES)" ;;
-    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, docs, fresh, blender)" >&2; exit 2 ;;
+    *) echo "deps.sh: unknown group '$group' (deb, test, arm, web, windows, docs, fresh, blender)" >&2; exit 2 ;;
     esac
 done
 [ -z "$missing" ] && exit 0

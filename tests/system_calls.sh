@@ -15,4 +15,14 @@ if [ -n "$found" ]; then
     echo "$found"
     exit 1
 fi
+# The tools read and write files through platform/ (files.h, staged_file.h,
+# staged_folder.h), which knows each system's names, separators and
+# renames: no C library file calls or std::filesystem of their own.
+found=$(grep -rlE '#[[:space:]]*include[[:space:]]*<(filesystem|fstream)>|std::(fopen|rename|remove)\(|[^_a-z]fopen\(' \
+            --include='*.cpp' --include='*.h' tools)
+if [ -n "$found" ]; then
+    echo "file calls of their own in the tools (use platform/):"
+    echo "$found"
+    exit 1
+fi
 echo "only platform/ and the display backends call the system"

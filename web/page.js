@@ -140,14 +140,21 @@
     for (const call of p.values()) call.fail(new Error(why));
   }
 
+  // The distinct buffers under the files' bytes: a message that lists them
+  // hands them over instead of copying them (they are then unusable here).
+  const buffersOf = (files) => Array.from(new Set(files.map((f) => f.data.buffer)));
+
   // A tool as its command line runs it (docs/web.md); onLine gets each line
-  // it writes to standard error, as it writes it.
-  function runTool(program, args = [], files = [], onLine = null) {
+  // it writes to standard error, as it writes it.  handOver: the files'
+  // bytes go to the tools' worker rather than a copy of them (the panels',
+  // which this page does not keep; a script's files stay its own).
+  function runTool(program, args = [], files = [], onLine = null, handOver = false) {
     const t = toolsWorker();
     const id = nextId++;
     return new Promise((ok, fail) => {
       t.pending.set(id, {ok, fail, onLine});
-      t.worker.postMessage({type: "run", id, program, args: Array.from(args, String), files});
+      t.worker.postMessage({type: "run", id, program, args: Array.from(args, String), files},
+                           handOver ? buffersOf(files) : []);
     });
   }
 
@@ -367,13 +374,14 @@
 
   // A tool's run with its progress line (its standard error as it comes)
   // and Cancel; a refusal or a cancel resolves to null, its line shown.
+  // The files' bytes are handed over: the caller does not use them again.
   let toolRuns = 0;
   async function withProgress(what, program, args, files, linesBox) {
     toolRuns++;
     toolStatus.hidden = false;
     toolLine.textContent = what + "\u2026";
     try {
-      return await runTool(program, args, files, (line) => { toolLine.textContent = what + "\u2026 " + line; });
+      return await runTool(program, args, files, (line) => { toolLine.textContent = what + "\u2026 " + line; }, true);
     } catch (e) {
       if (linesBox) linesBox.textContent = e.message;
       return null;
@@ -443,6 +451,8 @@
     }
     args.push("--fit", String($("import-fit").value || 60));
     if ($("import-frame").value !== "") args.push("--frame", String($("import-frame").value));
+    if ($("import-faces").value !== "") args.push("--faces", String($("import-faces").value));
+    if ($("import-instances").checked) args.push("--instances");
     // The scene's folder is named after the model, beside its files.
     const name = pathText(model.path).split("/").pop().replace(MODEL, "");
     let out = name.replace(/[^A-Za-z0-9_.-]+/g, "_") || "scene";
@@ -583,7 +593,7 @@
     const files = await sceneFiles();
     const bytes = await new Promise((ok, fail) => {
       t.pending.set(id, {ok, fail});
-      t.worker.postMessage({type: "zip", id, files});
+      t.worker.postMessage({type: "zip", id, files}, buffersOf(files));
     }).catch(() => null);
     if (bytes) download(bytes, stem() + ".zip", "application/zip");
   });
@@ -600,18 +610,27 @@
     else if (r) statusLine.textContent = (r.stdout + r.stderr).trim();
   });
 
-  // A lossy clip where the browser can encode one: the frames of render
-  // (the scene from frame 0, as shprender runs it) at 960x720 with the 4:3
-  // correction, recorded in real time at 70 frames a second.
-  const videoType = typeof MediaRecorder === "function" && HTMLCanvasElement.prototype.captureStream &&
-    ["video/webm;codecs=vp8", "video/webm;codecs=vp9", "video/webm"].find((t) => MediaRecorder.isTypeSupported(t));
-  $("save-video").hidden = !videoType;
-  $("save-video").addEventListener("click", async () => {
+  // A lossy clip where the browser can encode one (its MediaRecorder, as
+  // WebM or MP4): the frames of render (the scene from frame 0, as
+  // shprender runs it) at 960x720 with the 4:3 correction, recorded in real
+  // time at 70 frames a second.
+  const canRecord = typeof MediaRecorder === "function" && HTMLCanvasElement.prototype.captureStream;
+  const recordable = (types) => (canRecord && types.find((t) => MediaRecorder.isTypeSupported(t))) || null;
+  const clipTypes = [
+    {button: "save-video", ext: ".webm", type: recordable(["video/webm;codecs=vp8", "video/webm;codecs=vp9", "video/webm"])},
+    {button: "save-mp4", ext: ".mp4", type: recordable(["video/mp4;codecs=avc1", "video/mp4"])},
+  ];
+  for (const clip of clipTypes) {
+    $(clip.button).hidden = !clip.type;
+    $(clip.button).addEventListener("click", () => recordClip(clip.type, clip.ext));
+  }
+  async function recordClip(videoType, ext) {
     const count = Math.min(2100, Math.max(1, Number($("clip-frames").value) || 140));   // at most 30 s
     toolStatus.hidden = false;
     toolLine.textContent = "Rendering " + count + " frames…";
     try {
-      const r = await render(await sceneFiles(), 0, count);
+      const files = await sceneFiles();
+      const r = await call("render", {files, start: 0, count}, buffersOf(files));
       if (r.exit !== 0) {
         statusLine.textContent = r.line;
         return;
@@ -627,7 +646,10 @@
       big.height = 720;
       const bg = big.getContext("2d");
       bg.imageSmoothingEnabled = false;
+      // A frame is taken when it is drawn: the track asks for it, or in
+      // Firefox the stream.
       const stream = big.captureStream(0), track = stream.getVideoTracks()[0];
+      const requestFrame = typeof track.requestFrame === "function" ? () => track.requestFrame() : () => stream.requestFrame();
       const recorder = new MediaRecorder(stream, {mimeType: videoType});
       const chunks = [];
       recorder.ondataavailable = (e) => chunks.push(e.data);
@@ -638,7 +660,7 @@
         for (let i = 0; i < 64000; i++) rgba[i] = table[f[i]];
         sg.putImageData(image, 0, 0);
         bg.drawImage(small, 0, 0, 960, 720);
-        track.requestFrame();
+        requestFrame();
       };
       // The stream has its first frame before the recorder starts, and gets
       // it again once it runs.
@@ -658,11 +680,11 @@
       });
       recorder.stop();
       await done;
-      download(new Blob(chunks, {type: videoType}), stem() + ".webm", "video/webm");
+      download(new Blob(chunks, {type: videoType}), stem() + ext, videoType.split(";")[0]);
     } finally {
       if (toolRuns === 0) toolStatus.hidden = true;
     }
-  });
+  }
 
   // ---- the first scene: ?zip=NAME.zip (same origin) or the demo ----
 

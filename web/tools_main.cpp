@@ -3,11 +3,16 @@
 // the name <tool>_main), chosen by the program name the page's script
 // gives as argv[0].  The script starts a fresh instance of the module for
 // every run, so each run has a fresh in-memory folder and fresh state, as a
-// process on the command line has.
+// process on the command line has.  What loading may allocate is the
+// page's budget (that of the viewer's module), not the command line's, so
+// a scene or a model that asks for more stops with the same line as on the
+// command line, before the module's memory runs out.
 #include <cstdio>
 #include <cstring>
 
 #include "platform/file_mask.h"
+#include "platform/memory.h"
+#include "web/page_memory.h"
 
 int shpcheck_main(int argc, char** argv);
 int shptex_main(int argc, char** argv);
@@ -31,6 +36,7 @@ constexpr Tool Tools[] = {
 
 int main(int argc, char** argv) {
     plat::UseShellFileMask();
+    plat::SetDefaultMemoryBudget(web::PageMemoryBudget);
     const char* name = argc > 0 ? argv[0] : "";
     if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
     for (const Tool& tool : Tools)

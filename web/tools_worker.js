@@ -134,7 +134,7 @@ function zip(id, {files}) {
 }
 async function unzip(id, {blob, budget}) {
   const files = await ShpZip.unzip(new Uint8Array(await blob.arrayBuffer()), budget);
-  return {result: files, transfer: []};
+  return {result: files, transfer: Array.from(new Set(files.map((f) => f.data.buffer)))};
 }
 
 const requests = {run, zip, unzip};

@@ -32,12 +32,11 @@
 #include "platform/memory.h"
 #include "platform/random.h"
 #include "scene/model.h"
+#include "web/page_memory.h"
 
 namespace {
 
-// What loading may allocate in the page: far below the native figure, as a
-// tab has a few hundred megabytes to spend, not gigabytes.
-constexpr uint64_t PageMemoryBudget = uint64_t(512) << 20;
+using web::PageMemoryBudget;
 
 const char* const SceneFolders[2] = {"/scenes/live", "/scenes/render"};
 

@@ -1,7 +1,9 @@
 #include "image/pcx.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -234,6 +236,7 @@ TEST(PcxFiles, LoadingPalettesAndErrors) {
     EXPECT_EQ(image, nullptr);
 }
 
+#ifndef _WIN32   // standard input replaced by a pipe with POSIX calls
 TEST(PcxFiles, TheDumpWritesTheHeaderThenTakesOneLine) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -254,6 +257,7 @@ TEST(PcxFiles, TheDumpWritesTheHeaderThenTakesOneLine) {
     EXPECT_EQ(out, FormatPcxHeader(d.Header));
     EXPECT_EQ(next, "left");
 }
+#endif
 
 TEST(PcxImages, CreateAndFreeKeepTheBudget) {
     const uint64_t before = plat::ChargedMemory();

@@ -2,8 +2,10 @@
 // is read and built as shpimport does, and must end as the case says, with
 // one line, within its memory budget; the sanitizers watch the rest.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -21,15 +23,21 @@ namespace {
 using namespace shpimport;
 
 TEST(HostileModels, EachEndsAsItShould) {
+#ifdef _WIN32
+    // Its pipes, links and absolute names are POSIX ones.
+    GTEST_SKIP() << "the hostile models are made for POSIX file systems";
+#endif
     for (const hostile::Case& c : hostile::Cases()) {
         testsupport::TempDir dir;
         for (const hostile::File& f : c.Files) dir.Write(f.Name, f.Bytes);
+#ifndef _WIN32
         if (!c.Pipe.empty()) {
             ASSERT_EQ(::mkfifo((dir.Path + "/" + c.Pipe).c_str(), 0600), 0) << c.What;
         }
         if (!c.Link.empty()) {
             ASSERT_EQ(::symlink(c.LinkTarget.c_str(), (dir.Path + "/" + c.Link).c_str()), 0) << c.What;
         }
+#endif
         const testsupport::InDirectory in(dir.Path);
         plat::Budget budget{c.Budget ? c.Budget : ImportBudget, 0};
         const plat::BudgetScope scope(budget);

@@ -1,6 +1,10 @@
 #include "platform/inside_folder.h"
 
 #include <gtest/gtest.h>
+
+// Pipes and symbolic links are made the POSIX way; the Windows twin has
+// no test of its own yet.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,3 +59,5 @@ TEST(FindInside, OnlyRegularFilesInsideTheFolderAreReached) {
 }
 
 }  // namespace
+
+#endif  // _WIN32

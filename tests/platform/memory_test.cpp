@@ -27,6 +27,21 @@ TEST(MemoryBudget, RequestBeyondBudgetIsError203AndChargesNothing) {
     EXPECT_EQ(plat::ChargedMemory(), before);
 }
 
+// A program that sets another default (the page's tools) has it in every
+// budget made afterwards, a scene's as well as its own.
+TEST(MemoryBudget, TheDefaultLimitIsEveryNewBudgetsAndTheProgramsOwn) {
+    EXPECT_EQ(plat::Budget{}.Limit, plat::MemoryBudget);
+    plat::SetDefaultMemoryBudget(4000);
+    const plat::Budget made;
+    const uint64_t before = plat::ChargedMemory();
+    EXPECT_THROW(plat::ChargeMemory(4001 - before, "Budget"), plat::RuntimeError);
+    plat::SetDefaultMemoryBudget(plat::MemoryBudget);
+    EXPECT_EQ(made.Limit, 4000u);
+    EXPECT_EQ(plat::Budget{}.Limit, plat::MemoryBudget);
+    plat::ChargeMemory(4001, "Budget");
+    plat::ReleaseMemory(4001);
+}
+
 TEST(MemoryBudget, AScopeChargesItsOwnBudgetAndTheOuterOneAfterIt) {
     const uint64_t program = plat::ChargedMemory();
     plat::Budget outer{2000, 0}, inner{plat::MemoryBudget, 0};

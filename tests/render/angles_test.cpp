@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 #include "tests/render/render_helpers.h"
 
@@ -23,8 +24,8 @@ TEST(AngleTable, TellingEntries) {
     }
     // Every entry is the rounded value; none lies near a half.
     for (int i = 0; i <= 360; ++i) {
-        EXPECT_LE(std::abs(render::AngleTable[i].Sin - std::sin(i * M_PI / 180) * 16384), 0.5) << i;
-        EXPECT_LE(std::abs(render::AngleTable[i].Cos - std::cos(i * M_PI / 180) * 16384), 0.5) << i;
+        EXPECT_LE(std::abs(render::AngleTable[i].Sin - std::sin(i * std::numbers::pi / 180) * 16384), 0.5) << i;
+        EXPECT_LE(std::abs(render::AngleTable[i].Cos - std::cos(i * std::numbers::pi / 180) * 16384), 0.5) << i;
     }
 }
 

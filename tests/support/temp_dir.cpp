@@ -1,21 +1,21 @@
 #include "tests/support/temp_dir.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/folders.h"
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
 
 TempDir::TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "shpview-test-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    Path = tmpl;
+    int err = 0;
+    Path = plat::CreateScratchFolder(fs::temp_directory_path().generic_string(), "shpview-test-", err);
+    if (Path.empty()) throw std::runtime_error("cannot create a scratch folder");
 }
 
 TempDir::~TempDir() {
@@ -24,11 +24,14 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Write(const std::string& relative, const std::string& content) const {
-    fs::path p = fs::path(Path) / relative;
+    // The names are UTF-8 (on Windows too, where a plain char path would
+    // be read in the system's code page).
+    fs::path p = fs::path(Path) / fs::path(std::u8string(relative.begin(), relative.end()));
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
     out.write(content.data(), std::streamsize(content.size()));
-    return p.string();
+    const std::u8string written = p.u8string();
+    return std::string(written.begin(), written.end());
 }
 
 std::string TempDir::Write(const std::string& relative, const std::vector<unsigned char>& content) const {

@@ -151,6 +151,29 @@ describe("the tools in the page give the native tool's bytes", () => {
   }
 });
 
+// A scene whose particles ask for more than loading may take: natively
+// beyond the command line's 4096 MiB, and one within it but beyond the
+// page's 512 MiB (which the page's tools would otherwise try to allocate,
+// up to the module's 2 GiB).  Both stop in the page with the command line's
+// lines, the page's budget named in them.
+test("a scene past the page's memory budget stops as on the command line, at the page's 512 MiB", async () => {
+  const particles = (n) => [house, {path: "SCENE.SHP", data: Buffer.from(
+    `#object\npoint 1 (0,0,0)\npixelcyl r1 (0,0,0) (0,0,0) 1 ${n} 0 15 (9,9,0) (0,0,0) (0,0,0) (0,0,0)\n#end\n`)}];
+  const beyondNative = 2000000000, beyondPage = 20000000;
+  for (const [program, args] of [["shpcheck", []], ["shprender", ["--out", "png", "--frames", "1"]]]) {
+    const native = h.runNative(program, args, particles(beyondNative));
+    assert.match(native.stdout + native.stderr, /not enough memory: loading would take more than the 4096 MiB it may use/);
+    for (const n of [beyondNative, beyondPage]) {
+      const inPage = (text) => text.replaceAll("4096 MiB", "512 MiB").replaceAll(String(beyondNative), String(n));
+      const got = await h.runInPage(page, program, args, particles(n));
+      assert.equal(got.exit, native.exit, `${program}, ${n} particles: exit code`);
+      assert.equal(got.stdout, inPage(native.stdout), `${program}, ${n} particles: standard output`);
+      assert.equal(got.stderr, inPage(native.stderr), `${program}, ${n} particles: standard error`);
+      assert.deepEqual(got.files, []);
+    }
+  }
+});
+
 test("run(): a program that is not a tool is refused; each run starts in a fresh folder", async () => {
   const refused = await page.evaluate(() => window.shpview.run("sh", ["-c", "true"], []).then(() => "", (e) => e.message));
   assert.match(refused, /^sh: not a tool of the page/);
@@ -163,31 +186,83 @@ test("run(): a program that is not a tool is refused; each run starts in a fresh
 
 // ---- the panels, as a user works with them ----
 
-const chromiumOnly = h.firefox && "needs Chromium's DevTools protocol (file inputs of several files, downloads)";
+// How busy the page's thread was while the tools worked: the longest task
+// the browser reports (PerformanceObserver "longtask", where there is one),
+// else the longest gap between the turns of a heartbeat timer, which no
+// task of the page's thread can run across (while the page is shown: a
+// hidden page's timers wait by the browser's choice).  Started in the
+// page; stop() gives the figure in ms.
+function watchPageThread(page) {
+  return page.evaluate(() => {
+    if (PerformanceObserver.supportedEntryTypes.includes("longtask")) {
+      window.pageThread = {longest: 0, how: "the longest task"};
+      const observer = new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.pageThread.longest = Math.max(window.pageThread.longest, e.duration);
+      });
+      observer.observe({type: "longtask"});
+      window.pageThread.stop = () => observer.disconnect();
+    } else {
+      window.pageThread = {longest: 0, how: "the longest gap between the turns of a timer"};
+      let last = performance.now(), timer = 0;
+      const beat = () => {
+        const now = performance.now();
+        if (document.visibilityState === "visible") window.pageThread.longest = Math.max(window.pageThread.longest, now - last);
+        last = now;
+        timer = setTimeout(beat, 0);
+      };
+      timer = setTimeout(beat, 0);
+      document.addEventListener("visibilitychange", () => { last = performance.now(); });
+      window.pageThread.stop = () => clearTimeout(timer);
+    }
+  });
+}
+const pageThreadBusiest = (page) => page.evaluate(() => {
+  window.pageThread.stop();
+  return {longest: window.pageThread.longest, how: window.pageThread.how};
+});
 
-describe("the workshop panels", {skip: chromiumOnly}, () => {
-  test("a model opened, checked, retextured and saved gives the native tools' scene, lines and files", async () => {
+// A browser context whose downloads go to folder (in Chromium through its
+// DevTools protocol, in Firefox through WebDriver BiDi), and the download
+// a click on a button starts, awaited until its file is there in full: a
+// browser writes it under another name (.crdownload, .part) until then.
+async function downloadingContext(folder) {
+  return browser.createBrowserContext({downloadBehavior: {policy: "allow", downloadPath: folder}});
+}
+async function downloaded(page, button, folder, name) {
+  const file = path.join(folder, name);
+  fs.rmSync(file, {force: true});
+  const whole = () => fs.existsSync(file) && !fs.readdirSync(folder).some((n) => /\.(crdownload|part)$/.test(n));
+  // Each change in the folder is looked at.
+  const watcher = fs.watch(folder);
+  try {
+    const there = new Promise((done, fail) => {
+      watcher.on("change", () => whole() && done());
+      watcher.on("error", fail);
+    });
+    // Firefox may hide the tab while it saves a download: the page is
+    // shown again, as a user would look at it.
+    await page.bringToFront();
+    await page.click("#" + button);
+    if (!whole()) await h.within(`the download of #${button} as ${name}`, there);
+  } finally {
+    watcher.close();
+  }
+  await page.bringToFront();
+  return fs.readFileSync(file);
+}
+
+describe("the workshop panels", () => {
+  test("a model opened, checked, retextured and saved gives the native tools' scene, lines and files", async (t) => {
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "shpview-panels-"));
+    const downloads = path.join(scratch, "downloads");
+    fs.mkdirSync(downloads);
+    const context = await downloadingContext(downloads);
+    const page = await context.newPage();
+    page.problems = [];
+    page.on("pageerror", (e) => page.problems.push(String(e)));
     try {
       const cube = cubeGltf(framePng).map((f) => ({path: path.basename(f.path), data: f.data}));
       for (const f of [...cube, {path: "photo.bmp", data: photo}]) fs.writeFileSync(path.join(scratch, f.path), f.data);
-      const downloads = path.join(scratch, "downloads");
-      fs.mkdirSync(downloads);
-      const cdp = await browser.target().createCDPSession();
-      await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
-      const downloaded = (button) => new Promise((done, fail) => {
-        const limit = setTimeout(() => fail(new Error(`waited ${h.patience / 1000} s for the download of #${button}`)),
-                                 h.patience);
-        const seen = (e) => {
-          if (e.state !== "completed" && e.state !== "canceled") return;
-          cdp.off("Browser.downloadProgress", seen);
-          clearTimeout(limit);
-          if (e.state === "canceled") fail(new Error("the download of #" + button + " was cancelled"));
-          else done();
-        };
-        cdp.on("Browser.downloadProgress", seen);
-        page.click("#" + button).catch(fail);
-      });
       // The page's frame now against shprender's on a native folder.
       const sameFrameAs = async (files, what) => {
         const dir = path.join(scratch, "native-" + what.replace(/\W+/g, "-"));
@@ -210,15 +285,14 @@ describe("the workshop panels", {skip: chromiumOnly}, () => {
       await h.waitFor(page, "the demo", () => document.getElementById("status").textContent.startsWith("A key"));
       await page.evaluate(() => {
         for (const id of ["import-panel", "check-panel", "texture-panel", "save-panel"]) document.getElementById(id).open = true;
-        // The page's own thread while the tools work: its long tasks.
-        window.longTasks = [];
-        new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
-          .observe({type: "longtask"});
       });
+      await watchPageThread(page);
       await page.$eval("#import-fit", (e) => { e.value = "40"; });
+      await page.$eval("#import-faces", (e) => { e.value = "10"; });
+      await page.click("#import-instances");
       await (await page.$("#pick-model")).uploadFile(...cube.map((f) => path.join(scratch, f.path)));
       await waitForOpened("cube");
-      const imported = h.runNative("shpimport", ["--fit", "40", "cube.gltf", "cube"], cube);
+      const imported = h.runNative("shpimport", ["--fit", "40", "--faces", "10", "--instances", "cube.gltf", "cube"], cube);
       assert.equal(await page.$eval("#import-lines", (e) => e.textContent), imported.stderr.replace(/\n$/, ""),
                    "the import's summary lines");
       let scene = imported.files.map((f) => ({path: f.path.replace(/^cube\//, ""), data: f.data}));
@@ -243,7 +317,7 @@ describe("the workshop panels", {skip: chromiumOnly}, () => {
                       () => document.getElementById("status").textContent.startsWith("A key"));
       await sameFrameAs(scene, "retextured");
 
-      await downloaded("save-zip");
+      await downloaded(page, "save-zip", downloads, "cube.zip");
       const listed = JSON.parse(execFileSync("python3", ["-c", `
 import json, sys, zipfile, base64
 with zipfile.ZipFile(sys.argv[1]) as z:
@@ -253,35 +327,59 @@ with zipfile.ZipFile(sys.argv[1]) as z:
       assert.deepEqual(Object.keys(listed).sort(), scene.map((f) => f.path).sort(), "the scene set's names");
       for (const f of scene) assert.ok(Buffer.from(listed[f.path], "base64").equals(f.data), f.path + " in the .zip");
 
-      await downloaded("save-glb");
       const glb = h.runNative("shpexport", ["scene.glb"], scene).files[0].data;
-      assert.ok(fs.readFileSync(path.join(downloads, "cube.glb")).equals(glb), "the .glb is shpexport's");
+      assert.ok((await downloaded(page, "save-glb", downloads, "cube.glb")).equals(glb), "the .glb is shpexport's");
 
       await page.$eval("#clip-frames", (e) => { e.value = "12"; });
-      await downloaded("save-webp");
       const clip = h.runNative("shprender", ["--video", "clip.webp", "--frames", "12"], scene).files[0].data;
-      assert.ok(fs.readFileSync(path.join(downloads, "cube.webp")).equals(clip), "the clip is shprender --video's");
-      // Where the browser records video: a WebM of the clip (lossy, so
-      // only its container is looked at).
+      assert.ok((await downloaded(page, "save-webp", downloads, "cube.webp")).equals(clip), "the clip is shprender --video's");
+      // Where the browser records video: a WebM and an MP4 of the clip
+      // (lossy, so only their containers are looked at).
       if (await page.$eval("#save-video", (e) => !e.hidden)) {
         await page.$eval("#clip-frames", (e) => { e.value = "70"; });
-        await downloaded("save-video");
-        const webm = fs.readFileSync(path.join(downloads, "cube.webm"));
+        const webm = await downloaded(page, "save-video", downloads, "cube.webm");
         assert.equal(webm.readUInt32BE(0), 0x1a45dfa3, "a WebM (EBML) file");
         assert.ok(webm.length > 1000, "with frames in it: " + webm.length + " bytes");
       }
-      await page.screenshot({path: path.join(h.artefactDir, "workshop.png"), fullPage: true});
+      if (await page.$eval("#save-mp4", (e) => !e.hidden)) {
+        const mp4 = await downloaded(page, "save-mp4", downloads, "cube.mp4");
+        assert.equal(mp4.toString("latin1", 4, 8), "ftyp", "an MP4 file");
+        assert.ok(mp4.length > 1000, "with frames in it: " + mp4.length + " bytes");
+      }
+      // The form's face count reaches shpimport: a grid of 800 triangles,
+      // simplified to about 50.
+      const grid = [];
+      for (let y = 0; y <= 20; y++) for (let x = 0; x <= 20; x++) grid.push(`v ${x} ${y} ${Math.sin(x / 3) * 2}`);
+      for (let y = 0; y < 20; y++) for (let x = 0; x < 20; x++) {
+        const a = y * 21 + x + 1;
+        grid.push(`f ${a} ${a + 1} ${a + 22}`, `f ${a} ${a + 22} ${a + 21}`);
+      }
+      fs.writeFileSync(path.join(scratch, "grid.obj"), grid.join("\n") + "\n");
+      const gridArgs = ["--fit", "40", "--faces", "50", "--instances", "grid.obj", "grid"];
+      const simplified = h.runNative("shpimport", gridArgs, [{path: "grid.obj", data: fs.readFileSync(path.join(scratch, "grid.obj"))}]);
+      const whole = h.runNative("shpimport", gridArgs.filter((a, i) => a !== "--faces" && gridArgs[i - 1] !== "--faces"),
+                                [{path: "grid.obj", data: fs.readFileSync(path.join(scratch, "grid.obj"))}]);
+      assert.notEqual(simplified.stderr, whole.stderr, "--faces 50 simplifies the grid");
+      await page.$eval("#import-faces", (e) => { e.value = "50"; });
+      await (await page.$("#pick-model")).uploadFile(path.join(scratch, "grid.obj"));
+      await waitForOpened("grid");
+      assert.equal(await page.$eval("#import-lines", (e) => e.textContent), simplified.stderr.replace(/\n$/, ""),
+                   "the grid's summary lines");
+
+      const busiest = await pageThreadBusiest(page);
+      t.diagnostic(`the page's thread: ${busiest.how}: ${busiest.longest.toFixed(0)} ms`);
+      await page.screenshot({path: path.join(h.artefactDir, `workshop-${h.browserName}.png`), fullPage: true});
       assert.deepEqual(page.problems, []);
-      const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
-      assert.ok(longest < 200, `the page's thread was never busy 200 ms at a time (longest: ${longest} ms)`);
+      assert.ok(busiest.longest < 200,
+                `the page's thread was never busy 200 ms at a time (${busiest.how}: ${busiest.longest.toFixed(0)} ms)`);
     } finally {
+      await context.close();
       fs.rmSync(scratch, {recursive: true, force: true});
     }
   });
 });
 
-test("offline after one visit, the tools run; Cancel ends a long run and the next one runs",
-     {skip: h.firefox && "needs Chromium's network emulation"}, async () => {
+test("offline after one visit, the tools run; Cancel ends a long run and the next one runs", async () => {
   // A server of its own: its origin's service worker and cache are this test's.
   const own = await h.serve(h.siteDir);
   const visitor = await browser.newPage();

@@ -255,6 +255,8 @@ describe("the live page", () => {
   test("a key stops, Enter starts again from frame 0", async () => {
     await page.goto(server.url);
     await waitForScene();
+    // Past the first frames, so that a start again from frame 0 shows.
+    await h.waitFor(page, "ten frames of the scene", async () => (await window.shpview.shown()).frame >= 10);
     await stopWithKey(" ");
     const stopped = await h.shownInPage(page);
     await h.animationFrames(page, 30);
@@ -262,20 +264,29 @@ describe("the live page", () => {
     assert.equal(later.frame, stopped.frame, "no frame after the key");
     assert.ok(later.indices.equals(stopped.indices), "the last frame stays");
 
-    // The frame shown when the page says it runs again: none yet, as at
-    // the scene's start.
+    // The frame shown when the page says it runs again (none yet, as at the
+    // scene's start), then the first frame the page draws after it, both
+    // seen in the page itself, so a slow test cannot miss them.
     const restarted = page.evaluate(() => new Promise((done) => {
       const status = document.getElementById("status");
       new MutationObserver(async (_, observer) => {
         if (!status.textContent.startsWith("A key")) return;
         observer.disconnect();
-        done((await window.shpview.shown()).frame);
+        const atStart = (await window.shpview.shown()).frame;
+        const first = async () => {
+          const s = await window.shpview.shown();
+          if (s.frame < 0) { requestAnimationFrame(first); return; }
+          let t = "";
+          for (let i = 0; i < s.indices.length; i += 0x8000) t += String.fromCharCode.apply(null, s.indices.subarray(i, i + 0x8000));
+          done({atStart, frame: s.frame, indices: t});
+        };
+        requestAnimationFrame(first);
       }).observe(status, {childList: true, characterData: true, subtree: true});
     }));
     await page.keyboard.press("Enter");
-    assert.equal(await restarted, -1, "Enter starts again from frame 0");
-    await h.waitFor(page, "frames after the restart", async () => (await window.shpview.shown()).frame >= 0);
-    const again = await h.shownInPage(page);
+    const seen = await restarted;
+    assert.equal(seen.atStart, -1, "Enter starts again from frame 0");
+    const again = {frame: seen.frame, indices: Buffer.from(seen.indices, "latin1")};
     assert.ok(again.frame < stopped.frame, `restarted: frame ${again.frame}, stopped at ${stopped.frame}`);
     assert.ok(again.indices.equals(h.shprender(h.demoDir, again.frame, 1).frames[0]), `frame ${again.frame} after the restart`);
 

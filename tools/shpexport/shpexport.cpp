@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "scene/loader.h"
 #include "platform/counted.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/letter_case.h"
 #include "platform/options.h"
 #include "tools/shpexport/files.h"
@@ -70,7 +70,7 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 }
 
 Format FormatOf(const std::string& out) {
-    const std::string name = std::filesystem::path(out).filename().string();
+    const std::string name = plat::BaseName(out);
     const struct {
         const char* Ending;
         Format Form;
@@ -139,7 +139,7 @@ void BeginExport(plat::StagedFolder& staging, const Options& opt, const std::str
 
 void WriteExport(plat::StagedFolder& staging, const shpexport::ExportScene& scene, const Options& opt,
                  const std::string& outPath) {
-    const std::string name = std::filesystem::path(outPath).filename().string();
+    const std::string name = plat::BaseName(outPath);
     try {
         switch (opt.Form) {
             case Format::Glb:
@@ -191,9 +191,7 @@ int ExportMain(int argc, char** argv) {
     }
 
     // OUT is taken from where we were started, not from the scene.
-    std::error_code ec;
-    const std::filesystem::path abs = std::filesystem::absolute(opt.Out, ec);
-    const std::string outPath = ec ? opt.Out : abs.lexically_normal().string();
+    const std::string outPath = plat::AbsolutePath(opt.Out, true);
     plat::EnterSceneDirectory(Program, opt.SceneDir, scene::SceneFileName);
     // Interrupted, the export leaves nothing behind.
     plat::CatchInterrupts();

@@ -5,7 +5,6 @@
 // standard output, as the viewer prints them.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/options.h"
 #include "platform/staged_file.h"
@@ -86,11 +86,7 @@ struct Options {
     plat::RaiseCannot(1, "shprender", "write", what, why);
 }
 
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.string();
-}
+std::string Absolute(const std::string& path) { return plat::AbsolutePath(path); }
 
 // Parses the command line; false when --help or --version was answered.
 bool ParseOptions(int argc, char** argv, Options& opt) {
@@ -249,15 +245,7 @@ int RenderMain(int argc, char** argv) {
     // Output paths are taken from where we were started, not from the scene.
     if (!opt.OutDir.empty()) {
         opt.OutDir = Absolute(opt.OutDir);
-        std::error_code made, looked;
-        std::filesystem::create_directories(opt.OutDir, made);
-        const std::filesystem::file_status st = std::filesystem::status(opt.OutDir, looked);
-        if (!std::filesystem::is_directory(st)) {
-            // Something else stands there, or the name cannot be reached.
-            if (!looked && std::filesystem::exists(st)) OutputFailed(opt.OutDir, "not a directory");
-            const std::error_code& ec = made ? made : looked;
-            OutputFailed(opt.OutDir, ec ? plat::ReasonText(ec.value()) : "not a directory");
-        }
+        if (const std::string why = plat::CreateFolders(opt.OutDir); !why.empty()) OutputFailed(opt.OutDir, why);
     }
     if (!opt.GifPath.empty()) opt.GifPath = Absolute(opt.GifPath);
     // The video file is made ready first, so that a name that cannot be

@@ -21,9 +21,10 @@ bool EndsWith(const std::string& path, const std::string& extension) {
     return true;
 }
 
-const char* const MissingEncoder =
-    "the program ffmpeg, which makes MP4 and WebM files, is not installed "
-    "(Debian: apt-get install ffmpeg; or write a .webp file, which needs no other program)";
+std::string MissingEncoder() {
+    return "the program ffmpeg, which makes MP4 and WebM files, is not installed (" +
+           plat::HowToInstall("ffmpeg", "ffmpeg") + "; or write a .webp file, which needs no other program)";
+}
 
 }  // namespace
 
@@ -61,7 +62,7 @@ bool OpenVideo(VideoOutput& video, VideoKind kind, const std::string& path, int 
     video.Path = path;
     video.Width = width;
     video.Height = height;
-    if (kind != VideoKind::Webp && plat::FindProgram("ffmpeg").empty()) return Fail(error, MissingEncoder);
+    if (kind != VideoKind::Webp && plat::FindProgram("ffmpeg").empty()) return Fail(error, MissingEncoder());
     if (!plat::StageFile(video.File, path, error)) return false;
     if (kind == VideoKind::Webp) return image::BeginWebp(video.Webp, width, height, error);
     video.Rgb.resize(size_t(width) * size_t(height) * 3);
