@@ -82,7 +82,12 @@ debian_library(web_meshoptimizer ${MESHOPT_SOURCES})
 target_include_directories(web_meshoptimizer PUBLIC ${SRC}/meshoptimizer/src)
 add_library(meshoptimizer::meshoptimizer ALIAS web_meshoptimizer)
 
+# nlohmann's JSON parser, header only: the import looks a file over with it.
+add_library(web_nlohmann_json INTERFACE)
+target_include_directories(web_nlohmann_json INTERFACE ${SRC}/nlohmann-json3/single_include)
+add_library(nlohmann_json::nlohmann_json ALIAS web_nlohmann_json)
+
 # The tools' find_package calls find these targets.
-foreach(package tinygltf tinyobjloader png gif meshoptimizer)
+foreach(package tinygltf tinyobjloader png gif meshoptimizer nlohmann_json)
   file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/${package}-config.cmake "# Built from Debian's source: cmake/web_libraries.cmake\n")
 endforeach()

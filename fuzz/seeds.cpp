@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds OUT_DIR creates
-// OUT_DIR/document, OUT_DIR/pcx, OUT_DIR/scene, OUT_DIR/export and
-// OUT_DIR/import.
+// OUT_DIR/document, OUT_DIR/pcx, OUT_DIR/scene, OUT_DIR/export,
+// OUT_DIR/gltf and OUT_DIR/obj (with the hostile models of the import
+// tests, small).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "image/pcx_writer.h"
+#include "tests/import/hostile_models.h"
 
 namespace fs = std::filesystem;
 
@@ -65,9 +67,16 @@ int main(int argc, char** argv) {
     Put(out / "document", "scene.shp", Scene);
     Put(out / "document", "blocks.txt", "begin\n x\nelse\n  begin\n  or\n  end\nend\n#a\n#b\n#c\n\x1a tail");
     Put(out / "document", "endings.txt", std::string("a\rb\r\nc\n//x\n\t  // y\n\"quoted // text\n") + std::string(300, 'z'));
-    Put(out / "import", "triangle.gltf", std::string("\x00") + Gltf);
-    Put(out / "import", "posed.gltf", std::string("\x02") + Gltf);
-    Put(out / "import", "square.obj", std::string("\x01") + Obj);
+    Put(out / "gltf", "triangle.gltf", std::string("\x00") + Gltf);
+    Put(out / "gltf", "posed.gltf", std::string("\x02") + Gltf);
+    Put(out / "obj", "square.obj", std::string("\x00") + Obj);
+    int k = 0;
+    for (const hostile::Case& c : hostile::Cases(200)) {
+        const std::string& model = c.Files.front().Bytes;
+        if (model.size() > 60000) continue;
+        const bool obj = c.Model.size() > 4 && c.Model.compare(c.Model.size() - 4, 4, ".obj") == 0;
+        Put(out / (obj ? "obj" : "gltf"), "hostile" + std::to_string(k++) + (obj ? ".obj" : ".gltf"), std::string("\x00") + model);
+    }
     Put(out / "pcx", "small.pcx", Picture(16, 9, 1));
     Put(out / "pcx", "fold.pcx", Picture(320, 200, 2));
     Put(out / "pcx", "scale.pcx", Picture(33, 70, 3));

@@ -23,7 +23,7 @@
 #            (make check-readers)
 
 BUILD_PACKAGES="cmake ninja-build g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev \
-libtinygltf-dev libstb-dev libtinyobjloader-dev libwebp-dev libmeshoptimizer-dev"
+libtinygltf-dev nlohmann-json3-dev libstb-dev libtinyobjloader-dev libwebp-dev libmeshoptimizer-dev"
 DEB_PACKAGES="dpkg-dev file"
 TEST_PACKAGES="$DEB_PACKAGES libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev \
 xvfb xauth xdotool x11-utils imagemagick netpbm man-db assimp-utils lintian ffmpeg"

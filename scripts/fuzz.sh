@@ -3,10 +3,12 @@
 # Sanitizer, libFuzzer) and runs each for SECONDS (default 300) from the
 # project's seed corpora; the exporter also starts from what the scene
 # target found.  Fails when a target finds a crash; the input is
-# left in $FUZZ_BUILD/artifacts.
-#   scripts/fuzz.sh [SECONDS]
+# left in $FUZZ_BUILD/artifacts.  Given targets, only those run.
+#   scripts/fuzz.sh [SECONDS [TARGET...]]
 set -e
 SECONDS_EACH=${1:-300}
+[ $# -gt 0 ] && shift
+TARGETS=${*:-document pcx scene export gltf obj}
 B=${FUZZ_BUILD:-build-fuzz}
 mkdir -p "$B"
 B=$(cd "$B" && pwd)   # the targets change directory; every path is absolute
@@ -14,14 +16,15 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSHPVIEW_FUZZ=ON -DSHPVIEW_SANITIZE=ON -DSHPVIEW_TESTS=OFF -DSHPVIEW_BENCH=OFF >/dev/null
-cmake --build "$B" -j "$JOBS" --target fuzz_document fuzz_pcx fuzz_scene fuzz_export fuzz_import fuzz_seeds
+cmake --build "$B" -j "$JOBS" --target fuzz_document fuzz_pcx fuzz_scene fuzz_export fuzz_gltf fuzz_obj fuzz_seeds
 "$B/fuzz/fuzz_seeds" "$B/seeds"
 mkdir -p "$B/artifacts"
-# The targets' scratch folders: inside the build tree, emptied at the end.
-export TMPDIR="$B/tmp"
+# The targets' scratch folders: inside the build tree, one per run (runs
+# of different targets may go side by side), removed at the end.
+export TMPDIR="$B/tmp-$$"
 mkdir -p "$TMPDIR"
 status=0
-for t in document pcx scene export import; do
+for t in $TARGETS; do
     mkdir -p "$B/corpus/$t"
     more=
     if [ $t = export ]; then more="$B/corpus/scene $B/seeds/scene"; fi

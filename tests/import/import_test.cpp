@@ -88,7 +88,7 @@ TEST(ReadGltf, DamagedFilesAreRefusedWithAReason) {
     const struct {
         std::string Text, Reason;
     } cases[] = {
-        {"{ not json", "not a glTF file that can be read"},
+        {"{ not json", "m.gltf: not a glTF file (the JSON does not parse at byte 3)"},
         {Model("", 40), "positions: accessor 0 reaches past its buffer"},
         {Model(R"(,{"name":"loop","children":[3]})"), ""},  // a node outside the scene is not read
         {[] {
@@ -103,7 +103,7 @@ TEST(ReadGltf, DamagedFilesAreRefusedWithAReason) {
              return m.substr(0, m.size() - 1) +
                     R"(,"materials":[{"name":"wood","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
                     R"("textures":[{"source":0}],"images":[{"uri":"gone.png"}]})";
-         }(), "missing texture gone.png (material wood)"},
+         }(), "m.gltf: material wood: image gone.png is not there (--missing-textures=colour uses its colour)"},
     };
     for (const auto& c : cases) {
         std::string message;

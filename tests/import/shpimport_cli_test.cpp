@@ -149,6 +149,39 @@ TEST(Shpimport, ProgressOnATerminalOnly) {
     EXPECT_EQ(shown.Stderr.substr(shown.Stderr.size() - end.size()), end) << shown.Stderr;
 }
 
+// A picture kept beside the model's folder: refused by name unless the
+// user allows it; a missing one becomes the material colour on request.
+TEST(Shpimport, FilesOutsideTheModelsFolderOnlyWhenAllowed) {
+    TempDir dir;
+    dir.Write("model/cube.obj", CubeObj("cube.mtl"));
+    dir.Write("model/cube.mtl", "newmtl red\nKd 1 0 0\nmap_Kd ../pictures/red.tga\n");
+    std::vector<uint8_t> red;
+    for (int i = 0; i < 16; ++i) red.insert(red.end(), {200, 30, 20, 255});
+    dir.Write("pictures/red.tga", TgaPicture(4, 4, red));
+    dir.Write("gone/cube.obj", CubeObj("cube.mtl"));
+    dir.Write("gone/cube.mtl", "newmtl red\nKd 1 0 0\nmap_Kd red.tga\n");
+    const struct {
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Stderr;   // its first line
+    } cases[] = {
+        {{"model/cube.obj", "a"}, 1,
+         "shpimport: model/cube.obj: material red: map_Kd ../pictures/red.tga is outside the model's folder (--allow-outside reads it)\n"},
+        {{"--allow-outside", "model/cube.obj", "b"}, 0, "shpimport: wrote b from model/cube.obj\n"},
+        {{"--missing-textures=colour", "gone/cube.obj", "c"}, 0,
+         "shpimport: gone/cube.obj: missing texture red.tga (material red): its colour is used\n"},
+        {{"--missing-textures=grey", "gone/cube.obj", "d"}, 2, "shpimport: --missing-textures wants colour or error, not 'grey'\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult r = RunTool("shpimport", c.Args, {.WorkDir = dir.Path});
+        EXPECT_EQ(r.ExitCode, c.Exit) << r.Stderr;
+        EXPECT_EQ(r.Stderr.substr(0, r.Stderr.find('\n') + 1), c.Stderr) << r.Stderr;
+        EXPECT_EQ(fs::exists(dir.Path + "/" + c.Args.back()), c.Exit == 0) << c.Args.back();
+    }
+    ExpectClean(dir.Path + "/b");
+    ExpectClean(dir.Path + "/c");
+}
+
 // Ctrl-C or SIGTERM while the textures are made ends the import by the
 // signal (a shell sees 130 or 143) and removes its scratch folder.  The
 // model: a row of quads, each with a noise texture of its own, so that
@@ -211,9 +244,9 @@ TEST(Shpimport, BadInputGetsAReasonAndWritesNothing) {
         std::string Out, Stderr;
         int Exit;
     } cases[] = {
-        {{"note.glb", "out"}, "out", "shpimport: note.glb: not a glTF file that can be read", 1},
+        {{"note.glb", "out"}, "out", "shpimport: note.glb: not a glTF file (the JSON does not parse at byte 1)\n", 1},
         {{"note.obj", "out"}, "out", "shpimport: note.obj: not an OBJ model: no faces\n", 1},
-        {{"nomap.obj", "out"}, "out", "shpimport: nomap.obj: missing texture gone.png (material red)\n", 1},
+        {{"nomap.obj", "out"}, "out", "shpimport: nomap.obj: material red: map_Kd gone.png is not there (--missing-textures=colour uses its colour)\n", 1},
         {{"--scale", "1", "big.obj", "out"}, "out", "shpimport: the model is 3.05 times too large", 1},
         {{"missing.gltf", "out"}, "out", "shpimport: missing.gltf: no such file\n", 1},
         {{"ok.obj", "full"}, "", "shpimport: cannot write full: it exists and is not empty (nothing is replaced)\n", 1},

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "tools/roundtrip/carried_names.h"
 #include "platform/letter_case.h"
 #include "tools/roundtrip/gltf_space.h"
 
@@ -222,6 +223,9 @@ Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& f
         folder.Folder = true;
         files.push_back(std::move(folder));
     }
+    // Names that stay inside but that the viewer would not take, and scene
+    // files that lead it elsewhere.
+    if (const std::string why = CarriedSetProblem(files); !why.empty()) return damaged(why);
     const tinygltf::Value list2 = ours.Has("corners") ? ours.Get("corners") : tinygltf::Value(tinygltf::Value::Array{});
     std::vector<Point> stored;
     if (list2.ArrayLen() % 3) return damaged("its list of corners does not hold whole points");

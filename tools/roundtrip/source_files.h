@@ -66,7 +66,9 @@ enum class Carried {
 // Reads the carried files, each under the path its name opens (FolderPath),
 // each path once, followed by the folders that must be there for the names
 // to open what they opened (Folder set).  For Damaged, problem (when given)
-// says what cannot be used, naming the first bad name.
+// says what cannot be used, naming the first bad name; the files are
+// refused as damaged also when CarriedSetProblem finds them unsafe to
+// write.
 Carried LoadSourceFiles(const tinygltf::Model& model, std::vector<SourceFile>& files, std::string* problem = nullptr);
 
 // The path that name opens inside the folder it is read in, as the viewer

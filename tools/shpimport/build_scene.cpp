@@ -11,7 +11,9 @@
 #include "platform/counted.h"
 #include "render/projection.h"
 #include "scene/loader.h"
+#include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
+#include "tools/shpimport/short_names.h"
 #include "tools/shpimport/simplify.h"
 #include "tools/truecolour/palette_make.h"
 
@@ -30,33 +32,6 @@ std::string Number(double v) {
     char s[32];
     std::snprintf(s, sizeof s, "%.6g", v);
     return s;
-}
-
-// A DOS-style name of at most eight letters, digits and "_", unique among
-// taken (which it joins).
-std::string ShortName(const std::string& wanted, const std::string& fallback, std::set<std::string>& taken,
-                      const std::string& ending) {
-    // A name like a file's ("GRAPHICS\\WALL.PCX") gives its own part.
-    std::string own = wanted;
-    const size_t slash = own.find_last_of("/\\");
-    if (slash != std::string::npos) own = own.substr(slash + 1);
-    const size_t dot = own.find_last_of('.');
-    if (dot != std::string::npos && dot > 0 && own.size() - dot <= 4) own = own.substr(0, dot);
-    std::string base;
-    for (unsigned char c : own) {
-        if (base.size() == 8) break;
-        if (std::isalnum(c) && c < 128) base += char(std::toupper(c));
-        else if ((c == '_' || c == '-' || c == ' ' || c == '.') && !base.empty() && base.back() != '_') base += '_';
-    }
-    while (!base.empty() && base.back() == '_') base.pop_back();
-    if (base.empty()) base = fallback;
-    std::string name = base;
-    for (int k = 2; taken.count(name + ending); ++k) {
-        const std::string suffix = std::to_string(k);
-        name = base.substr(0, 8 - std::min<size_t>(suffix.size(), 7)) + suffix;
-    }
-    taken.insert(name + ending);
-    return name + ending;
 }
 
 double ToSrgb(double linear) {
@@ -266,7 +241,7 @@ struct Build {
     std::vector<std::string> FileOf{};           // part -> its scene file
     std::vector<bool> Written{};                 // false for a part that shares another's file
     std::map<TextureKey, std::string> TextureOf{};
-    std::set<std::string> TextureNames{};
+    ShortNames TextureNames{};
     std::map<int, std::vector<Swatch>> Swatches{};  // material -> its vertex colours, in cell order
     Counts Counted{};
     std::vector<ObjectText> Objects{};           // one per part
@@ -366,6 +341,9 @@ void ChooseScale(Build& b) {
                 for (size_t k = 0; k < 3; ++k) lo[k] = std::min(lo[k], n.Positions[c][k]), hi[k] = std::max(hi[k], n.Positions[c][k]);
     }
     if (triangles == 0) throw ImportError{"the model has no faces"};
+    // The points, their maps and the text of the faces: about 256 bytes a
+    // triangle, on the import's budget.
+    ChargeImport(uint64_t(triangles) * 256, "", "the scene of " + std::to_string(triangles) + " triangles");
     const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
     if (b.Options.Scale) {
         b.Factor = 1 / *b.Options.Scale;
@@ -375,7 +353,11 @@ void ChooseScale(Build& b) {
         b.Factor = extent > 0 ? fit / extent : 1;
         b.How = "--fit " + std::to_string(fit) + (b.Options.Fit ? "" : ", the default");
     }
-    if (b.Options.Centre) b.Centre = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    if (b.Options.Centre) b.Centre = {lo[0] / 2 + hi[0] / 2, lo[1] / 2 + hi[1] / 2, lo[2] / 2 + hi[2] / 2};
+    // Nothing to show at a scale that is not a number.
+    if (!std::isfinite(extent) || !std::isfinite(b.Factor) || !(b.Factor > 0) || !std::isfinite(1 / b.Factor))
+        throw ImportError{"the model cannot be brought to the viewer's scale: its extent is " + Number(extent) +
+                          " model units, which makes one scene unit " + Number(1 / b.Factor) + " model units (" + b.How + ")"};
 }
 
 // Where every part sits, rounded once, so that the placements add up to
@@ -483,7 +465,8 @@ void CloseFoldedEdges(Build& b) {
 
 // The scene file of every part.
 void NameFiles(Build& b) {
-    std::set<std::string> taken{scene::SceneFileName};
+    ShortNames taken;
+    taken.Taken.insert(scene::SceneFileName);
     b.FileOf.resize(b.Parts.size());
     b.FileOf[0] = scene::SceneFileName;
     for (size_t i = 1; i < b.Parts.size(); ++i) b.FileOf[i] = ShortName(b.Parts[i].Name, "OBJECT", taken, ".SHP");
@@ -623,6 +606,10 @@ void WriteFaces(Build& b) {
             ++b.Counted.Triangles;
         }
     }
+    if (b.Counted.Quads + b.Counted.Triangles == 0)
+        throw ImportError{"nothing to show: all " + Count(b.Counted.Degenerate, "triangle has", "triangles have") +
+                          " no area after rounding to whole units at " + b.How + " (one scene unit is " + Number(1 / b.Factor) +
+                          " model units); a larger --fit or a smaller --scale keeps them"};
 }
 
 // Instances whose objects came out the same share one file.
@@ -666,6 +653,8 @@ void WriteFiles(Build& b) {
 // given or made from them all.
 void MakeTextures(Build& b) {
     const Material plain;
+    // Each texture in colour and in palette numbers.
+    ChargeImport(uint64_t(b.TextureOf.size()) * TextureSide * TextureSide * 5, "", Count(b.TextureOf.size(), "texture", "textures"));
     if (b.Options.Progress) plat::StartProgress(*b.Options.Progress, "texture", b.TextureOf.size(), b.Options.Quiet);
     for (const auto& [key, name] : b.TextureOf) {
         const auto& [material, look, swatch] = key;

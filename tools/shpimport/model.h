@@ -65,7 +65,7 @@ struct Model {
     std::vector<roundtrip::SourceFile> Original;
     bool Edited = false;
     bool Damaged = false;
-    std::string CarriedProblem;
+    std::string CarriedProblem;                   // why, when Damaged
     // An edited one whose points alone moved: Original holds the set with
     // the moved points, Moved says where (one line per file); when they
     // cannot be put back, NotPutBack says why.
@@ -75,6 +75,8 @@ struct Model {
     // taken off (ViewUndone), and tells the scale it was written at.
     bool ViewUndone = false;
     std::optional<double> WrittenScale;
+
+    std::vector<std::string> Warnings;    // what was read otherwise than the file asks, one line each
 };
 
 }  // namespace shpimport

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "image/frame.h"
 #include "tools/roundtrip/edits.h"
 #include "tools/roundtrip/gltf_space.h"
+#include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
+#include "tools/shpimport/json_check.h"
 #include "tools/shpimport/model_file.h"
 
 namespace shpimport {
@@ -20,9 +23,81 @@ using roundtrip::Identity;
 using roundtrip::Matrix;
 using roundtrip::Pose;
 
+// The files a model names, read for the glTF reader through its file
+// callbacks: only from the model's folder, and every refusal kept, by the
+// name the reader asked for, to be told instead of the reader's own words.
+struct Files {
+    std::string Dir;
+    ReadOptions Options;
+    std::string Name;                          // the model, for the budget's message
+    HeldCharge* Held = nullptr;
+    std::map<std::string, NamedFile> Refused;  // reference (decoded) -> why
+    std::string FirstRefused;                  // of a buffer or an image
+};
+
+// The folder the reader is given: a name of its own, so that the names it
+// makes from it are told apart from those it tries in the current
+// directory, which are refused.
+const std::string Folder = "\x01model";
+
+// The reference in a name the reader made, or false.
+bool Reference(const std::string& path, std::string& reference) {
+    if (path.compare(0, Folder.size() + 1, Folder + "/") != 0) return false;
+    reference = path.substr(Folder.size() + 1);
+    return true;
+}
+
+bool FileThere(const std::string& path, void* user) {
+    Files& files = *static_cast<Files*>(user);
+    std::string reference;
+    if (!Reference(path, reference)) return false;
+    NamedFile f = ReadNamedFile(files.Dir, reference, files.Options, false);
+    if (f.Read) return true;
+    if (files.FirstRefused.empty()) files.FirstRefused = f.Problem;
+    files.Refused.emplace(reference, std::move(f));
+    return false;
+}
+
+std::string SameName(const std::string& path, void*) { return path; }
+
+bool ReadFileThere(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+    Files& files = *static_cast<Files*>(user);
+    std::string reference;
+    if (!Reference(path, reference)) return false;
+    NamedFile f = ReadNamedFile(files.Dir, reference, files.Options);
+    if (!f.Read) {
+        if (err) *err = f.Problem;
+        if (files.FirstRefused.empty()) files.FirstRefused = f.Problem;
+        files.Refused.emplace(reference, std::move(f));
+        return false;
+    }
+    files.Held->Add(f.Bytes.size(), files.Name, reference);
+    out->assign(f.Bytes.begin(), f.Bytes.end());
+    return true;
+}
+
+bool WriteNothing(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+// A URI decoded as the glTF reader decodes it before it asks for the file.
+std::string AsReaderDecodes(const std::string& uri) {
+    const auto hex = [](unsigned char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0;
+    };
+    std::string out;
+    for (size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '+') out += ' ';
+        else if (uri[i] == '%' && uri.size() > i + 2) {
+            out += char(hex(uint8_t(uri[i + 1])) << 4 | hex(uint8_t(uri[i + 2])));
+            i += 2;
+        } else out += uri[i];
+    }
+    return out;
+}
+
 struct Reader {
     const tinygltf::Model& G;
     std::string Name;
+    const Files* Given = nullptr;
 
     [[noreturn]] void Fail(const std::string& what) const { throw ImportError{Name + ": " + what}; }
 
@@ -39,20 +114,27 @@ struct Reader {
 // The pose of every node at time t of the animation: its rest pose with the
 // animated paths replaced (linear or step; of a cubic spline the values).
 void PoseAt(const Reader& r, const tinygltf::Animation& anim, double t, std::vector<Pose>& poses) {
+    // Channels share accessors: each is read once.
+    std::map<std::pair<int, int>, std::vector<double>> read;
+    const auto values = [&](int index, int n, const char* what) -> const std::vector<double>& {
+        auto it = read.find({index, n});
+        if (it == read.end()) it = read.emplace(std::pair<int, int>{index, n}, r.Read(index, n, what)).first;
+        return it->second;
+    };
     for (const tinygltf::AnimationChannel& ch : anim.channels) {
         if (ch.target_node < 0 || size_t(ch.target_node) >= poses.size()) continue;
         if (ch.sampler < 0 || size_t(ch.sampler) >= anim.samplers.size()) continue;
         const tinygltf::AnimationSampler& s = anim.samplers[size_t(ch.sampler)];
         const int n = ch.target_path == "rotation" ? 4 : (ch.target_path == "translation" || ch.target_path == "scale") ? 3 : 0;
         if (!n) continue;  // weights
-        const std::vector<double> times = r.Read(s.input, 1, "animation times");
-        const std::vector<double> values = r.Read(s.output, n, "animation values");
+        const std::vector<double>& times = values(s.input, 1, "animation times");
+        const std::vector<double>& keys = values(s.output, n, "animation values");
         const bool cubic = s.interpolation == "CUBICSPLINE";
         const size_t per = cubic ? 3 : 1;  // in-tangent, value, out-tangent
-        if (times.empty() || values.size() < times.size() * per * size_t(n)) continue;
-        const auto value = [&](size_t k, int c) { return values[(k * per + (cubic ? 1 : 0)) * size_t(n) + size_t(c)]; };
-        size_t k = 0;
-        while (k + 1 < times.size() && times[k + 1] <= t) ++k;
+        if (times.empty() || keys.size() < times.size() * per * size_t(n)) continue;
+        const auto value = [&](size_t k, int c) { return keys[(k * per + (cubic ? 1 : 0)) * size_t(n) + size_t(c)]; };
+        // The last key at or before t, found by halving (the times rise).
+        size_t k = size_t(std::upper_bound(times.begin() + 1, times.end(), t) - times.begin()) - 1;
         double f = 0;
         if (t > times[k] && k + 1 < times.size() && times[k + 1] > times[k] && s.interpolation != "STEP")
             f = (t - times[k]) / (times[k + 1] - times[k]);
@@ -74,10 +156,16 @@ void PoseAt(const Reader& r, const tinygltf::Animation& anim, double t, std::vec
 
 void ReadMaterials(const Reader& r, Model& out) {
     const tinygltf::Model& g = r.G;
+    const ReadOptions& options = r.Given->Options;
+    // Each picture decoded once, however many materials name it, and kept
+    // at most at the size the import brings it to.
+    std::vector<int> decoded(g.images.size(), 0);   // 0 not yet, 1 decoded, -1 missing
+    std::vector<truecolour::RgbaPicture> pictures(g.images.size());
     for (size_t i = 0; i < g.materials.size(); ++i) {
         const tinygltf::Material& m = g.materials[i];
         Material mat;
         mat.Name = m.name.empty() ? "material " + std::to_string(i) : m.name;
+        const std::string which = m.name.empty() ? mat.Name : "material " + m.name;   // in messages
         const std::vector<double>& f = m.pbrMetallicRoughness.baseColorFactor;
         for (size_t c = 0; c < 4 && c < f.size(); ++c) mat.Colour[c] = std::clamp(f[c], 0.0, 1.0);
         mat.Alpha = m.alphaMode == "MASK" ? AlphaMode::Mask : m.alphaMode == "BLEND" ? AlphaMode::Blend : AlphaMode::Opaque;
@@ -87,14 +175,36 @@ void ReadMaterials(const Reader& r, Model& out) {
         if (tex >= 0) {
             if (size_t(tex) >= g.textures.size() || g.textures[size_t(tex)].source < 0 ||
                 size_t(g.textures[size_t(tex)].source) >= g.images.size())
-                r.Fail("material " + mat.Name + " names a texture that is not there");
-            const tinygltf::Image& img = g.images[size_t(g.textures[size_t(tex)].source)];
-            const std::string label = img.uri.empty() ? (img.name.empty() ? "image " + std::to_string(g.textures[size_t(tex)].source) : img.name) : img.uri;
-            if (img.image.empty()) r.Fail("missing texture " + label + " (material " + mat.Name + ")");
-            std::string error;
-            if (!truecolour::DecodePicture(img.image.data(), img.image.size(), mat.Picture, error))
-                r.Fail("texture " + label + " (material " + mat.Name + "): " + error);
-            mat.Textured = true;
+                r.Fail(which + " names a texture that is not there");
+            const size_t source = size_t(g.textures[size_t(tex)].source);
+            const tinygltf::Image& img = g.images[source];
+            const std::string label = img.uri.empty() ? (img.name.empty() ? "image " + std::to_string(source) : img.name) : img.uri;
+            if (!decoded[source] && img.image.empty()) {
+                const auto refused = r.Given->Refused.find(AsReaderDecodes(img.uri));
+                if (refused != r.Given->Refused.end() && !refused->second.Missing)
+                    r.Fail(which + ": image " + refused->second.Problem);
+                if (options.Missing == MissingTextures::Fail)
+                    r.Fail(which + ": image " + label + " is not there (--missing-textures=colour uses its colour)");
+                decoded[source] = -1;
+            }
+            if (!decoded[source]) {
+                std::string error;
+                uint64_t width = 0, height = 0;
+                HeldCharge decoding;
+                if (truecolour::PictureSize(img.image.data(), img.image.size(), width, height, error))
+                    decoding.Add(width * height * 4, r.Name, "texture " + label + " (" + std::to_string(width) + "x" +
+                                                              std::to_string(height) + " pixels)");
+                if (!truecolour::DecodePicture(img.image.data(), img.image.size(), pictures[source], error, options.PictureSide))
+                    r.Fail("texture " + label + " (" + which + "): " + error);
+                decoded[source] = 1;
+            }
+            if (decoded[source] < 0) {
+                out.Warnings.push_back("missing texture " + label + " (" + which + "): its colour is used");
+            } else {
+                ChargeImport(pictures[source].Pixels.size(), r.Name, "texture " + label);
+                mat.Picture = pictures[source];
+                mat.Textured = true;
+            }
         }
         out.Materials.push_back(std::move(mat));
     }
@@ -141,10 +251,17 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
             colours = r.Read(col->second, channels, "vertex colours");
             if (colours.size() / size_t(channels) != count) r.Fail("mesh " + std::to_string(meshIndex) + ": vertex colours and positions differ in number");
         }
+        // Every node that names the mesh holds a copy: instances count.
+        const size_t n = indices.size();
+        ChargeImport(count * (sizeof(std::array<double, 3>) + (colours.empty() ? 0 : sizeof(std::array<double, 4>))) +
+                         n * sizeof(Triangle),
+                     r.Name, "the triangles of mesh " + std::to_string(meshIndex) + " on node " + node.Name);
         const uint32_t first = uint32_t(node.Positions.size());
         if (!colours.empty() || !node.Colours.empty()) node.Colours.resize(first, {1, 1, 1, 1});
         for (size_t i = 0; i < count; ++i) {
             node.Positions.push_back(roundtrip::Apply(world, {positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]}));
+            for (double v : node.Positions.back())
+                if (!std::isfinite(v)) r.Fail("mesh " + std::to_string(meshIndex) + " on node " + node.Name + " has a position that is not a finite number");
             if (!colours.empty())
                 node.Colours.push_back({colours[i * size_t(channels)], colours[i * size_t(channels) + 1],
                                         colours[i * size_t(channels) + 2], channels == 4 ? colours[i * 4 + 3] : 1.0});
@@ -167,7 +284,6 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
             t.Material = material;
             node.Triangles.push_back(t);
         };
-        const size_t n = indices.size();
         if (mode == TINYGLTF_MODE_TRIANGLES)
             for (size_t i = 0; i + 2 < n; i += 3) add(i, i + 1, i + 2);
         else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP)
@@ -179,17 +295,19 @@ void ReadMesh(const Reader& r, int meshIndex, const Matrix& world, Node& node, M
 
 // Keeps the encoded bytes: the pictures are decoded by the texture module.
 bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
-                    const unsigned char* bytes, int size, void*) {
+                    const unsigned char* bytes, int size, void* user) {
+    const Files& files = *static_cast<const Files*>(user);
+    files.Held->Add(uint64_t(size), files.Name, "the picture " + (image->uri.empty() ? image->name : image->uri));
     image->image.assign(bytes, bytes + size);
     image->as_is = true;
     return true;
 }
 
-Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame, bool useCarried) {
-    Reader r{g, name};
+Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<uint64_t> frame, const Files& files) {
+    Reader r{g, name, &files};
     Model out;
     std::vector<roundtrip::SourceFile> carried;
-    switch (useCarried ? roundtrip::LoadSourceFiles(g, carried, &out.CarriedProblem) : roundtrip::Carried::None) {
+    switch (files.Options.Carried ? roundtrip::LoadSourceFiles(g, carried, &out.CarriedProblem) : roundtrip::Carried::None) {
     case roundtrip::Carried::Matches:
         out.Original = std::move(carried);
         return out;
@@ -278,28 +396,50 @@ Model Convert(const std::string& name, const tinygltf::Model& g, std::optional<u
 }  // namespace
 
 Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std::string& baseDir,
-                    std::optional<uint64_t> frame, bool carried) {
+                    std::optional<uint64_t> frame, const ReadOptions& options) {
+    // The reader's parser recurses and its messages are its own: the JSON
+    // is looked over first.
+    const bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
+    size_t first = 0, size = bytes.size();
+    std::string problem = binary ? GlbJson(bytes, first, size) : "";
+    size_t strings = 0;
+    if (problem.empty()) problem = JsonProblem(bytes.data() + first, size, &strings);
+    if (!problem.empty()) throw ImportError{name + ": not a glTF file (" + problem + ")"};
+    // What parsing holds: the parser's values take about a dozen times the
+    // numbers and structure of the text, a string (a buffer as data, a
+    // carried file) seven times itself through its copies and its decoded
+    // bytes (measured: 70 MB of it, 440 MB); a binary chunk is copied into
+    // its buffer.
+    HeldCharge held;
+    held.Add(uint64_t(size - strings) * 12 + uint64_t(strings) * 7 + (bytes.size() - size) * 2, name, "the parsed glTF file");
+
+    Files files{baseDir, options, name, &held, {}, {}};
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(KeepImageBytes, nullptr);
+    loader.SetImageLoader(KeepImageBytes, &files);
+    loader.SetFsCallbacks({FileThere, SameName, ReadFileThere, WriteNothing, &files});
     tinygltf::Model g;
     std::string err, warn;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     bool ok;
-    if (bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0)
-        ok = loader.LoadBinaryFromMemory(&g, &err, &warn, data, unsigned(bytes.size()), baseDir);
+    if (binary)
+        ok = loader.LoadBinaryFromMemory(&g, &err, &warn, data, unsigned(bytes.size()), Folder);
     else
-        ok = loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), baseDir);
+        ok = loader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), unsigned(bytes.size()), Folder);
     if (!ok) {
+        if (!files.FirstRefused.empty()) throw ImportError{name + ": " + files.FirstRefused};
         while (!err.empty() && err.back() == '\n') err.pop_back();
         const size_t nl = err.find('\n');
-        throw ImportError{name + ": not a glTF file that can be read (" + (nl == std::string::npos ? err : err.substr(0, nl)) + ")"};
+        std::string why = nl == std::string::npos ? err : err.substr(0, nl);
+        for (char& c : why)
+            if (uint8_t(c) < 32 || c == 127) c = '?';
+        throw ImportError{name + ": a damaged glTF file (" + why + ")"};
     }
-    return Convert(name, g, frame, carried);
+    return Convert(name, g, frame, files);
 }
 
-Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, bool carried) {
+Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, const ReadOptions& options) {
     const ModelFile f = ReadModelFile(path);
-    return ReadGltfBytes(path, f.Bytes, f.Dir, frame, carried);
+    return ReadGltfBytes(path, f.Bytes, f.Dir, frame, options);
 }
 
 }  // namespace shpimport

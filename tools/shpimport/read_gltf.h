@@ -8,20 +8,21 @@
 #include <string>
 
 #include "tools/shpimport/model.h"
+#include "tools/shpimport/read_options.h"
 
 namespace shpimport {
 
 // Reads path; frame poses the first animation at frame /
 // image::FramesPerSecond seconds (the viewer's rate).  Raises ImportError
-// for a file that is not glTF, a damaged one, or a texture that is missing
-// or cannot be read.  carried false reads the geometry of a file that
-// shpexport wrote as that of any model, without looking at the scene set
-// it carries.
-Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, bool carried = true);
+// for a file that is not glTF (or nests its JSON deeper than
+// MaxJsonDepth), a damaged one, a buffer or picture that is missing,
+// outside the model's folder or not a regular file, a texture that cannot
+// be read, or a model larger than the memory budget.
+Model ReadGltf(const std::string& path, std::optional<uint64_t> frame, const ReadOptions& options = {});
 
 // The same from a file's bytes (.glb or JSON); external files are looked
-// for in baseDir.
+// for in baseDir and nowhere else.
 Model ReadGltfBytes(const std::string& name, const std::string& bytes, const std::string& baseDir,
-                    std::optional<uint64_t> frame, bool carried = true);
+                    std::optional<uint64_t> frame, const ReadOptions& options = {});
 
 }  // namespace shpimport

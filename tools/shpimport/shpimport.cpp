@@ -12,9 +12,11 @@
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/letter_case.h"
+#include "platform/memory.h"
 #include "platform/options.h"
 #include "platform/progress_line.h"
 #include "tools/shpimport/build_scene.h"
+#include "tools/shpimport/import_budget.h"
 #include "tools/shpimport/import_error.h"
 #include "tools/shpimport/read_gltf.h"
 #include "tools/shpimport/read_obj.h"
@@ -50,13 +52,17 @@ const char* Usage =
     "                 (0..999999; default: the rest pose)\n"
     "  --foreign      a glTF file that shpexport wrote: its geometry as that of any\n"
     "                 model, not the scene set it carries\n"
+    "  --allow-outside  read files the model names outside its own folder\n"
+    "  --missing-textures=colour  a missing picture is a warning and the\n"
+    "                 material's colour (default: an error)\n"
     "  -q, --quiet    no progress line (shown on standard error when that is a\n"
     "                 terminal, cleared at the end)\n"
     "  -h, --help     this text\n"
     "  --version      the version\n"
     "Exit status: 0 when OUTDIR was written, 1 when the model cannot be read\n"
-    "or brought in, or OUTDIR cannot be written (nothing is written then), 2\n"
-    "for a bad command line.\n";
+    "or brought in, has nothing to show, needs more than the import's 1 GiB of\n"
+    "memory, or OUTDIR cannot be written (nothing is written then), 2 for a bad\n"
+    "command line.\n";
 
 const plat::ProgramUsage Program{"shpimport", Usage};
 
@@ -85,12 +91,13 @@ int Main(int argc, char** argv) {
     plat::CommandLine line;
     if (!plat::ParseCommandLine(Program, argc, argv,
                                 {{"palette", 0, true}, {"scale", 0, true}, {"fit", 0, true}, {"frame", 0, true}, {"quiet", 'q', false},
-                                 {"faces", 0, true}, {"instances", 0, false}, {"foreign", 0, false}}, line))
+                                 {"faces", 0, true}, {"instances", 0, false}, {"foreign", 0, false},
+                                 {"allow-outside", 0, false}, {"missing-textures", 0, true}}, line))
         return 0;
     shpimport::ImportOptions options;
+    shpimport::ReadOptions reading;
     std::string palettePath;
     std::optional<uint64_t> frame;
-    bool foreign = false;
     for (const plat::GivenOption& o : line.Options) {
         if (o.Name == "palette") {
             if (o.Value.empty()) plat::UsageError(Program, "--palette needs a file name");
@@ -110,7 +117,13 @@ int Main(int argc, char** argv) {
         } else if (o.Name == "quiet") {
             options.Quiet = true;
         } else if (o.Name == "foreign") {
-            foreign = true;
+            reading.Carried = false;
+        } else if (o.Name == "allow-outside") {
+            reading.AllowOutside = true;
+        } else if (o.Name == "missing-textures") {
+            if (o.Value == "colour" || o.Value == "color") reading.Missing = shpimport::MissingTextures::Colour;
+            else if (o.Value == "error") reading.Missing = shpimport::MissingTextures::Fail;
+            else plat::UsageError(Program, "--missing-textures wants colour or error, not '" + o.Value + "'");
         } else {
             frame = plat::NumberValue(Program, o, 0, 999999);
         }
@@ -125,6 +138,9 @@ int Main(int argc, char** argv) {
     // Interrupted, the import leaves nothing behind.
     plat::CatchInterrupts();
 
+    // The whole import, from the model file to the scene set written.
+    plat::Budget budget{shpimport::ImportBudget, 0};
+    const plat::BudgetScope scope(budget);
     try {
         if (!palettePath.empty()) {
             truecolour::StoredPalette palette{};
@@ -136,7 +152,9 @@ int Main(int argc, char** argv) {
                 std::fprintf(stderr, "shpimport: %s: %s\n", palettePath.c_str(), w.c_str());
             options.Palette = palette;
         }
-        const shpimport::Model model = format == Format::Gltf ? shpimport::ReadGltf(in, frame, !foreign) : shpimport::ReadObj(in);
+        const shpimport::Model model =
+            format == Format::Gltf ? shpimport::ReadGltf(in, frame, reading) : shpimport::ReadObj(in, reading);
+        for (const std::string& w : model.Warnings) std::fprintf(stderr, "shpimport: %s: %s\n", in.c_str(), w.c_str());
         if (!model.Original.empty()) {
             // What shpexport wrote, unchanged: its own files give the
             // same frames as before, byte for byte.  Edited where only
@@ -190,6 +208,12 @@ int Main(int argc, char** argv) {
         for (const std::string& s : report.Changed) std::fprintf(stderr, "shpimport: changed: %s\n", s.c_str());
     } catch (const shpimport::ImportError& e) {
         std::fprintf(stderr, "shpimport: %s\n", e.Message.c_str());
+        return 1;
+    } catch (const plat::RuntimeError& e) {
+        // What the budget stops outside the readers: building or writing.
+        if (e.Code != plat::ErrOutOfMemory) throw;
+        std::fprintf(stderr, "shpimport: %s: not enough memory to build the scene (the import may use %llu MiB)\n",
+                     in.c_str(), (unsigned long long)(shpimport::ImportBudget >> 20));
         return 1;
     }
     return 0;

@@ -22,17 +22,17 @@ bool PngSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height
     return true;
 }
 
+void ResizePixels(const uint8_t* pixels, int inWidth, int inHeight, RgbaPicture& out);
+
 }  // namespace
 
-bool DecodePicture(const uint8_t* data, size_t size, RgbaPicture& out, std::string& error) {
-    out = RgbaPicture{};
+bool PictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height, std::string& error) {
     if (size > size_t(INT_MAX)) {
         error = "file too large";
         return false;
     }
-    int w = 0, h = 0, channels = 0;
-    uint64_t width = 0, height = 0;
     if (!PngSize(data, size, width, height)) {
+        int w = 0, h = 0, channels = 0;
         if (!stbi_info_from_memory(data, int(size), &w, &h, &channels)) {
             error = std::string("not a picture that can be read (") + stbi_failure_reason() + ")";
             return false;
@@ -46,14 +46,27 @@ bool DecodePicture(const uint8_t* data, size_t size, RgbaPicture& out, std::stri
                 std::to_string(MaxPicturePixels) + " pixels";
         return false;
     }
+    return true;
+}
+
+bool DecodePicture(const uint8_t* data, size_t size, RgbaPicture& out, std::string& error, int keepSide) {
+    out = RgbaPicture{};
+    uint64_t width = 0, height = 0;
+    if (!PictureSize(data, size, width, height, error)) return false;
+    int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
     if (!pixels) {
         error = std::string("damaged picture (") + stbi_failure_reason() + ")";
         return false;
     }
-    out.Width = w;
-    out.Height = h;
-    out.Pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    if (keepSide > 0 && (w > keepSide || h > keepSide)) {
+        out.Width = out.Height = keepSide;
+        ResizePixels(pixels, w, h, out);
+    } else {
+        out.Width = w;
+        out.Height = h;
+        out.Pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    }
     stbi_image_free(pixels);
     return true;
 }
@@ -79,35 +92,45 @@ void Span(int t, int n, int m, int& first, int& last) {
 
 }  // namespace
 
-RgbaPicture Resize(const RgbaPicture& in, int width, int height) {
-    RgbaPicture out{width, height, {}};
+namespace {
+
+// The pixels of an inWidth x inHeight picture brought to out's size.
+void ResizePixels(const uint8_t* pixels, int inWidth, int inHeight, RgbaPicture& out) {
+    const int width = out.Width, height = out.Height;
     out.Pixels.resize(size_t(width) * size_t(height) * 4);
-    if (in.Width <= 0 || in.Height <= 0) return out;
+    if (inWidth <= 0 || inHeight <= 0) return;
     for (int y = 0; y < height; ++y) {
         int y0, y1;
-        Span(y, height, in.Height, y0, y1);
+        Span(y, height, inHeight, y0, y1);
         for (int x = 0; x < width; ++x) {
             int x0, x1;
-            Span(x, width, in.Width, x0, x1);
+            Span(x, width, inWidth, x0, x1);
             // Colours weighted by alpha, so that transparent pixels lend
             // none of their (arbitrary) colour to the edge.
             uint64_t sum[3] = {0, 0, 0}, alpha = 0, count = 0;
             for (int sy = y0; sy < y1; ++sy)
                 for (int sx = x0; sx < x1; ++sx) {
-                    const uint8_t* p = &in.Pixels[(size_t(sy) * size_t(in.Width) + size_t(sx)) * 4];
+                    const uint8_t* p = &pixels[(size_t(sy) * size_t(inWidth) + size_t(sx)) * 4];
                     for (int c = 0; c < 3; ++c) sum[c] += uint64_t(p[c]) * p[3];
                     alpha += p[3];
                     ++count;
                 }
             uint8_t* q = &out.Pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
             if (count == 1) {
-                std::memcpy(q, &in.Pixels[(size_t(y0) * size_t(in.Width) + size_t(x0)) * 4], 4);
+                std::memcpy(q, &pixels[(size_t(y0) * size_t(inWidth) + size_t(x0)) * 4], 4);
                 continue;
             }
             for (int c = 0; c < 3; ++c) q[c] = alpha ? uint8_t((sum[c] + alpha / 2) / alpha) : 0;
             q[3] = uint8_t((alpha + count / 2) / count);
         }
     }
+}
+
+}  // namespace
+
+RgbaPicture Resize(const RgbaPicture& in, int width, int height) {
+    RgbaPicture out{width, height, {}};
+    ResizePixels(in.Pixels.data(), in.Width, in.Height, out);
     return out;
 }
 

@@ -19,10 +19,18 @@ struct RgbaPicture {
 // refused before it is decoded): 64 million, 256 MB as RGBA.
 constexpr uint64_t MaxPicturePixels = uint64_t(1) << 26;
 
+// The size a picture file's header gives.  false, with the reason in
+// error, when it is not a picture stb_image reads or is larger than
+// MaxPicturePixels.
+bool PictureSize(const uint8_t* data, size_t size, uint64_t& width, uint64_t& height, std::string& error);
+
 // Decodes a picture file's bytes.  false, with the reason in error, when it
 // is not a picture stb_image reads, is damaged, or is larger than
-// MaxPicturePixels.  A GIF gives its first frame.
-bool DecodePicture(const uint8_t* data, size_t size, RgbaPicture& out, std::string& error);
+// MaxPicturePixels.  A GIF gives its first frame.  With keepSide, a picture
+// wider or taller than that comes out keepSide x keepSide, as Resize makes
+// it, without a copy at full size.  Decoding holds width x height x 4
+// bytes for a moment.
+bool DecodePicture(const uint8_t* data, size_t size, RgbaPicture& out, std::string& error, int keepSide = 0);
 
 // A picture of one colour.
 RgbaPicture SolidPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
