@@ -6,6 +6,7 @@
 // models at all.  The unit tests import each; the fuzz seeds start from
 // them (small sizes).
 #pragma once
+#include <numbers>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -122,7 +123,7 @@ inline std::string ObjPolygon(size_t n, bool star) {
     std::string s;
     char line[80];
     for (size_t i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * double(i) / double(n), r = star && i % 2 ? 0.5 : 1.0;
+        const double a = 2 * std::numbers::pi * double(i) / double(n), r = star && i % 2 ? 0.5 : 1.0;
         std::snprintf(line, sizeof line, "v %.9f %.9f 0\n", r * std::cos(a), r * std::sin(a));
         s += line;
     }

@@ -3,6 +3,7 @@
 // and no corner in more than four triangles of a strip.
 #include "tools/shpimport/polygon.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +24,7 @@ double Area(const Points& p, const std::array<uint32_t, 3>& t) {
 Points Circle(size_t n, bool star) {
     Points p;
     for (size_t i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * double(i) / double(n), r = star && i % 2 ? 0.5 : 1.0;
+        const double a = 2 * std::numbers::pi * double(i) / double(n), r = star && i % 2 ? 0.5 : 1.0;
         p.push_back({r * std::cos(a), r * std::sin(a), 0});
     }
     return p;

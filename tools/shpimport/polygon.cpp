@@ -1,6 +1,7 @@
 #include "tools/shpimport/polygon.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace shpimport {
 namespace {
@@ -113,7 +114,7 @@ void CutPolygon(const std::vector<uint32_t>& corners, const std::vector<std::arr
         if (turn < -0.01) convex = false;
         turned += turn;
     }
-    if (convex && std::fabs(turned - 2 * M_PI) < 0.5) {
+    if (convex && std::fabs(turned - 2 * std::numbers::pi) < 0.5) {
         Zigzag(n, pieces);
         return;
     }
