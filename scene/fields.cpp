@@ -4,7 +4,7 @@
 
 namespace scene {
 
-int32_t ReadInteger(std::string_view& text) { return textdoc::StrToIntView(textdoc::NextTokenView(text)); }
+int32_t ReadInteger(std::string_view& text) { return textdoc::TakeIntView(text); }
 
 Vec3 ReadTriple(std::string_view& text) {
     textdoc::Triple t{0, 0, 0};

@@ -2,6 +2,7 @@
 // triple, and decimal output.
 #include "textdoc/scan.h"
 #include "textdoc/text_helpers.h"
+#include "textdoc/token_chars.h"
 
 namespace textdoc {
 
@@ -81,20 +82,32 @@ void ParseTripleView(Triple& target, std::string_view& text) {
     target = Triple{0, 0, 0};
     int16_t* slots[3] = {&target.X, &target.Y, &target.Z};
     int slot = 0;
-    std::string_view rest = CutView(text, MaxText);
+    const std::string_view cut = CutView(text, MaxText);
+    const char* p = cut.data();
+    const char* const end = p + cut.size();
+    // Tokens as TakeToken takes them: the numbers fill the slots, a ")" or
+    // the end stops; the bytes that are tokens of one byte (or none) are
+    // stepped over here, every other token goes through TakeToken.
     for (;;) {
-        std::string_view token = TakeToken(rest);
-        if (token.empty() || SameText(token, ")")) break;
-        const unsigned char c = static_cast<unsigned char>(token[0]);
-        if (c != '+' && c != '-' && !IsDigit(c)) continue;
-        bool ok;
-        int32_t v = ParseInt(token, ok);
-        if (slot < 3) {
-            *slots[slot] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu));
-            if (ok) ++slot;
+        while (p < end && Chars.Start[static_cast<unsigned char>(*p)] == Skip) ++p;
+        if (p == end) break;
+        const CharClass kind = Chars.Start[static_cast<unsigned char>(*p)];
+        if (kind == Number) {
+            bool ok;
+            const int32_t v = TakeNumberToken(p, end, ok);
+            if (slot < 3) {
+                *slots[slot] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu));
+                if (ok) ++slot;
+            }
+        } else if (kind == Single) {
+            if (*p++ == ')') break;
+        } else {
+            std::string_view rest(p, size_t(end - p));
+            TakeToken(rest);
+            p = rest.data();
         }
     }
-    text = rest;
+    text = std::string_view(p, size_t(end - p));
 }
 
 void ParseTriple(Triple& target, std::string& text) {

@@ -2,36 +2,12 @@
 // the system holds texts, at most 255 characters: a longer one is cut first.
 #include "platform/letter_case.h"
 #include "textdoc/scan.h"
+#include "textdoc/token_chars.h"
 #include "textdoc/text_helpers.h"
 
 namespace textdoc {
 
 namespace {
-
-// What a byte does where a token may start.
-enum CharClass : uint8_t { Skip, Letter, Number, Single, Hash, Slash, QuoteMark };
-
-struct CharTables {
-    CharClass Start[256];
-    bool Word[256];
-    bool Digit[256];
-    constexpr CharTables() : Start{}, Word{}, Digit{} {
-        for (int c = 0; c < 256; ++c) {
-            const auto u = static_cast<unsigned char>(c);
-            Word[c] = IsWordChar(u);
-            Digit[c] = IsDigit(u);
-            Start[c] = IsLetter(u)                                ? Letter
-                       : c == '+' || c == '-' || IsDigit(u)      ? Number
-                       : c == '(' || c == ')' || c == ',' || c == '\\' ? Single
-                       : c == '#'                                ? Hash
-                       : c == '/'                                ? Slash
-                       : c == '"'                                ? QuoteMark
-                                                                 : Skip;
-        }
-    }
-};
-
-constexpr CharTables Chars;
 
 inline unsigned char At(const char* p) { return static_cast<unsigned char>(*p); }
 
@@ -122,6 +98,20 @@ std::string_view TrimView(std::string_view text) {
 }
 
 std::string_view NextTokenView(std::string_view& text) { return TakeToken(text); }
+
+int32_t TakeIntView(std::string_view& text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && Chars.Start[At(p)] == Skip) ++p;
+    bool ok;
+    if (p < end && Chars.Start[At(p)] == Number) {
+        const int32_t value = TakeNumberToken(p, end, ok);
+        text = std::string_view(p, size_t(end - p));
+        return value;
+    }
+    text = std::string_view(p, size_t(end - p));
+    return ParseInt(CutView(TakeToken(text), MaxText), ok);
+}
 
 std::string NextToken(std::string& text) {
     std::string_view rest = CutView(text, MaxText);

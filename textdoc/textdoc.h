@@ -36,6 +36,8 @@ void ParseTriple(Triple& target, std::string& text);
 // copying it: the view is advanced past what was scanned.
 std::string_view NextTokenView(std::string_view& text);
 int32_t StrToIntView(std::string_view text);
+// StrToIntView(NextTokenView(text)) in one pass.
+int32_t TakeIntView(std::string_view& text);
 void ParseTripleView(Triple& target, std::string_view& text);
 
 // Two texts compared byte for byte, inline: the texts compared while a

@@ -106,6 +106,15 @@ TEST(ParseTriple, SlotsAndWhatIsLeft) {
         {"() (4,5,6)", 0, 0, 0, " (4,5,6)"},
         {"", 0, 0, 0, ""},
         {"(1.5,2)", 1, 5, 2, ""},
+        // Nine digits and ten, signs, the lowest number, separators.
+        {"(999999999,1000000000,-999999999)", -13825, -13824, 13825, ""},
+        {"(0000000001,-0000000002,+3)", 1, -2, 3, ""},
+        {"(-2147483648,-02147483648,7)", 0, 7, 0, ""},
+        {"(4294967296,+-5,6)", -5, 6, 0, ""},
+        {"(- 5,6)", 5, 6, 0, ""},
+        {"(\t3,\\4)x", 3, 4, 0, "x"},
+        {"(1 /2/ 3)", 1, 3, 0, ""},            // "/" takes the byte after it
+        {"(1,2,3 // 4)", 1, 2, 3, ""},
     };
     for (const Case& c : cases) {
         Triple t{7, 7, 7};
@@ -115,6 +124,37 @@ TEST(ParseTriple, SlotsAndWhatIsLeft) {
         EXPECT_EQ(t.Y, c.Y) << c.Text;
         EXPECT_EQ(t.Z, c.Z) << c.Text;
         EXPECT_EQ(text, c.Left) << c.Text;
+    }
+}
+
+TEST(TakeIntView, TheNextTokenAsANumber) {
+    struct Case {
+        const char* Text;
+        int32_t Want;
+        const char* Left;
+    } cases[] = {
+        {"  42 rest", 42, " rest"},
+        {"-999999999,", -999999999, ","},
+        {"1000000000", 1000000000, ""},
+        {"+2147483647)", 2147483647, ")"},
+        {"-2147483648 x", INT32_MIN, " x"},
+        {"-02147483648", 0, ""},
+        {"2147483648", 0, ""},
+        {"99999999999999999999", 0, ""},
+        {"+", 0, ""},
+        {"-x", 0, "x"},
+        {"12abc", 12, "abc"},
+        {"abc 5", 0, "5"},
+        {"$FF", 0, ""},
+        {"(5", 0, "5"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string_view text = c.Text, same = c.Text;
+        EXPECT_EQ(TakeIntView(text), c.Want) << c.Text;
+        EXPECT_EQ(text, c.Left) << c.Text;
+        EXPECT_EQ(StrToIntView(NextTokenView(same)), c.Want) << c.Text;
+        EXPECT_EQ(same, text) << c.Text;
     }
 }
 
