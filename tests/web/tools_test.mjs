@@ -270,6 +270,8 @@ describe("the workshop panels", () => {
           fs.mkdirSync(path.dirname(path.join(dir, f.path)), {recursive: true});
           fs.writeFileSync(path.join(dir, f.path), f.data);
         }
+        // A frame of the scene first: a key before it leaves none shown.
+        await h.waitFor(page, "a frame of the " + what + " scene", async () => (await window.shpview.shown()).frame >= 0);
         await page.focus("#screen");
         await page.keyboard.press("x");
         await h.waitFor(page, "the animation to stop", () => document.getElementById("status").textContent.startsWith("Stopped"));

@@ -100,6 +100,29 @@ async function stopWithKeyIn(where, key = "x") {
 }
 const stopWithKey = (key) => stopWithKeyIn(page, key);
 
+// Set before a key or tap starts the animation again: resolves to the frame
+// shown when the status says it runs (-1: none yet, as at the scene's
+// start) and the first frame drawn after that, both seen in the page itself,
+// so a slow test cannot miss them.
+function framesOnceRunning(where) {
+  return where.evaluate(() => new Promise((done) => {
+    const status = document.getElementById("status");
+    new MutationObserver(async (_, observer) => {
+      if (!status.textContent.startsWith("A key")) return;
+      observer.disconnect();
+      const atStart = (await window.shpview.shown()).frame;
+      const first = async () => {
+        const s = await window.shpview.shown();
+        if (s.frame < 0) { requestAnimationFrame(first); return; }
+        let t = "";
+        for (let i = 0; i < s.indices.length; i += 0x8000) t += String.fromCharCode.apply(null, s.indices.subarray(i, i + 0x8000));
+        done({atStart, frame: s.frame, indices: t});
+      };
+      requestAnimationFrame(first);
+    }).observe(status, {childList: true, characterData: true, subtree: true});
+  })).then((seen) => ({atStart: seen.atStart, frame: seen.frame, indices: Buffer.from(seen.indices, "latin1")}));
+}
+
 describe("render equals shprender --raw", () => {
   const cases = [
     {name: "demo", dir: h.demoDir, runs: [[0, 3], [359, 2]]},
@@ -264,40 +287,20 @@ describe("the live page", () => {
     assert.equal(later.frame, stopped.frame, "no frame after the key");
     assert.ok(later.indices.equals(stopped.indices), "the last frame stays");
 
-    // The frame shown when the page says it runs again (none yet, as at the
-    // scene's start), then the first frame the page draws after it, both
-    // seen in the page itself, so a slow test cannot miss them.
-    const restarted = page.evaluate(() => new Promise((done) => {
-      const status = document.getElementById("status");
-      new MutationObserver(async (_, observer) => {
-        if (!status.textContent.startsWith("A key")) return;
-        observer.disconnect();
-        const atStart = (await window.shpview.shown()).frame;
-        const first = async () => {
-          const s = await window.shpview.shown();
-          if (s.frame < 0) { requestAnimationFrame(first); return; }
-          let t = "";
-          for (let i = 0; i < s.indices.length; i += 0x8000) t += String.fromCharCode.apply(null, s.indices.subarray(i, i + 0x8000));
-          done({atStart, frame: s.frame, indices: t});
-        };
-        requestAnimationFrame(first);
-      }).observe(status, {childList: true, characterData: true, subtree: true});
-    }));
+    const restarted = framesOnceRunning(page);
     await page.keyboard.press("Enter");
-    const seen = await restarted;
-    assert.equal(seen.atStart, -1, "Enter starts again from frame 0");
-    const again = {frame: seen.frame, indices: Buffer.from(seen.indices, "latin1")};
+    const again = await restarted;
+    assert.equal(again.atStart, -1, "Enter starts again from frame 0");
     assert.ok(again.frame < stopped.frame, `restarted: frame ${again.frame}, stopped at ${stopped.frame}`);
     assert.ok(again.indices.equals(h.shprender(h.demoDir, again.frame, 1).frames[0]), `frame ${again.frame} after the restart`);
 
     // Restart, from a stop: frame 0 again, running.
     await h.waitFor(page, "frames past those before the stop", async (k) => (await window.shpview.shown()).frame > k, stopped.frame);
     await stopWithKey("x");
+    const running = framesOnceRunning(page);
     await page.click("#restart");
-    await h.waitFor(page, "the animation to run again after Restart",
-                    () => document.getElementById("status").textContent.startsWith("A key"));
-    const restartedAt = (await h.shownInPage(page)).frame;
-    assert.ok(restartedAt <= stopped.frame, `Restart began again: frame ${restartedAt}`);
+    const restartedAt = (await running).frame;
+    assert.ok(restartedAt < stopped.frame, `Restart began again: frame ${restartedAt}, stopped at ${stopped.frame}`);
   });
 
   // Needs Chromium's DevTools protocol (downloads), as do the drop and the
@@ -374,8 +377,8 @@ describe("on a phone", () => {
       await phone.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3});
       await phone.goto(server.url);
       const status = () => phone.$eval("#status", (e) => e.textContent);
-      await h.waitFor(phone, "the demo on the phone", async () =>
-        document.getElementById("status").textContent.startsWith("A key") && (await window.shpview.shown()).frame >= 0);
+      await h.waitFor(phone, "the demo on the phone, past its first frames", async () =>
+        document.getElementById("status").textContent.startsWith("A key") && (await window.shpview.shown()).frame >= 10);
       const box = await (await phone.$("#screen")).boundingBox();
       assert.equal(box.x, 0);
       assert.equal(box.width, 390, "the picture fills the width");
@@ -392,11 +395,9 @@ describe("on a phone", () => {
       await phone.touchscreen.tap(...centre);
       await h.waitFor(phone, "the animation to stop after a tap", () => document.getElementById("status").textContent.startsWith("Stopped"));
       const stopped = await h.shownInPage(phone);
+      const restarted = framesOnceRunning(phone);
       await phone.touchscreen.tap(...centre);
-      await h.waitFor(phone, "the animation to start again after a second tap",
-                      () => document.getElementById("status").textContent.startsWith("A key"));
-      await h.waitFor(phone, "frames after the second tap", async () => (await window.shpview.shown()).frame >= 0);
-      const again = await h.shownInPage(phone);
+      const again = await restarted;
       assert.ok(again.frame < stopped.frame, `started again: frame ${again.frame}, stopped at ${stopped.frame}`);
       await (await phone.$("#pick-zip")).uploadFile(path.join(served, "castle.zip"));
       const want = h.shprender(path.join(fixtures, "render", "castle"), 0, 1);
